@@ -1,0 +1,22 @@
+# dorvex_add_test(<name> SOURCES ... [LIBS ...] [DISPLAY] [LABELS ...])
+# One GoogleTest executable, run by ctest as one test. Tests run on the offscreen Qt platform unless
+# they say DISPLAY: those need the X server that scripts/test starts, and are skipped without one.
+find_package(GTest REQUIRED)
+
+function(dorvex_add_test name)
+  cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DORVEX_TEST_BIN})
+  target_link_libraries(${name} PRIVATE dorvex_test_main ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    DORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    DORVEX_STAGE_DIR="${DORVEX_STAGE}"
+    DORVEX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures"
+    DORVEX_ARTIFACTS_DIR="${CMAKE_BINARY_DIR}/artifacts")
+  add_test(NAME ${name} COMMAND ${name})
+  if(T_DISPLAY)
+    set_tests_properties(${name} PROPERTIES LABELS "display;${T_LABELS}" SKIP_RETURN_CODE 77 RESOURCE_LOCK display)
+  else()
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()

@@ -1,0 +1,31 @@
+# Starts an Xvfb on a free display for the tests that need a real X server (keystrokes, focus,
+# clipboard, tray, screenshots) and exports DISPLAY. -noreset keeps keyboard layouts set by tests.
+XSERVER_PID=""
+
+start_xserver() {
+    local d
+    for d in $(seq 91 140); do
+        [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] || break
+    done
+    Xvfb ":$d" -screen 0 1600x1200x24 -noreset -nolisten tcp >/tmp/xvfb-$d.log 2>&1 &
+    XSERVER_PID=$!
+    local i
+    for i in $(seq 1 100); do
+        [ -e "/tmp/.X11-unix/X$d" ] && break
+        sleep 0.1
+    done
+    if [ ! -e "/tmp/.X11-unix/X$d" ]; then
+        echo "Xvfb did not start on :$d" >&2
+        cat "/tmp/xvfb-$d.log" >&2
+        return 1
+    fi
+    export DISPLAY=":$d"
+    unset QT_QPA_PLATFORM
+}
+
+stop_xserver() {
+    if [ -n "$XSERVER_PID" ]; then
+        kill "$XSERVER_PID" 2>/dev/null || true
+        wait "$XSERVER_PID" 2>/dev/null || true
+    fi
+}

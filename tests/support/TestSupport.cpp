@@ -1,0 +1,49 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testsupport {
+
+QString sourceDir() { return QStringLiteral(DORVEX_SOURCE_DIR); }
+QString stageDir() { return QStringLiteral(DORVEX_STAGE_DIR); }
+QString fixturesDir() { return QDir::cleanPath(QStringLiteral(DORVEX_FIXTURES_DIR)); }
+
+QString artifactsDir()
+{
+    const QString dir = QStringLiteral(DORVEX_ARTIFACTS_DIR);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QList<QrBillFixture> qrBillCorpus(const QStringList& suffixes)
+{
+    QList<QrBillFixture> corpus;
+    const QDir root(fixturesDir() + QStringLiteral("/qrbills"));
+    for (const QString& set : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir dir(root.filePath(set));
+        for (const QFileInfo& fi : dir.entryInfoList(QDir::Files, QDir::Name)) {
+            if (!suffixes.contains(fi.suffix().toLower()))
+                continue;
+            // A file "x.png" carries its payload in "x-png.payload.txt" or, failing that, "x.payload.txt".
+            QString payload = dir.filePath(fi.completeBaseName() + "-" + fi.suffix() + ".payload.txt");
+            if (!QFileInfo::exists(payload))
+                payload = dir.filePath(fi.completeBaseName() + ".payload.txt");
+            if (!QFileInfo::exists(payload))
+                continue;  // a document without a QR code
+            corpus.append({fi.absoluteFilePath(), readFile(payload)});
+        }
+    }
+    return corpus;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,401 @@
+// Draws every picture of the user interface in the product's look (black, white, accent #ffa814).
+// Usage: drawresources <images folder> <style-sheet icon folder>
+// The output is committed; run tools/draw-resources after changing a picture here.
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QColor kAccent("#ffa814");
+const QColor kBlack(Qt::black);
+const QColor kWhite(Qt::white);
+const QColor kHighlight("#ffa814");
+
+QString g_images;
+QString g_rc;
+
+QImage canvas(int w, int h, const QColor& fill = Qt::transparent)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(fill);
+    return img;
+}
+
+void save(const QImage& img, const QString& path)
+{
+    if (!img.save(path)) {
+        fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        exit(1);
+    }
+}
+
+void draw(const QString& folder, const QString& name, int w, int h, const std::function<void(QPainter&, QRectF)>& paint,
+          const QColor& fill = Qt::transparent)
+{
+    QImage img = canvas(w, h, fill);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paint(p, QRectF(0, 0, w, h));
+    p.end();
+    save(img, folder + "/" + name);
+}
+
+QFont font(qreal pixelSize, int weight = QFont::Normal)
+{
+    QFont f(QStringLiteral("Open Sans"));
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setWeight(weight);
+    return f;
+}
+
+// The product mark: an orange rounded square holding a small QR-like finder pattern and a key cap.
+void productMark(QPainter& p, QRectF r)
+{
+    const qreal s = qMin(r.width(), r.height());
+    QRectF sq(r.center().x() - s / 2, r.center().y() - s / 2, s, s);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawRoundedRect(sq.adjusted(s * 0.03, s * 0.03, -s * 0.03, -s * 0.03), s * 0.18, s * 0.18);
+    // finder pattern, top left
+    const qreal u = s / 12;
+    QRectF f(sq.left() + 2 * u, sq.top() + 2 * u, 4 * u, 4 * u);
+    p.setBrush(kBlack);
+    p.drawRect(f);
+    p.setBrush(kAccent);
+    p.drawRect(f.adjusted(u * 0.7, u * 0.7, -u * 0.7, -u * 0.7));
+    p.setBrush(kBlack);
+    p.drawRect(f.adjusted(u * 1.4, u * 1.4, -u * 1.4, -u * 1.4));
+    // a few modules
+    const int mods[][2] = {{7, 2}, {9, 3}, {8, 5}, {2, 7}, {4, 8}, {3, 9}};
+    for (const auto& m : mods)
+        p.drawRect(QRectF(sq.left() + m[0] * u, sq.top() + m[1] * u, u, u));
+    // key cap, bottom right: the typing half of the product
+    QRectF key(sq.left() + 6.2 * u, sq.top() + 6.2 * u, 4 * u, 4 * u);
+    p.setBrush(kWhite);
+    p.setPen(QPen(kBlack, qMax(1.0, u * 0.35)));
+    p.drawRoundedRect(key, u * 0.6, u * 0.6);
+    p.setPen(QPen(kBlack, qMax(1.0, u * 0.45), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(key.left() + u, key.bottom() - u), QPointF(key.right() - u, key.bottom() - u));
+}
+
+void wordMark(QPainter& p, QRectF r, const QString& text, const QColor& color, int weight = QFont::Bold)
+{
+    p.setPen(color);
+    p.setFont(font(r.height() * 0.62, weight));
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+void circleGlyph(QPainter& p, QRectF r, const QColor& c)
+{
+    p.setPen(QPen(c.darker(150), 1));
+    p.setBrush(c);
+    p.drawEllipse(r.adjusted(2, 2, -2, -2));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 110));
+    p.drawEllipse(QRectF(r.left() + 4.5, r.top() + 4, r.width() * 0.3, r.height() * 0.25));
+}
+
+void messageIcon(QPainter& p, QRectF r, const QColor& c, const QString& sign, bool triangle)
+{
+    QRectF b = r.adjusted(5, 5, -5, -5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    if (triangle) {
+        QPainterPath path;
+        path.moveTo(b.center().x(), b.top());
+        path.lineTo(b.right(), b.bottom());
+        path.lineTo(b.left(), b.bottom());
+        path.closeSubpath();
+        p.drawPath(path);
+        b.adjust(0, b.height() * 0.25, 0, 0);
+    } else {
+        p.drawEllipse(b);
+    }
+    p.setPen(triangle ? kBlack : kWhite);
+    p.setFont(font(b.height() * 0.62, QFont::Bold));
+    p.drawText(b, Qt::AlignCenter, sign);
+}
+
+// Line icons for the tray rows: drawn with a 2 px pen on a 27 x 27 canvas.
+void trayIcon(const QString& name, const QColor& c, const std::function<void(QPainter&)>& glyph)
+{
+    draw(g_images, name, 27, 27, [&](QPainter& p, QRectF) {
+        p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        glyph(p);
+    });
+}
+
+void trayIcons()
+{
+    const QList<QPair<QString, std::function<void(QPainter&)>>> icons = {
+        {"tray-close", [](QPainter& p) {
+             p.drawEllipse(QRectF(4, 4, 19, 19));
+             p.drawLine(QPointF(10, 10), QPointF(17, 17));
+             p.drawLine(QPointF(17, 10), QPointF(10, 17));
+         }},
+        {"tray-file", [](QPainter& p) {
+             QPainterPath d;
+             d.moveTo(7, 3);
+             d.lineTo(16, 3);
+             d.lineTo(21, 8);
+             d.lineTo(21, 24);
+             d.lineTo(7, 24);
+             d.closeSubpath();
+             p.drawPath(d);
+             p.drawLine(QPointF(16, 3), QPointF(16, 8));
+             p.drawLine(QPointF(16, 8), QPointF(21, 8));
+             p.drawLine(QPointF(10, 14), QPointF(18, 14));
+             p.drawLine(QPointF(10, 18), QPointF(18, 18));
+         }},
+        {"tray-financial", [](QPainter& p) {
+             QPainterPath roof;
+             roof.moveTo(3, 10);
+             roof.lineTo(13.5, 3);
+             roof.lineTo(24, 10);
+             roof.closeSubpath();
+             p.drawPath(roof);
+             for (qreal x : {7.0, 13.5, 20.0})
+                 p.drawLine(QPointF(x, 12), QPointF(x, 20));
+             p.drawLine(QPointF(3, 23), QPointF(24, 23));
+         }},
+        {"tray-info", [](QPainter& p) {
+             p.drawEllipse(QRectF(4, 4, 19, 19));
+             p.drawLine(QPointF(13.5, 12), QPointF(13.5, 18));
+             p.drawPoint(QPointF(13.5, 8.5));
+         }},
+        {"tray-popdown", [](QPainter& p) {
+             p.drawPolyline(QPolygonF({QPointF(7, 10), QPointF(13.5, 17), QPointF(20, 10)}));
+         }},
+        {"tray-popup", [](QPainter& p) {
+             p.drawPolyline(QPolygonF({QPointF(7, 17), QPointF(13.5, 10), QPointF(20, 17)}));
+         }},
+        {"tray-settings", [](QPainter& p) {
+             p.drawEllipse(QRectF(10, 10, 7, 7));
+             for (int i = 0; i < 8; ++i) {
+                 const qreal a = i * M_PI / 4;
+                 p.drawLine(QPointF(13.5 + 6 * qCos(a), 13.5 + 6 * qSin(a)),
+                            QPointF(13.5 + 9.5 * qCos(a), 13.5 + 9.5 * qSin(a)));
+             }
+             p.drawEllipse(QRectF(6.5, 6.5, 14, 14));
+         }},
+        {"tray-support", [](QPainter& p) {
+             p.drawEllipse(QRectF(4, 4, 19, 19));
+             p.drawEllipse(QRectF(9.5, 9.5, 8, 8));
+             for (int i = 0; i < 4; ++i) {
+                 const qreal a = M_PI / 4 + i * M_PI / 2;
+                 p.drawLine(QPointF(13.5 + 4 * qCos(a), 13.5 + 4 * qSin(a)),
+                            QPointF(13.5 + 9.5 * qCos(a), 13.5 + 9.5 * qSin(a)));
+             }
+         }},
+        {"tray-test", [](QPainter& p) {
+             p.drawRoundedRect(QRectF(4, 4, 19, 19), 3, 3);
+             p.drawPolyline(QPolygonF({QPointF(8, 14), QPointF(12, 18), QPointF(19, 9)}));
+         }},
+    };
+    for (const auto& icon : icons) {
+        trayIcon(icon.first + ".png", kWhite, icon.second);
+        trayIcon(icon.first + "-blue.png", kHighlight, icon.second);
+    }
+}
+
+// A small picture of the payment part of a QR-bill, for the test page.
+void qrBill(QPainter& p, QRectF r)
+{
+    p.fillRect(r, kWhite);
+    p.setPen(QPen(QColor("#999999"), 1, Qt::DashLine));
+    p.drawLine(QPointF(r.width() * 0.3, 0), QPointF(r.width() * 0.3, r.height()));
+    p.setPen(kBlack);
+    p.setFont(font(9, QFont::Bold));
+    p.drawText(QRectF(6, 4, 70, 14), "Empfangsschein");
+    p.drawText(QRectF(r.width() * 0.3 + 6, 4, 100, 14), "Zahlteil");
+    // QR code with its Swiss cross
+    QRectF qr(r.width() * 0.3 + 8, 24, 64, 64);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlack);
+    quint32 seed = 0x2545F491u;
+    const qreal m = qr.width() / 25;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 25; ++x) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            const bool finder = (x < 7 && y < 7) || (x > 17 && y < 7) || (x < 7 && y > 17);
+            if (!finder && (seed & 1))
+                p.drawRect(QRectF(qr.left() + x * m, qr.top() + y * m, m, m));
+        }
+    for (QPointF o : {qr.topLeft(), QPointF(qr.left() + 18 * m, qr.top()), QPointF(qr.left(), qr.top() + 18 * m)}) {
+        p.setBrush(kBlack);
+        p.drawRect(QRectF(o, QSizeF(7 * m, 7 * m)));
+        p.setBrush(kWhite);
+        p.drawRect(QRectF(o + QPointF(m, m), QSizeF(5 * m, 5 * m)));
+        p.setBrush(kBlack);
+        p.drawRect(QRectF(o + QPointF(2 * m, 2 * m), QSizeF(3 * m, 3 * m)));
+    }
+    QRectF cross(qr.center().x() - 3.5 * m, qr.center().y() - 3.5 * m, 7 * m, 7 * m);
+    p.setBrush(kWhite);
+    p.drawRect(cross.adjusted(-m * 0.5, -m * 0.5, m * 0.5, m * 0.5));
+    p.setBrush(kBlack);
+    p.drawRect(cross);
+    p.setBrush(kWhite);
+    p.drawRect(QRectF(cross.center().x() - 0.6 * m, cross.top() + 1.3 * m, 1.2 * m, 4.4 * m));
+    p.drawRect(QRectF(cross.left() + 1.3 * m, cross.center().y() - 0.6 * m, 4.4 * m, 1.2 * m));
+    // text lines
+    p.setBrush(QColor("#bbbbbb"));
+    for (int i = 0; i < 7; ++i) {
+        p.drawRect(QRectF(6, 26 + i * 14, r.width() * 0.3 - 14, 4));
+        p.drawRect(QRectF(r.width() * 0.3 + 82, 26 + i * 14, r.width() * 0.7 - 90 - (i % 3) * 12, 4));
+    }
+    p.setPen(QPen(QColor("#666666"), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 3) {
+        fprintf(stderr, "usage: drawresources <images folder> <style-sheet icon folder>\n");
+        return 2;
+    }
+    g_images = QString::fromLocal8Bit(argv[1]);
+    g_rc = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(g_images);
+    QDir().mkpath(g_rc);
+
+    for (int size : {16, 32, 48, 128})
+        draw(g_images, QString("Dorvex_%1.png").arg(size), size, size, productMark);
+    draw(g_images, "product_logo_128.png", 128, 128, productMark);
+
+    draw(g_images, "splash-screen.png", 666, 236, [](QPainter& p, QRectF r) {
+        p.fillRect(r, kWhite);
+        p.fillRect(QRectF(0, 180, r.width(), r.height() - 180), kBlack);
+        p.fillRect(QRectF(0, 176, r.width(), 4), kAccent);
+        productMark(p, QRectF(40, 30, 120, 120));
+        wordMark(p, QRectF(190, 40, 440, 70), "Dorvex", kBlack);
+        p.setPen(QColor("#444444"));
+        p.setFont(font(20));
+        p.drawText(QRectF(192, 108, 440, 40), Qt::AlignLeft | Qt::AlignVCenter, "QR-bill  \u2192  keystrokes");
+    }, kWhite);
+
+    draw(g_images, "logo_vortline.png", 185, 69, [](QPainter& p, QRectF) {
+        productMark(p, QRectF(4, 7, 55, 55));
+        wordMark(p, QRectF(66, 10, 118, 49), "Dorvex", kBlack);
+    });
+    draw(g_images, "logo-tramundo.png", 217, 57, [](QPainter& p, QRectF) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAccent);
+        p.drawEllipse(QRectF(4, 10, 37, 37));
+        p.setBrush(kBlack);
+        p.drawRect(QRectF(14, 20, 17, 5));
+        p.drawRect(QRectF(20, 20, 5, 18));
+        wordMark(p, QRectF(50, 8, 165, 41), "TRAMUNDO", kBlack);
+    });
+
+    draw(g_images, "Disconnected_16.png", 16, 16, [](QPainter& p, QRectF r) { circleGlyph(p, r, QColor("#e0282e")); });
+    draw(g_images, "Orvilink.png", 16, 16, [](QPainter& p, QRectF r) { circleGlyph(p, r, QColor("#2fb344")); });
+    draw(g_images, "Connected_16.png", 16, 16, [](QPainter& p, QRectF r) { circleGlyph(p, r, kAccent); });
+
+    draw(g_images, "info64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, kAccent, "i", false); });
+    draw(g_images, "question64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, kAccent, "?", false); });
+    draw(g_images, "warning64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, kAccent, "!", true); });
+    draw(g_images, "error64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, QColor("#e0282e"), "\u00d7", false); });
+
+    // Link icons of the about box: web page, form, telephone.
+    auto linkIcon = [](const QString& name, const std::function<void(QPainter&)>& glyph) {
+        draw(g_images, name, 60, 60, [&](QPainter& p, QRectF r) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kAccent);
+            p.drawEllipse(r.adjusted(1, 1, -1, -1));
+            p.setPen(QPen(kWhite, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            glyph(p);
+        });
+    };
+    linkIcon("icon_info_website.png", [](QPainter& p) {
+        p.drawEllipse(QRectF(16, 16, 28, 28));
+        p.drawEllipse(QRectF(24, 16, 12, 28));
+        p.drawLine(QPointF(16, 30), QPointF(44, 30));
+    });
+    linkIcon("icon_info_formular.png", [](QPainter& p) {
+        p.drawRect(QRectF(19, 14, 22, 32));
+        for (int y : {22, 29, 36})
+            p.drawLine(QPointF(24, y), QPointF(36, y));
+    });
+    linkIcon("icon_info_callsenter.png", [](QPainter& p) {
+        p.drawArc(QRectF(17, 16, 26, 26), 0, 180 * 16);
+        p.drawRoundedRect(QRectF(14, 29, 8, 12), 2, 2);
+        p.drawRoundedRect(QRectF(38, 29, 8, 12), 2, 2);
+        p.drawLine(QPointF(42, 41), QPointF(34, 46));
+    });
+
+    draw(g_images, "qr-rechnung.png", 259, 151, qrBill, kWhite);
+    draw(g_images, "RedArrow_32.png", 21, 16, [](QPainter& p, QRectF) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor("#e0282e"));
+        p.drawPolygon(QPolygonF({QPointF(0, 5), QPointF(11, 5), QPointF(11, 0), QPointF(21, 8), QPointF(11, 16),
+                                 QPointF(11, 11), QPointF(0, 11)}));
+    });
+    // The cursor placed in the first field of a payment form (converted to GIF by tools/draw-resources).
+    draw(g_images, "cursorplatzierung.png", 475, 45, [](QPainter& p, QRectF r) {
+        p.fillRect(r, kWhite);
+        p.setPen(kBlack);
+        p.setFont(font(14));
+        p.drawText(QRectF(8, 0, 110, 45), Qt::AlignVCenter, "IBAN / Konto");
+        p.setPen(QPen(QColor("#888888"), 1));
+        p.setBrush(kWhite);
+        p.drawRect(QRectF(125.5, 8.5, 340, 28));
+        p.setPen(QPen(kBlack, 2));
+        p.drawLine(QPointF(132, 13), QPointF(132, 32));
+        p.setPen(QPen(kAccent, 2));
+        p.drawRect(QRectF(124.5, 7.5, 342, 30));
+    }, kWhite);
+
+    draw(g_images, "tray-menu-header.png", 280, 122, [](QPainter& p, QRectF r) {
+        p.fillRect(r, kBlack);
+        productMark(p, QRectF(20, 26, 70, 70));
+        wordMark(p, QRectF(104, 36, 170, 50), "Dorvex", kWhite);
+        p.fillRect(QRectF(0, r.height() - 3, r.width(), 3), kAccent);
+    }, kBlack);
+    trayIcons();
+
+    // Style-sheet indicators and arrows.
+    auto checkbox = [](const QString& name, bool checked, const QColor& c) {
+        draw(g_rc, name, 18, 18, [&](QPainter& p, QRectF r) {
+            p.setPen(QPen(c, 1.5));
+            p.setBrush(kWhite);
+            p.drawRect(r.adjusted(1, 1, -1, -1));
+            if (checked) {
+                p.setPen(QPen(c, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                p.drawPolyline(QPolygonF({QPointF(4.5, 9), QPointF(7.5, 12.5), QPointF(13.5, 5)}));
+            }
+        });
+    };
+    checkbox("checkbox_unchecked.png", false, kAccent);
+    checkbox("checkbox_checked.png", true, kAccent);
+    checkbox("checkbox_checked_disabled.png", true, QColor("#76797C"));
+    auto arrow = [](const QString& name, bool down) {
+        draw(g_rc, name, 14, 14, [&](QPainter& p, QRectF) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kAccent);
+            if (down)
+                p.drawPolygon(QPolygonF({QPointF(2, 4), QPointF(12, 4), QPointF(7, 10)}));
+            else
+                p.drawPolygon(QPolygonF({QPointF(2, 10), QPointF(12, 10), QPointF(7, 4)}));
+        });
+    };
+    arrow("arrow-down.png", true);
+    arrow("arrow-up.png", false);
+    return 0;
+}
