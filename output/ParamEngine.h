@@ -1,0 +1,89 @@
+#pragma once
+// The output engine: loads the output script of the chosen payment program from the configuration file
+// and runs it on every recognised input, producing a stream of key events for the transmitter.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+struct duk_hthread;
+
+class ParamEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One parsed script line. Code 0 marks an invalid line.
+    struct Command
+    {
+        quint16 d_code = 0;
+        QVariant d_arg; // QByteArray for STRING, EVAL and COMMITCB; uint for DELAY; empty otherwise
+    };
+
+    // Keyword codes whose meaning the engine itself depends on.
+    enum Code : quint16
+    {
+        Invalid = 0,
+        Prog = 1,
+        String = 2,
+        Delay = 3,
+        Eval = 4,
+        FirstCondition = 5,   // WENN_QR_CODE...
+        LastQrCondition = 11, // WENN_SPC_0200...
+        LastCondition = 29,   // WENN_ESR_PRUEFUNG_OK...
+        EndCondition = 30,    // ...BEDINGUNG_AUFHEBEN
+        Else = 31,            // ...SONST...
+        CommitCb = 109,
+    };
+
+    explicit ParamEngine(QObject* parent = nullptr);
+    ~ParamEngine() override;
+
+    // Loads the script of payment program name from the configuration file at path.
+    // 0 loaded, 2 invalid line or block structure, 3 no command records, 4 no such section, 5 no file.
+    int setTargetApplication(const QByteArray& name, const QByteArray& path);
+
+    Command parseCommand(const QByteArray& line);
+    bool checkScript();
+    bool appendCommand(const QByteArray& line);
+    bool checkCommand(const QByteArray& line);
+    int setCommands(const QByteArray& text);
+    static void prettyPrint(const QList<Command>& commands);
+
+    const QString& errorText() const { return d_errorText; }
+    const QByteArray& targetApplication() const { return d_targetApplication; }
+    const QList<Command>& commands() const { return d_commands; }
+
+    // The keyword table: 114 spellings of the codes 1 to 110, in code order.
+    struct Keyword
+    {
+        const char* d_name;
+        quint16 d_code;
+    };
+    static const Keyword s_commands[];
+    static const int s_commandCount;
+
+signals:
+    void emitKeyEvent(int kind, int load);
+
+private:
+    static bool isCondition(quint16 code) { return code >= FirstCondition && code <= LastCondition; }
+    static QByteArray keywordOf(quint16 code);
+
+    duk_hthread* d_jsContext = nullptr;
+    QByteArray d_targetApplication;
+    int d_delay = 0;
+    int d_minDelay = 0;
+    bool d_clipMode = false;
+    QString d_clipText;
+    QString d_errorText;
+    QStringList d_qrLines;
+    QByteArray d_iban;
+    QString d_freeText;
+    QList<Command> d_commands;
+
+    static QHash<QByteArray, quint16> s_commandHash;
+};
