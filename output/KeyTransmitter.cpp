@@ -1,0 +1,332 @@
+#include "KeyTransmitter.h"
+
+#include "KeyEvent.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QtDebug>
+#include <array>
+#include <optional>
+
+namespace {
+
+using NamedKey = KeyboardLayer::NamedKey;
+using KeyCode = KeyboardLayer::KeyCode;
+
+// Key index of the stream -> the key it presses. Return is the keypad's enter key and Enter the main
+// return key, as the scripts were written for; all three control indexes press the left control key;
+// Delete deletes forward and Backspace backward; Insert has no key and is dropped.
+const std::array<NamedKey, KeyEvent::LastKey + 1> s_keyCode = {
+    NamedKey::KeypadEnter,   // Return
+    NamedKey::Tab,           // Tab
+    NamedKey::Home,          // Home
+    NamedKey::End,           // End
+    NamedKey::Absent,        // Insert
+    NamedKey::ForwardDelete, // Delete
+    NamedKey::Backspace,     // Backspace
+    NamedKey::PageUp,        // PageUp
+    NamedKey::PageDown,      // PageDown
+    NamedKey::Control,       // ControlL
+    NamedKey::Control,       // ControlR
+    NamedKey::CursorDown,    // CursorDown
+    NamedKey::CursorUp,      // CursorUp
+    NamedKey::CursorLeft,    // CursorLeft
+    NamedKey::CursorRight,   // CursorRight
+    NamedKey::Control,       // Control
+    NamedKey::Shift,         // Shift
+    NamedKey::Alt,           // Alt
+    NamedKey::F1,            // F1
+    NamedKey::F2,            // F2
+    NamedKey::F3,            // F3
+    NamedKey::F4,            // F4
+    NamedKey::F5,            // F5
+    NamedKey::F6,            // F6
+    NamedKey::F7,            // F7
+    NamedKey::F8,            // F8
+    NamedKey::F9,            // F9
+    NamedKey::F10,           // F10
+    NamedKey::F11,           // F11
+    NamedKey::F12,           // F12
+    NamedKey::Command,       // Command
+    NamedKey::Escape,        // Escape
+    NamedKey::Return,        // Enter
+};
+
+// Latin-1 character -> key code (low 16 bits, NoKey when the layout has none) and the modifiers that
+// produce it (high 16 bits), for the layout in s_layout.
+constexpr quint32 kNoKeyEntry = KeyboardLayer::NoKey;
+std::array<quint32, 256> s_keyMap = [] {
+    std::array<quint32, 256> map{};
+    map.fill(kNoKeyEntry);
+    return map;
+}();
+
+// The layout s_keyMap was built for; none before the first character.
+std::optional<KeyboardLayer::LayoutId> s_layout;
+
+// The modifier keys as this program last pressed or released them. They stay down until released, so
+// a script's CONTROL_DOWN reaches every key posted before its CONTROL_UP.
+struct ModifierState
+{
+    bool shift = false;
+    bool control = false;
+    bool option = false;
+    bool command = false;
+};
+ModifierState s_modifiers;
+
+// What is typed instead of a character that the layout has no key for: plain ASCII that reads the
+// same. The no-break space, the soft hyphen, the diaeresis and control characters have none.
+QHash<unsigned char, QByteArray> s_replacements;
+
+const QHash<unsigned char, QByteArray>& replacements()
+{
+    if (s_replacements.isEmpty()) {
+        static const struct
+        {
+            unsigned char c;
+            const char* text;
+        } table[] = {
+            {0xA1, "!"},
+            {0xA2, "c"},
+            {0xA3, "L"},
+            {0xA4, "o"},
+            {0xA5, "Y"},
+            {0xA6, "|"},
+            {0xA7, "S"},
+            {0xA9, "(c)"},
+            {0xAA, "a"},
+            {0xAB, "<<"},
+            {0xAC, "-"},
+            {0xAE, "(R)"},
+            {0xAF, "-"},
+            {0xB0, "o"},
+            {0xB1, "+-"},
+            {0xB2, "2"},
+            {0xB3, "3"},
+            {0xB4, "'"},
+            {0xB5, "u"},
+            {0xB6, "P"},
+            {0xB7, "."},
+            {0xB8, ","},
+            {0xB9, "1"},
+            {0xBA, "o"},
+            {0xBB, ">>"},
+            {0xBC, "1/4"},
+            {0xBD, "1/2"},
+            {0xBE, "3/4"},
+            {0xBF, "?"},
+            {0xD7, "*"},
+            {0xF7, "/"},
+            // Capitals: ÀÁÂÃÄÅÆÇ ÈÉÊË ÌÍÎÏ ÐÑ ÒÓÔÕÖ Ø ÙÚÛÜ ÝÞ
+            {0xC0, "A"},
+            {0xC1, "A"},
+            {0xC2, "A"},
+            {0xC3, "A"},
+            {0xC4, "Ae"},
+            {0xC5, "A"},
+            {0xC6, "Ae"},
+            {0xC7, "C"},
+            {0xC8, "E"},
+            {0xC9, "E"},
+            {0xCA, "E"},
+            {0xCB, "E"},
+            {0xCC, "I"},
+            {0xCD, "I"},
+            {0xCE, "I"},
+            {0xCF, "I"},
+            {0xD0, "D"},
+            {0xD1, "N"},
+            {0xD2, "O"},
+            {0xD3, "O"},
+            {0xD4, "O"},
+            {0xD5, "O"},
+            {0xD6, "Oe"},
+            {0xD8, "O"},
+            {0xD9, "U"},
+            {0xDA, "U"},
+            {0xDB, "U"},
+            {0xDC, "Ue"},
+            {0xDD, "Y"},
+            {0xDE, "p"},
+            // Small letters: ß àáâãäåæç èéêë ìíîï ðñ òóôõö ø ùúûü ýþÿ ('ö' gives "o" but 'Ö' "Oe")
+            {0xDF, "ss"},
+            {0xE0, "a"},
+            {0xE1, "a"},
+            {0xE2, "a"},
+            {0xE3, "a"},
+            {0xE4, "ae"},
+            {0xE5, "a"},
+            {0xE6, "ae"},
+            {0xE7, "c"},
+            {0xE8, "e"},
+            {0xE9, "e"},
+            {0xEA, "e"},
+            {0xEB, "e"},
+            {0xEC, "i"},
+            {0xED, "i"},
+            {0xEE, "i"},
+            {0xEF, "i"},
+            {0xF0, "d"},
+            {0xF1, "n"},
+            {0xF2, "o"},
+            {0xF3, "o"},
+            {0xF4, "o"},
+            {0xF5, "o"},
+            {0xF6, "o"},
+            {0xF8, "o"},
+            {0xF9, "u"},
+            {0xFA, "u"},
+            {0xFB, "u"},
+            {0xFC, "ue"},
+            {0xFD, "y"},
+            {0xFE, "p"},
+            {0xFF, "y"},
+        };
+        for (const auto& entry : table)
+            s_replacements.insert(entry.c, QByteArray(entry.text));
+    }
+    return s_replacements;
+}
+
+KeyboardLayer::Modifiers modifierFlags()
+{
+    KeyboardLayer::Modifiers flags = KeyboardLayer::NoModifier;
+    if (s_modifiers.shift)
+        flags |= KeyboardLayer::Shift;
+    if (s_modifiers.control)
+        flags |= KeyboardLayer::Control;
+    if (s_modifiers.option)
+        flags |= KeyboardLayer::Option;
+    if (s_modifiers.command)
+        flags |= KeyboardLayer::Command;
+    return flags;
+}
+
+} // namespace
+
+KeyTransmitter::KeyTransmitter(KeyboardLayer& keyboard, QObject* parent) : QObject(parent), d_keyboard(keyboard) {}
+
+void KeyTransmitter::transmitKeyEvent(int kind, int load)
+{
+    switch (kind) {
+    case KeyEvent::KeyDown:
+    case KeyEvent::KeyUp:
+        if (load < KeyEvent::FirstKey || load > KeyEvent::LastKey) {
+            qWarning("Unknown key code %d", load);
+            return;
+        }
+        postNamedKey(s_keyCode[size_t(load)], kind == KeyEvent::KeyDown);
+        return;
+    case KeyEvent::Character:
+        typeCharacter(KeyEvent::characterByte(load));
+        return;
+    case KeyEvent::Pause:
+        d_keyboard.pause(load);
+        return;
+    default:
+        return; // speed hints and unknown kinds carry nothing to do
+    }
+}
+
+void KeyTransmitter::postNamedKey(NamedKey key, bool down)
+{
+    if (key == NamedKey::Absent)
+        return;
+    switch (key) {
+    case NamedKey::Shift:
+        s_modifiers.shift = down;
+        break;
+    case NamedKey::Control:
+        s_modifiers.control = down;
+        break;
+    case NamedKey::Alt:
+    case NamedKey::Option:
+        s_modifiers.option = down;
+        break;
+    case NamedKey::Command:
+        s_modifiers.command = down;
+        break;
+    default:
+        break;
+    }
+    const KeyCode code = d_keyboard.keyCode(key);
+    if (code != KeyboardLayer::NoKey)
+        postKey(code, down);
+}
+
+void KeyTransmitter::postKey(KeyCode code, bool down)
+{
+    // A key that cannot be posted is dropped: the engine's run does not depend on what was typed.
+    d_keyboard.post(code, down, modifierFlags());
+}
+
+void KeyTransmitter::typeCharacter(unsigned char c)
+{
+    const KeyboardLayer::LayoutId layout = d_keyboard.currentLayout();
+    if (!s_layout || *s_layout != layout) {
+        s_layout = layout;
+        buildCharacterMap();
+    }
+
+    const quint32 entry = s_keyMap[c];
+    const KeyCode code = KeyCode(entry & 0xFFFF);
+    if (code != KeyboardLayer::NoKey) {
+        const KeyboardLayer::Modifiers m = KeyboardLayer::Modifiers(entry >> 16);
+        const bool control = m & KeyboardLayer::Control;
+        const bool option = m & KeyboardLayer::Option;
+        if (control)
+            postNamedKey(NamedKey::Control, true);
+        if (option)
+            postNamedKey(NamedKey::Option, true);
+        if (m & KeyboardLayer::Shift) {
+            postNamedKey(NamedKey::Shift, true);
+            postKey(code, true);
+            postKey(code, false);
+            postNamedKey(NamedKey::Shift, false);
+        } else {
+            postKey(code, true);
+            postKey(code, false);
+        }
+        if (option)
+            postNamedKey(NamedKey::Option, false);
+        if (control)
+            postNamedKey(NamedKey::Control, false);
+        return;
+    }
+
+    // No key for it: type the replacement, which is plain ASCII. A character without either is lost
+    // silently, like any other character the layout cannot type.
+    const auto it = replacements().constFind(c);
+    if (it == replacements().constEnd())
+        return;
+    for (const char r : *it)
+        typeCharacter(static_cast<unsigned char>(r));
+}
+
+void KeyTransmitter::buildCharacterMap()
+{
+    s_keyMap.fill(kNoKeyEntry);
+    // The first combination that produces a character wins, and within it the lowest key code: plain
+    // keys before shifted ones, and the third level only for what no simpler combination types.
+    static const KeyboardLayer::Modifiers combinations[] = {
+        KeyboardLayer::NoModifier,
+        KeyboardLayer::Shift,
+        KeyboardLayer::Control,
+        KeyboardLayer::Option,
+        KeyboardLayer::Control | KeyboardLayer::Shift,
+        KeyboardLayer::Option | KeyboardLayer::Shift,
+        KeyboardLayer::Control | KeyboardLayer::Option,
+        KeyboardLayer::Control | KeyboardLayer::Option | KeyboardLayer::Shift,
+    };
+    for (const KeyboardLayer::Modifiers combination : combinations) {
+        for (KeyCode code = 0; code < 255; ++code) {
+            QString text;
+            if (!d_keyboard.translate(code, combination, &text) || text.isEmpty())
+                continue;
+            const ushort u = text.at(0).unicode();
+            if (u < 256 && text.at(0).isPrint() && s_keyMap[u] == kNoKeyEntry)
+                s_keyMap[u] = (quint32(combination) << 16) | code;
+        }
+    }
+}

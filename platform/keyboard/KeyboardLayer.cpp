@@ -1,0 +1,11 @@
+#include "KeyboardLayer.h"
+
+#include <atomic>
+
+KeyboardLayer::~KeyboardLayer() = default;
+
+KeyboardLayer::LayoutId KeyboardLayer::newLayoutId()
+{
+    static std::atomic<LayoutId> last{0};
+    return ++last;
+}

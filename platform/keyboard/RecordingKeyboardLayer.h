@@ -1,0 +1,67 @@
+#pragma once
+// A keyboard that records instead of typing, for tests: the layout is a table that a test sets (and
+// switches), every posted key and every pause is appended to a list, and pauses do not sleep.
+#include "KeyboardLayer.h"
+
+#include <QHash>
+#include <QPair>
+#include <QVector>
+
+class RecordingKeyboardLayer : public KeyboardLayer
+{
+public:
+    // What a (key code, modifiers) pair types on a test layout; pairs not listed type nothing.
+    using Layout = QHash<QPair<KeyCode, Modifiers>, QString>;
+
+    struct Event
+    {
+        enum Type
+        {
+            Key,
+            Pause
+        };
+        Type type = Key;
+        KeyCode code = NoKey;
+        bool down = false;
+        Modifiers flags = NoModifier;
+        int ms = 0;
+
+        static Event key(KeyCode code, bool down, Modifiers flags) { return {Key, code, down, flags, 0}; }
+        static Event pause(int ms) { return {Pause, NoKey, false, NoModifier, ms}; }
+        bool operator==(const Event& o) const
+        {
+            return type == o.type && code == o.code && down == o.down && flags == o.flags && ms == o.ms;
+        }
+    };
+
+    RecordingKeyboardLayer();
+    explicit RecordingKeyboardLayer(const Layout& layout);
+
+    // Switches to `layout`; the layer reports a new layout identity from now on.
+    void setLayout(const Layout& layout);
+    // Makes a named key missing (or present again), as on a keyboard without it.
+    void setNamedKeyMissing(NamedKey key, bool missing);
+    // Lets every post fail, as when the system cannot create an event.
+    void setPostFails(bool fails) { d_postFails = fails; }
+
+    const QVector<Event>& events() const { return d_events; }
+    void clearEvents() { d_events.clear(); }
+    int translations() const { return d_translations; }
+
+    // The fixed code of a named key here: 0x100 plus its position in NamedKey, clear of layout keys.
+    static KeyCode namedKeyCode(NamedKey key);
+
+    LayoutId currentLayout() override;
+    bool translate(KeyCode code, Modifiers modifiers, QString* text) override;
+    KeyCode keyCode(NamedKey key) override;
+    bool post(KeyCode code, bool down, Modifiers flags) override;
+    void pause(int ms) override;
+
+private:
+    Layout d_layout;
+    LayoutId d_layoutId = 0;
+    QVector<NamedKey> d_missing;
+    QVector<Event> d_events;
+    int d_translations = 0;
+    bool d_postFails = false;
+};

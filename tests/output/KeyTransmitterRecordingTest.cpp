@@ -1,0 +1,349 @@
+// The keystroke transmitter against a recording keyboard: which keys, modifiers and pauses each event
+// of the key-event stream turns into, on small table layouts where every answer is known.
+#include "KeyEvent.h"
+#include "KeyTransmitter.h"
+#include "keyboard/RecordingKeyboardLayer.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Layer = RecordingKeyboardLayer;
+using Event = Layer::Event;
+using NamedKey = KeyboardLayer::NamedKey;
+constexpr KeyboardLayer::Modifiers S = KeyboardLayer::Shift, O = KeyboardLayer::Option, C = KeyboardLayer::Control,
+                                   M = KeyboardLayer::Command, None = KeyboardLayer::NoModifier;
+
+// A layout like many Latin keyboards: letters on codes 10.., capitals with shift, digits on 40..,
+// '@' and '#' on the third level, and a few keys placed to show which of several candidates wins.
+Layer::Layout baseLayout()
+{
+    Layer::Layout l;
+    for (int i = 0; i < 26; ++i) {
+        l.insert({KeyboardLayer::KeyCode(10 + i), None}, QString(QChar('a' + i)));
+        l.insert({KeyboardLayer::KeyCode(10 + i), S}, QString(QChar('A' + i)));
+    }
+    for (int i = 0; i < 10; ++i)
+        l.insert({KeyboardLayer::KeyCode(40 + i), None}, QString(QChar('0' + i)));
+    l.insert({42, O}, "@");
+    l.insert({43, O | S}, "#");
+    l.insert({50, None}, " ");
+    l.insert({51, None}, ".");
+    l.insert({52, S}, "/");
+    l.insert({53, None}, "'");
+    l.insert({54, S}, "(");
+    l.insert({55, S}, ")");
+    l.insert({5, O}, "x"); // 'x' also on 33 without modifiers: no modifier beats a lower code
+    l.insert({3, S}, "-"); // '-' also on 80 without modifiers: the first combination wins
+    l.insert({80, None}, "-");
+    l.insert({81, None}, "-");
+    l.insert({20, O}, QString(QChar(0xA7)));            // '§' with option on 20 and with control on 200:
+    l.insert({200, C}, QString(QChar(0xA7)));           // control comes first in the order of combinations
+    l.insert({201, C}, "k");                            // a character only reachable with control
+    l.insert({60, None}, QString(QChar(0x01)));         // not printable: never typed
+    l.insert({61, None}, "");                           // a key without text
+    l.insert({62, None}, QString::fromUcs4(U"\u20AC")); // beyond Latin-1: ignored
+    return l;
+}
+
+// The same with the Swiss letters that have keys of their own.
+Layer::Layout swissLayout()
+{
+    Layer::Layout l = baseLayout();
+    l.insert({70, None}, QString(QChar(0xE4))); // ä
+    l.insert({71, None}, QString(QChar(0xF6))); // ö
+    l.insert({70, S}, QString(QChar(0xE0)));    // à
+    return l;
+}
+
+KeyboardLayer::KeyCode named(NamedKey key)
+{
+    return Layer::namedKeyCode(key);
+}
+
+// Reads back what a receiver on `layout` would see: the text of every key press, with the
+// modifiers it was posted with. Named keys show as <code>.
+QString typedText(const QVector<Event>& events, const Layer::Layout& layout)
+{
+    QString text;
+    for (const Event& e : events) {
+        if (e.type != Event::Key || !e.down || e.code >= 0x100)
+            continue;
+        text += layout.value({e.code, KeyboardLayer::Modifiers(e.flags & (S | O | C))}, "<?>");
+    }
+    return text;
+}
+
+class KeyTransmitterRecording : public ::testing::Test
+{
+protected:
+    void typeLatin1(const QByteArray& bytes)
+    {
+        for (char b : bytes)
+            transmitter.transmitKeyEvent(KeyEvent::Character, KeyEvent::characterLoad(static_cast<unsigned char>(b)));
+    }
+    void key(int kind, int index) { transmitter.transmitKeyEvent(kind, index); }
+
+    Layer layer{baseLayout()};
+    KeyTransmitter transmitter{layer};
+};
+
+struct CharacterCase
+{
+    const char* what;
+    int load;
+    QVector<Event> events;
+};
+
+TEST_F(KeyTransmitterRecording, PostsEachCharacterWithTheKeysItsLayoutNeeds)
+{
+    const KeyboardLayer::KeyCode shift = named(NamedKey::Shift), option = named(NamedKey::Option),
+                                 control = named(NamedKey::Control);
+    const QVector<CharacterCase> cases = {
+        {"plain key", 'a', {Event::key(10, true, None), Event::key(10, false, None)}},
+        {"shift: the first three events carry it, the last none",
+         'A',
+         {Event::key(shift, true, S), Event::key(10, true, S), Event::key(10, false, S),
+          Event::key(shift, false, None)}},
+        {"option",
+         '@',
+         {Event::key(option, true, O), Event::key(42, true, O), Event::key(42, false, O),
+          Event::key(option, false, None)}},
+        {"option and shift",
+         '#',
+         {Event::key(option, true, O), Event::key(shift, true, O | S), Event::key(43, true, O | S),
+          Event::key(43, false, O | S), Event::key(shift, false, O), Event::key(option, false, None)}},
+        {"no modifier beats option even on a higher code",
+         'x',
+         {Event::key(33, true, None), Event::key(33, false, None)}},
+        {"no modifier beats shift on a lower code; lowest code wins",
+         '-',
+         {Event::key(80, true, None), Event::key(80, false, None)}},
+        {"control comes before option",
+         KeyEvent::characterLoad(0xA7),
+         {Event::key(control, true, C), Event::key(200, true, C), Event::key(200, false, C),
+          Event::key(control, false, None)}},
+        {"not printable, no replacement", 0x01, {}},
+        {"no-break space types nothing", KeyEvent::characterLoad(0xA0), {}},
+        {"soft hyphen types nothing", KeyEvent::characterLoad(0xAD), {}},
+        {"diaeresis types nothing", KeyEvent::characterLoad(0xA8), {}},
+        {"delete character: no key, no replacement", 0x7F, {}},
+    };
+    for (const CharacterCase& c : cases) {
+        layer.clearEvents();
+        transmitter.transmitKeyEvent(KeyEvent::Character, c.load);
+        EXPECT_EQ(layer.events(), c.events) << c.what;
+    }
+}
+
+TEST_F(KeyTransmitterRecording, TypesReplacementsForCharactersWithoutKey)
+{
+    const struct
+    {
+        unsigned char c;
+        const char* typed;
+    } cases[] = {
+        {0xE4, "ae"},  {0xF6, "o"},   {0xD6, "Oe"},  {0xC4, "Ae"}, {0xDC, "Ue"}, {0xFC, "ue"},
+        {0xDF, "ss"},  {0xBD, "1/2"}, {0xBC, "1/4"}, {0xE9, "e"},  {0xE7, "c"},  {0xB4, "'"},
+        {0xA9, "(c)"}, {0xAE, "(R)"}, {0xFF, "y"},   {0xDE, "p"},  {0xB2, "2"},
+    };
+    for (const auto& c : cases) {
+        layer.clearEvents();
+        transmitter.transmitKeyEvent(KeyEvent::Character, KeyEvent::characterLoad(c.c));
+        EXPECT_EQ(typedText(layer.events(), baseLayout()), QString(c.typed)) << "byte " << int(c.c);
+    }
+}
+
+TEST_F(KeyTransmitterRecording, TakesANegativeCharacterLoadAsItsByte)
+{
+    layer.setLayout(swissLayout());
+    transmitter.transmitKeyEvent(KeyEvent::Character, -28); // 0xE4 'ä'
+    EXPECT_EQ(layer.events(), (QVector<Event>{Event::key(70, true, None), Event::key(70, false, None)}));
+    layer.clearEvents();
+    transmitter.transmitKeyEvent(KeyEvent::Character, 0xE4 - 256 - 256); // only the low byte counts
+    EXPECT_EQ(typedText(layer.events(), swissLayout()), QString(QChar(0xE4)));
+}
+
+TEST_F(KeyTransmitterRecording, TypesATextOnTwoLayouts)
+{
+    const QByteArray text = QByteArray("Muster G") + char(0xE4) + "rtnerei AG 1949.75 @#" + char(0xD6) + char(0xF6);
+    typeLatin1(text);
+    EXPECT_EQ(typedText(layer.events(), baseLayout()), "Muster Gaertnerei AG 1949.75 @#Oeo");
+
+    layer.setLayout(swissLayout());
+    layer.clearEvents();
+    typeLatin1(text);
+    EXPECT_EQ(typedText(layer.events(), swissLayout()), "Muster G\u00e4rtnerei AG 1949.75 @#Oe\u00f6");
+}
+
+TEST_F(KeyTransmitterRecording, RebuildsTheCharacterMapOnlyWhenTheLayoutChanged)
+{
+    const int fullBuild = 8 * 255; // every key under every modifier combination
+    typeLatin1("ab");
+    EXPECT_EQ(layer.translations(), fullBuild); // built on the first character, not again
+
+    layer.setLayout(swissLayout());
+    layer.setLayout(baseLayout()); // two switches without typing cost nothing
+    EXPECT_EQ(layer.translations(), fullBuild);
+    typeLatin1("a");
+    EXPECT_EQ(layer.translations(), 2 * fullBuild);
+
+    layer.setLayout(swissLayout());
+    layer.clearEvents();
+    transmitter.transmitKeyEvent(KeyEvent::Character, KeyEvent::characterLoad(0xE4));
+    EXPECT_EQ(layer.translations(), 3 * fullBuild);
+    EXPECT_EQ(typedText(layer.events(), swissLayout()), QString(QChar(0xE4)));
+
+    layer.setLayout(baseLayout()); // switching back rebuilds again: 'ä' has no key there any more
+    layer.clearEvents();
+    transmitter.transmitKeyEvent(KeyEvent::Character, KeyEvent::characterLoad(0xE4));
+    EXPECT_EQ(layer.translations(), 4 * fullBuild);
+    EXPECT_EQ(typedText(layer.events(), baseLayout()), "ae");
+
+    key(KeyEvent::KeyDown, KeyEvent::Tab); // keys and pauses never look at the layout
+    transmitter.transmitKeyEvent(KeyEvent::Pause, 5);
+    EXPECT_EQ(layer.translations(), 4 * fullBuild);
+}
+
+TEST_F(KeyTransmitterRecording, WithoutLayoutDataNothingIsTyped)
+{
+    layer.setLayout({});
+    typeLatin1(QByteArray("a1 ") + char(0xE4));
+    EXPECT_TRUE(layer.events().isEmpty());
+}
+
+// Catches the warnings of the transmitter.
+struct WarningLog
+{
+    static QStringList& lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
+    {
+        if (type == QtWarningMsg)
+            lines().append(msg);
+    }
+    WarningLog() : previous(qInstallMessageHandler(handler)) { lines().clear(); }
+    ~WarningLog() { qInstallMessageHandler(previous); }
+    QtMessageHandler previous;
+};
+
+TEST_F(KeyTransmitterRecording, PostsTheKeyOfEachIndex)
+{
+    const struct
+    {
+        int index;
+        NamedKey key;
+    } cases[] = {
+        {KeyEvent::Return, NamedKey::KeypadEnter},
+        {KeyEvent::Enter, NamedKey::Return},
+        {KeyEvent::Tab, NamedKey::Tab},
+        {KeyEvent::Delete, NamedKey::ForwardDelete},
+        {KeyEvent::Backspace, NamedKey::Backspace},
+        {KeyEvent::Escape, NamedKey::Escape},
+        {KeyEvent::CursorLeft, NamedKey::CursorLeft},
+        {KeyEvent::PageDown, NamedKey::PageDown},
+        {KeyEvent::F1, NamedKey::F1},
+        {KeyEvent::F12, NamedKey::F12},
+    };
+    WarningLog log;
+    for (const auto& c : cases) {
+        layer.clearEvents();
+        key(KeyEvent::KeyDown, c.index);
+        key(KeyEvent::KeyUp, c.index);
+        EXPECT_EQ(layer.events(),
+                  (QVector<Event>{Event::key(named(c.key), true, None), Event::key(named(c.key), false, None)}))
+            << "index " << c.index;
+    }
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(KeyTransmitterRecording, DropsInsertSilentlyAndWarnsOfUnknownIndexes)
+{
+    WarningLog log;
+    key(KeyEvent::KeyDown, KeyEvent::Insert);
+    key(KeyEvent::KeyUp, KeyEvent::Insert);
+    EXPECT_TRUE(layer.events().isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
+
+    key(KeyEvent::KeyDown, KeyEvent::Paste);
+    key(KeyEvent::KeyUp, -1);
+    EXPECT_TRUE(layer.events().isEmpty());
+    EXPECT_EQ(log.lines(), (QStringList{"Unknown key code 33", "Unknown key code -1"}));
+
+    // A key the keyboard does not have is dropped like Insert.
+    layer.setNamedKeyMissing(NamedKey::F12, true);
+    key(KeyEvent::KeyDown, KeyEvent::F12);
+    EXPECT_TRUE(layer.events().isEmpty());
+}
+
+TEST_F(KeyTransmitterRecording, HeldModifiersReachEveryKeyUntilReleased)
+{
+    const KeyboardLayer::KeyCode control = named(NamedKey::Control);
+    key(KeyEvent::KeyDown, KeyEvent::Control);
+    typeLatin1("c");
+    key(KeyEvent::KeyUp, KeyEvent::Control);
+    EXPECT_EQ(layer.events(), (QVector<Event>{Event::key(control, true, C), Event::key(12, true, C),
+                                              Event::key(12, false, C), Event::key(control, false, None)}));
+
+    // ControlR presses the same control key as ControlL and Control; Alt holds option.
+    layer.clearEvents();
+    key(KeyEvent::KeyDown, KeyEvent::ControlR);
+    key(KeyEvent::KeyDown, KeyEvent::Alt);
+    key(KeyEvent::KeyDown, KeyEvent::Shift);
+    key(KeyEvent::KeyDown, KeyEvent::Command);
+    typeLatin1("z");
+    key(KeyEvent::KeyUp, KeyEvent::ControlL);
+    key(KeyEvent::KeyUp, KeyEvent::Alt);
+    key(KeyEvent::KeyUp, KeyEvent::Shift);
+    typeLatin1("z");
+    key(KeyEvent::KeyUp, KeyEvent::Command);
+    const QVector<Event> expected = {
+        Event::key(control, true, C),
+        Event::key(named(NamedKey::Alt), true, C | O),
+        Event::key(named(NamedKey::Shift), true, C | O | S),
+        Event::key(named(NamedKey::Command), true, C | O | S | M),
+        Event::key(35, true, C | O | S | M),
+        Event::key(35, false, C | O | S | M),
+        Event::key(control, false, O | S | M),
+        Event::key(named(NamedKey::Alt), false, S | M),
+        Event::key(named(NamedKey::Shift), false, M),
+        Event::key(35, true, M), // a forgotten COMMAND_UP keeps the flag on every later key
+        Event::key(35, false, M),
+        Event::key(named(NamedKey::Command), false, None),
+    };
+    EXPECT_EQ(layer.events(), expected);
+}
+
+TEST_F(KeyTransmitterRecording, PausesAndIgnoresSpeedHintsAndUnknownKinds)
+{
+    transmitter.transmitKeyEvent(KeyEvent::Pause, 40);
+    transmitter.transmitKeyEvent(KeyEvent::SpeedHint, 20);
+    transmitter.transmitKeyEvent(7, 1);
+    transmitter.transmitKeyEvent(-1, 1);
+    transmitter.transmitKeyEvent(KeyEvent::Pause, 0);
+    EXPECT_EQ(layer.events(), (QVector<Event>{Event::pause(40), Event::pause(0)}));
+}
+
+TEST_F(KeyTransmitterRecording, PerformsQueuedEventsInOrder)
+{
+    // The controller's wiring: the engine's whole sequence is queued before the first is performed.
+    const QVector<QPair<int, int>> events = {{KeyEvent::Character, '1'},
+                                             {KeyEvent::Pause, 40},
+                                             {KeyEvent::KeyDown, KeyEvent::Tab},
+                                             {KeyEvent::KeyUp, KeyEvent::Tab}};
+    for (const auto& e : events)
+        QMetaObject::invokeMethod(&transmitter, "transmitKeyEvent", Qt::QueuedConnection, Q_ARG(int, e.first),
+                                  Q_ARG(int, e.second));
+    EXPECT_TRUE(layer.events().isEmpty());
+    QCoreApplication::processEvents();
+    const KeyboardLayer::KeyCode tab = named(NamedKey::Tab);
+    EXPECT_EQ(layer.events(), (QVector<Event>{Event::key(41, true, None), Event::key(41, false, None), Event::pause(40),
+                                              Event::key(tab, true, None), Event::key(tab, false, None)}));
+}
+
+} // namespace
