@@ -1,0 +1,78 @@
+#pragma once
+// The 8-bit grey image that travels from the scanner or an image file to the decoders: width × height
+// bytes, row by row from the top, no padding, 0 black and 255 white. Copies share the buffer until one
+// of them writes (QByteArray's implicit sharing), so a crop of a copy never touches the original.
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+
+class ByteImage
+{
+public:
+    // The largest number of pixels one image may hold: what a QByteArray can allocate.
+    static constexpr qint64 kMaxPixels = 0x7fffffffLL - 64;
+
+    ByteImage() = default;
+    // Every pixel 0; an image too large to allocate stays empty (logged).
+    ByteImage(unsigned short width, unsigned short height);
+    // Shares bytes, which should hold width × height pixels. A shorter buffer gives an empty image
+    // (logged) rather than one whose reads run past the buffer; surplus bytes are dropped.
+    ByteImage(unsigned short width, unsigned short height, const QByteArray& bytes);
+    explicit ByteImage(const QImage& image);
+
+    unsigned short width() const { return d_width; }
+    unsigned short height() const { return d_height; }
+    const QByteArray& bytes() const { return d_data; }
+    bool isEmpty() const { return d_width == 0 || d_height == 0; }
+
+    // The given size, every pixel 0; the old content is gone.
+    void resize(unsigned short width, unsigned short height);
+    void clear();
+
+    // grey = (11·R + 16·G + 5·B) / 32 of each pixel. An image with a side above 65535 pixels cannot be
+    // held: the result is an empty image and a log line.
+    void fromImg(const QImage& image);
+    // path in UTF-8, format from the content; false (image unchanged) when it cannot be read.
+    bool loadFromFile(const char* path);
+    bool loadFromData(const QByteArray& encoded);
+    // binary: 1-bit image, index 1 (white) for a non-zero byte, or for a zero byte with invert;
+    // otherwise a 16-bit RGB image of the grey values. A null image for an empty image.
+    QImage toImage(bool binary, bool invert) const;
+    // Writes toImage(false, false), format from the suffix; returns whether the file was written.
+    bool saveToFile(const char* path) const;
+
+    // Thresholds: afterwards every byte is 0 or 255.
+    // t = mean brightness × factor, rounded and kept within 0..255; a byte brighter than t becomes 255
+    // (0 with invert). Returns t; 0 for an empty image.
+    unsigned char autoThreshold(double factor, bool invert);
+    void fixThreshold(unsigned char threshold, bool invert);
+    // Global Otsu threshold; returns it. The second flag is not used.
+    unsigned char binarize(bool invert, bool unused = false);
+    // Local mean threshold; dark pixels end as 0, or as 255 with darkIsWhite.
+    void binarizeAdaptive(bool darkIsWhite);
+    void invert();
+    bool isBinary() const;
+
+    // Cuts strips of the given widths away from the four sides; margins that leave no pixel change
+    // nothing and are logged.
+    void crop(unsigned short left, unsigned short top, unsigned short right, unsigned short bottom);
+    // A copy cropped to rect (its last column and row are not part of the copy); a rectangle that is
+    // not valid gives a copy of the whole image.
+    ByteImage subset(const QRect& rect) const;
+    // A quarter turn clockwise; nothing when noRotation is set.
+    void rotate90(bool noRotation);
+    void scaleToHalf();
+    // Sets the outermost rows and columns to value.
+    void setFrame(unsigned char value);
+    // An empty image becomes other; a non-empty image stays as it is.
+    void appendDownward(ByteImage other);
+
+private:
+    static bool fits(qint64 width, qint64 height);
+    qint64 pixelCount() const { return qint64(d_width) * d_height; }
+    unsigned char* writable() { return reinterpret_cast<unsigned char*>(d_data.data()); }
+
+    unsigned short d_width = 0;
+    unsigned short d_height = 0;
+    QByteArray d_data;
+};

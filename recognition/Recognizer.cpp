@@ -1,0 +1,89 @@
+#include "Recognizer.h"
+
+#include "RecognizerImp.h"
+
+#include <QDebug>
+#include <exception>
+
+RecognizerImp::RecognizerImp() : d_zbarScanner(createZbarScanner()) {}
+
+RecognizerImp::~RecognizerImp()
+{
+    destroyZbarScanner(d_zbarScanner);
+}
+
+Recognizer::Recognizer(QObject* parent, const QByteArray& dataFolder, bool withOcr)
+    : QObject(parent), d_imp(std::make_unique<RecognizerImp>())
+{
+    // The OCR engines are not part of QR reading; readQrCode works on a recogniser without them.
+    Q_UNUSED(dataFolder);
+    Q_UNUSED(withOcr);
+}
+
+Recognizer::~Recognizer() = default;
+
+namespace {
+
+// A decoder that throws has found nothing: its exception must not reach the event loop and end the
+// program in the middle of a user's payment.
+template <typename Decode> QByteArray guarded(const char* name, Decode decode)
+{
+    try {
+        return decode();
+    } catch (const std::exception& e) {
+        qCritical().noquote() << "%%%" << name << "failed:" << e.what();
+    } catch (...) {
+        qCritical().noquote() << "%%%" << name << "failed";
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+QByteArray Recognizer::readQrCode(const ByteImage& image, QRect* where)
+{
+    QByteArray r = guarded("quirc", [&] { return readQrCodeQuirc(image, where); });
+    if (r.isEmpty())
+        r = guarded("zxing", [&] { return readQrCodeZxing(image, where); });
+    if (r.isEmpty())
+        r = guarded("zbar", [&] { return readQrCodeZbar(image, where); });
+    return r;
+}
+
+void Recognizer::setQrPrep(bool on)
+{
+    d_imp->d_qrPrep = on;
+}
+
+bool Recognizer::isUtf8(const QByteArray& text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.constData());
+    const unsigned char* end = p + text.size();
+    auto in = [&](int offset, unsigned lo, unsigned hi) {
+        return p + offset < end && p[offset] >= lo && p[offset] <= hi;
+    };
+    while (p < end && *p != 0) {
+        const unsigned c = *p;
+        int length = 0;
+        if (c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0x7E))
+            length = 1;
+        else if (c >= 0xC2 && c <= 0xDF && in(1, 0x80, 0xBF))
+            length = 2;
+        else if (c == 0xE0 && in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF))
+            length = 3;
+        else if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) && in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF))
+            length = 3;
+        else if (c == 0xED && in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF))
+            length = 3;
+        else if (c == 0xF0 && in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF))
+            length = 4;
+        else if (c >= 0xF1 && c <= 0xF3 && in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF))
+            length = 4;
+        else if (c == 0xF4 && in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF))
+            length = 4;
+        else
+            return false;
+        p += length;
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The recogniser's view of an image for zxing: the grey bytes as zxing's luminance image, read with the
+// settings this program relies on (QR only, global-histogram binarizer, no extra effort), and the
+// payload handed back as the raw bytes the code holds, without any character-set conversion.
+#include "ByteImage.h"
+
+#include <QByteArray>
+#include <QRect>
+
+class ZxingAdapter
+{
+public:
+    explicit ZxingAdapter(const ByteImage& image) : d_image(image) {}
+
+    // The payload bytes up to the first NUL, or empty when zxing finds no code. where, when given and
+    // a code is found, receives the bounds of the code's corner points.
+    QByteArray decode(QRect* where) const;
+
+private:
+    ByteImage d_image; // shares the caller's buffer for as long as zxing reads it
+};

@@ -1,0 +1,37 @@
+// Every QR-bill image of the shared corpus reads back exactly the bytes of its payload file.
+#include "ByteImage.h"
+#include "Recognizer.h"
+#include "TestSupport.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QrBillCorpus, EveryImageReadsExactly)
+{
+    const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
+    ASSERT_GE(corpus.size(), 16) << "corpus missing under " << testsupport::fixturesDir().toStdString();
+    Recognizer recognizer(nullptr, QByteArray(), false);
+    for (const testsupport::QrBillFixture& f : corpus) {
+        ASSERT_FALSE(f.payload.isEmpty()) << f.file.toStdString();
+        ByteImage image;
+        ASSERT_TRUE(image.loadFromFile(f.file.toUtf8().constData())) << f.file.toStdString();
+        // The payload files and the codes alike hold UTF-8 with LF line ends: compared byte for byte.
+        EXPECT_EQ(recognizer.readQrCode(image, nullptr), f.payload) << QFileInfo(f.file).fileName().toStdString();
+    }
+}
+
+// The reader thresholds a page before it looks for the code; that must not cost a bill.
+TEST(QrBillCorpus, EveryImageReadsExactlyAfterTheThreshold)
+{
+    Recognizer recognizer(nullptr, QByteArray(), false);
+    for (const testsupport::QrBillFixture& f : testsupport::qrBillCorpus({"png"})) {
+        ByteImage image;
+        ASSERT_TRUE(image.loadFromFile(f.file.toUtf8().constData()));
+        image.autoThreshold(0.3, false);
+        EXPECT_EQ(recognizer.readQrCode(image, nullptr), f.payload) << QFileInfo(f.file).fileName().toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+// QR reading through the real decoders, on codes made by libqrencode.
+#include "QrSamples.h"
+#include "Recognizer.h"
+
+#include <QDebug>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+
+using namespace qrsamples;
+
+namespace {
+
+using Decoder = QByteArray (Recognizer::*)(const ByteImage&, QRect*);
+struct NamedDecoder
+{
+    const char* name;
+    Decoder decode;
+};
+const NamedDecoder kDecoders[] = {{"chain", &Recognizer::readQrCode},
+                                  {"quirc", &Recognizer::readQrCodeQuirc},
+                                  {"zxing", &Recognizer::readQrCodeZxing},
+                                  {"zbar", &Recognizer::readQrCodeZbar}};
+
+struct CodeDeleter
+{
+    void operator()(QRcode* c) const { QRcode_free(c); }
+};
+using Code = std::unique_ptr<QRcode, CodeDeleter>;
+
+class QrCodeTest : public ::testing::Test
+{
+protected:
+    Recognizer d_recognizer{nullptr, QByteArray(), false};
+};
+
+TEST_F(QrCodeTest, EveryDecoderReturnsThePayloadBytesExactly)
+{
+    QByteArray latin1("SPC\n0200\n1\nCH4431999123000889012\nS\nM\xfcller & S\xf6hne\n\xc4rger \xe9t\xe9\nZ\xfcrich");
+    struct Case
+    {
+        const char* what;
+        Code code;
+        QByteArray expected;
+    };
+    Case cases[] = {
+        {"UTF-8 bill in byte mode", Code(encodeBytes(billPayload())), billPayload()},
+        // Bytes that are not UTF-8 come back as they are: no decoder may guess a character set.
+        {"Latin-1 bytes", Code(encodeBytes(latin1)), latin1},
+        {"numeric, alphanumeric and byte segments",
+         Code(encode({{QR_MODE_NUM, "0123456789"}, {QR_MODE_AN, "SPC 0200 $%*+-./:"}, {QR_MODE_8, "\nZ\xc3\xbcrich"}})),
+         "0123456789SPC 0200 $%*+-./:\nZ\xc3\xbcrich"},
+        // The way QR-bills are made: a UTF-8 ECI header before the bytes.
+        {"UTF-8 ECI and bytes", Code(encode({{QR_MODE_8, billPayload()}}, 26)), billPayload()},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.code) << c.what;
+        const ByteImage image = render(c.code.get());
+        for (const NamedDecoder& d : kDecoders)
+            EXPECT_EQ((d_recognizer.*d.decode)(image, nullptr), c.expected) << c.what << " / " << d.name;
+    }
+}
+
+TEST_F(QrCodeTest, WhereHoldsTheCodeBounds)
+{
+    const Code code(encodeBytes(billPayload()));
+    const int module = 4;
+    const ByteImage image = render(code.get(), module);
+    const QRect drawn(4 * module, 4 * module, code->width * module, code->width * module);
+    for (const NamedDecoder& d : kDecoders) {
+        QRect where(-5, -5, 1, 1);
+        ASSERT_EQ((d_recognizer.*d.decode)(image, &where), billPayload()) << d.name;
+        // Corner points lie on the code's outline, give or take a module.
+        EXPECT_LE(std::abs(where.left() - drawn.left()), module) << d.name;
+        EXPECT_LE(std::abs(where.top() - drawn.top()), module) << d.name;
+        EXPECT_LE(std::abs(where.right() - drawn.right()), 2 * module) << d.name;
+        EXPECT_LE(std::abs(where.bottom() - drawn.bottom()), 2 * module) << d.name;
+    }
+
+    const ByteImage blank(200, 200, QByteArray(200 * 200, char(255)));
+    for (const NamedDecoder& d : kDecoders) {
+        QRect where(1, 2, 3, 4);
+        EXPECT_TRUE((d_recognizer.*d.decode)(blank, &where).isEmpty()) << d.name;
+        if (d.decode == &Recognizer::readQrCodeQuirc || d.decode == &Recognizer::readQrCodeZxing) {
+            EXPECT_EQ(where, QRect(1, 2, 3, 4)) << d.name;
+        } else if (d.decode == &Recognizer::readQrCodeZbar) {
+            EXPECT_TRUE(where.isEmpty()) << d.name;
+        }
+    }
+}
+
+TEST_F(QrCodeTest, PageSizedScansAfterTheReadersThreshold)
+{
+    const Code code(encodeBytes(billPayload()));
+    for (int dpi : {200, 300}) {
+        ByteImage page = a4Page(code.get(), dpi);
+        page.autoThreshold(0.3, false);
+        ASSERT_TRUE(page.isBinary());
+        EXPECT_EQ(d_recognizer.readQrCode(page, nullptr), billPayload()) << dpi << " dpi";
+        // The first decoder alone copes with a page full of letters.
+        EXPECT_EQ(d_recognizer.readQrCodeQuirc(page, nullptr), billPayload()) << dpi << " dpi";
+
+        // And in the payment part cut out of it.
+        const int mm = dpi * 10 / 254;
+        ByteImage paymentPart = page;
+        paymentPart.crop(ushort(62 * mm), ushort(192 * mm), 0, 0);
+        EXPECT_EQ(d_recognizer.readQrCode(paymentPart, nullptr), billPayload()) << dpi << " dpi";
+    }
+}
+
+TEST_F(QrCodeTest, ImagesWithoutACodeGiveNothing)
+{
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> byte(0, 255);
+    QByteArray noise(640 * 480, '\0');
+    for (char& c : noise)
+        c = char(byte(rng));
+    QByteArray blobs(640 * 480, char(255));
+    for (int i = 0; i < 400; ++i) {
+        const int x = byte(rng) * 2, y = byte(rng) + 100, s = byte(rng) % 12 + 3;
+        for (int dy = 0; dy < s; ++dy)
+            for (int dx = 0; dx < s; ++dx)
+                blobs[(y + dy) * 640 + x + dx] = 0;
+    }
+    const struct
+    {
+        const char* what;
+        ByteImage image;
+    } cases[] = {
+        {"empty", ByteImage()},
+        {"one pixel", ByteImage(1, 1)},
+        {"one row", ByteImage(300, 1, QByteArray(300, char(255)))},
+        {"one column", ByteImage(1, 300)},
+        {"white", ByteImage(500, 400, QByteArray(200000, char(255)))},
+        {"black", ByteImage(500, 400)},
+        {"grey", ByteImage(500, 400, QByteArray(200000, char(128)))},
+        {"noise", ByteImage(640, 480, noise)},
+        {"squares", ByteImage(640, 480, blobs)},
+    };
+    for (const auto& c : cases)
+        for (const NamedDecoder& d : kDecoders)
+            EXPECT_TRUE((d_recognizer.*d.decode)(c.image, nullptr).isEmpty()) << c.what << " / " << d.name;
+}
+
+TEST_F(QrCodeTest, ZbarReadsOnePartOfAStructuredAppendGroup)
+{
+    QByteArray text;
+    for (int i = 0; i < 12; ++i)
+        text += "Part of a long text split over several codes, line " + QByteArray::number(i) + ".\n";
+    QRcode_List* list =
+        QRcode_encodeDataStructured(text.size(), reinterpret_cast<const uchar*>(text.constData()), 5, QR_ECLEVEL_M);
+    ASSERT_NE(list, nullptr);
+    QList<QRcode*> codes;
+    for (QRcode_List* e = list; e; e = e->next)
+        codes << e->code;
+    ASSERT_GE(codes.size(), 2);
+
+    // The codes side by side in one image; each one's own text is its share of the whole.
+    const int module = 4, side = (codes[0]->width + 8) * module;
+    const int w = side * codes.size();
+    ByteImage image{ushort(w), ushort(side), QByteArray(w * side, char(255))};
+    for (int i = 0; i < codes.size(); ++i)
+        drawCode(image, codes[i], i * side + 4 * module, 4 * module, module);
+    const QByteArray first = d_recognizer.readQrCodeZbar(image, nullptr);
+    const QByteArray firstAlone = d_recognizer.readQrCodeZxing(render(codes[0]), nullptr);
+    const QByteArray secondAlone = d_recognizer.readQrCodeZxing(render(codes[1]), nullptr);
+    QRcode_List_free(list);
+
+    // One code alone, never the group joined, and none of its bytes lost.
+    ASSERT_FALSE(firstAlone.isEmpty());
+    EXPECT_TRUE(text.startsWith(firstAlone + secondAlone));
+    EXPECT_EQ(first, firstAlone);
+}
+
+TEST(Recognizer, IsUtf8)
+{
+    const struct
+    {
+        QByteArray text;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"SPC\r\n0200\tZ\xc3\xbcrich", true},
+        {"\xe2\x82\xac \xf0\x9f\x98\x80 \xed\x9f\xbf \xf4\x8f\xbf\xbf", true},
+        {QByteArray("ok\0\xff", 4), true}, // the text ends at its first NUL
+        {"\x7f", false},
+        {"\x01", false},
+        {"\x80", false},
+        {"\xc0\x80", false},
+        {"\xc3", false},
+        {"\xe0\x9f\x80", false},
+        {"\xed\xa0\x80", false},
+        {"\xf0\x8f\xbf\xbf", false},
+        {"\xf4\x90\x80\x80", false},
+        {"\xf5\x80\x80\x80", false},
+        {"M\xfcller", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Recognizer::isUtf8(c.text), c.utf8) << c.text.toHex().constData();
+}
+
+} // namespace

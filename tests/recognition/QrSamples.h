@@ -1,0 +1,47 @@
+#pragma once
+// Test images with real QR codes: encoded by libqrencode and drawn into grey ByteImages.
+#include "ByteImage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRect>
+#include <QStringList>
+#include <qrencode.h>
+
+namespace qrsamples {
+
+// A QR-bill payload with umlauts and other non-ASCII letters, UTF-8, LF between lines.
+QByteArray billPayload();
+
+// One code of the given segments (mode, bytes), error level M, smallest version that fits.
+struct Segment
+{
+    QRencodeMode mode;
+    QByteArray data;
+};
+QRcode* encode(const QList<Segment>& segments, unsigned eci = 0);
+QRcode* encodeBytes(const QByteArray& bytes);
+
+// Draws code on a white image: module pixels a side, quiet zone of 4 modules.
+ByteImage render(const QRcode* code, int module = 4);
+
+// Draws code into image with its top-left corner at (x, y), modules of module pixels (may be
+// fractional), black ink of the given grey.
+void drawCode(ByteImage& image, const QRcode* code, double x, double y, double module, unsigned char ink = 0);
+
+// A scanned A4 page at dpi: light paper with noise, many lines of letter-like blots above the payment
+// part, and the code where a QR-bill carries it (46 mm square, 67 mm from the left, 17 mm below the top
+// of the 105 mm payment part). codeRect receives where the code was drawn.
+ByteImage a4Page(const QRcode* code, int dpi, QRect* codeRect = nullptr);
+
+// The messages logged while an object of this class lives.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    QStringList messages() const;
+    bool contains(const QString& text) const;
+};
+
+} // namespace qrsamples
