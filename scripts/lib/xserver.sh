@@ -1,6 +1,8 @@
 # Starts an Xvfb on a free display for the tests that need a real X server (keystrokes, focus,
 # clipboard, tray, screenshots) and exports DISPLAY. -noreset keeps keyboard layouts set by tests.
+# A small panel (trayer) gives the server a system tray; without it the tray tests skip themselves.
 XSERVER_PID=""
+TRAYER_PID=""
 
 start_xserver() {
     local d
@@ -21,9 +23,30 @@ start_xserver() {
     fi
     export DISPLAY=":$d"
     unset QT_QPA_PLATFORM
+    start_trayer || echo "no system tray on $DISPLAY: tray tests will be skipped" >&2
+}
+
+start_trayer() {
+    command -v trayer >/dev/null || return 1
+    trayer --edge top --align right --widthtype request --height 24 >/tmp/trayer-${DISPLAY#:}.log 2>&1 &
+    TRAYER_PID=$!
+    local i
+    for i in $(seq 1 50); do
+        kill -0 "$TRAYER_PID" 2>/dev/null || break
+        xdotool search --classname trayer >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    kill "$TRAYER_PID" 2>/dev/null || true
+    TRAYER_PID=""
+    return 1
 }
 
 stop_xserver() {
+    if [ -n "$TRAYER_PID" ]; then
+        kill "$TRAYER_PID" 2>/dev/null || true
+        wait "$TRAYER_PID" 2>/dev/null || true
+        TRAYER_PID=""
+    fi
     if [ -n "$XSERVER_PID" ]; then
         kill "$XSERVER_PID" 2>/dev/null || true
         wait "$XSERVER_PID" 2>/dev/null || true
