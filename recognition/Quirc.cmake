@@ -86,4 +86,9 @@ add_library(dorvex_quirc STATIC ${_quirc_sources})
 # patterns are reached; 65534 is the most the 16-bit region map allows.
 target_compile_definitions(dorvex_quirc PRIVATE QUIRC_MAX_REGIONS=65534)
 target_compile_options(dorvex_quirc PRIVATE -Wno-unused-parameter)
+if(DORVEX_SANITIZE)
+  # quirc_resize copies the old frame with memcpy(new, NULL, 0) on a new decoder: no byte moves, but the
+  # undefined-behaviour checker stops on the null argument. Every other check stays on.
+  target_compile_options(dorvex_quirc PRIVATE -fno-sanitize=nonnull-attribute)
+endif()
 target_include_directories(dorvex_quirc SYSTEM PUBLIC ${_quirc_src})
