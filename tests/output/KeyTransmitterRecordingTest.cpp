@@ -8,6 +8,12 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+// Shows texts as text in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 using Layer = RecordingKeyboardLayer;

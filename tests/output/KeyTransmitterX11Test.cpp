@@ -1,0 +1,172 @@
+// The keystroke transmitter on a real X server: characters and keys posted through XTest into a
+// focused Qt text field, read back from the field, on the Swiss and the US layout.
+#include "KeyEvent.h"
+#include "KeyTransmitter.h"
+#include "XkbState.h"
+#include "keyboard/X11KeyboardLayer.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Shows texts as text in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray latin1(const char16_t* text)
+{
+    return QString::fromUtf16(text).toLatin1();
+}
+
+class KeyTransmitterX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(keyboard.isAvailable());
+        auto* layout = new QVBoxLayout(&window);
+        first = new QLineEdit(&window);
+        second = new QLineEdit(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        window.setWindowTitle("key transmitter test");
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        first->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }));
+    }
+    void TearDown() override
+    {
+        xkbstate::setCapsLocked(false);
+        EXPECT_TRUE(xkbstate::setLayout({"us"}));
+    }
+
+    void useLayout(const char* layout) { ASSERT_TRUE(xkbstate::setLayout({layout})); }
+
+    void type(const QByteArray& text)
+    {
+        for (char c : text)
+            transmitter.transmitKeyEvent(KeyEvent::Character, KeyEvent::characterLoad(static_cast<unsigned char>(c)));
+    }
+    void press(int index)
+    {
+        transmitter.transmitKeyEvent(KeyEvent::KeyDown, index);
+        transmitter.transmitKeyEvent(KeyEvent::KeyUp, index);
+    }
+
+    // Types `text` into the focused field and submits it with Enter: once the field reports the
+    // submission, every key before it has arrived.
+    QString typeIntoField(QLineEdit* field, const QByteArray& text)
+    {
+        field->clear();
+        QSignalSpy submitted(field, &QLineEdit::returnPressed);
+        type(text);
+        press(KeyEvent::Enter);
+        EXPECT_TRUE(submitted.wait(20000)) << "no submission: the keys did not reach the field";
+        return field->text();
+    }
+
+    X11KeyboardLayer keyboard;
+    KeyTransmitter transmitter{keyboard};
+    QWidget window;
+    QLineEdit* first = nullptr;
+    QLineEdit* second = nullptr;
+};
+
+TEST_F(KeyTransmitterX11, TypesTheSlipTextOnTheSwissAndUsLayouts)
+{
+    const QByteArray text = latin1(u"Muster G\u00e4rtnerei AG 1949.75 @#");
+    useLayout("ch");
+    EXPECT_EQ(typeIntoField(first, text), QString::fromUtf16(u"Muster G\u00e4rtnerei AG 1949.75 @#"));
+    useLayout("us");
+    EXPECT_EQ(typeIntoField(first, text), "Muster Gaertnerei AG 1949.75 @#");
+    useLayout("ch"); // back again: the map is rebuilt once more
+    EXPECT_EQ(typeIntoField(first, text), QString::fromUtf16(u"Muster G\u00e4rtnerei AG 1949.75 @#"));
+}
+
+TEST_F(KeyTransmitterX11, TypesWhatEachLayoutHasAndReplacesTheRest)
+{
+    QByteArray ascii;
+    for (int c = 0x20; c < 0x7F; ++c)
+        ascii += char(c);
+    QString swissAscii = QString::fromLatin1(ascii);
+    swissAscii.remove('^').remove('`').remove('~'); // dead keys only on the Swiss layout
+
+    const struct
+    {
+        const char* layout;
+        QByteArray typed;
+        QString arrives;
+    } cases[] = {
+        {"us", ascii, QString::fromLatin1(ascii)},
+        {"ch", ascii, swissAscii},
+        {"ch", latin1(u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0\u00c4\u00d6\u00dc\u00a7\u00b0\u00a3\u00bd\u00a0\u00b4"),
+         QString::fromUtf16(u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0AeOeUe\u00a7\u00b0\u00a3\u00bd'")},
+        {"us", latin1(u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0\u00c4\u00d6\u00dc\u00a7\u00b0\u00a3\u00bd\u00a0\u00b4"),
+         QString("aeoueeeaAeOeUeSoL1/2'")},
+    };
+    for (const auto& c : cases) {
+        useLayout(c.layout);
+        EXPECT_EQ(typeIntoField(first, c.typed), c.arrives) << c.layout;
+    }
+}
+
+TEST_F(KeyTransmitterX11, TabMovesTheFocusAndBothEnterKeysSubmit)
+{
+    useLayout("ch");
+    QSignalSpy firstSubmitted(first, &QLineEdit::returnPressed);
+    QSignalSpy secondSubmitted(second, &QLineEdit::returnPressed);
+    type("12");
+    press(KeyEvent::Tab);
+    type("34");
+    press(KeyEvent::Return); // the keypad's enter key
+    ASSERT_TRUE(secondSubmitted.wait(20000));
+    EXPECT_EQ(first->text(), "12");
+    EXPECT_EQ(second->text(), "34");
+    EXPECT_EQ(firstSubmitted.count(), 0);
+
+    // Backspace and the cursor keys edit like a person would.
+    type("5");
+    press(KeyEvent::CursorLeft);
+    press(KeyEvent::Backspace);
+    press(KeyEvent::End);
+    press(KeyEvent::Enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondSubmitted.count() == 2; }, 20000));
+    EXPECT_EQ(second->text(), "35");
+}
+
+TEST_F(KeyTransmitterX11, ControlHeldAcrossCharactersMakesShortcuts)
+{
+    useLayout("ch");
+    EXPECT_EQ(typeIntoField(first, "Muster"), "Muster");
+    // CONTROL_DOWN 'a' CONTROL_UP selects all, so the next character replaces the text.
+    transmitter.transmitKeyEvent(KeyEvent::KeyDown, KeyEvent::Control);
+    type("a");
+    transmitter.transmitKeyEvent(KeyEvent::KeyUp, KeyEvent::Control);
+    QSignalSpy submitted(first, &QLineEdit::returnPressed);
+    type("X");
+    press(KeyEvent::Enter);
+    ASSERT_TRUE(submitted.wait(20000));
+    EXPECT_EQ(first->text(), "X");
+}
+
+TEST_F(KeyTransmitterX11, CapsLockDoesNotChangeWhatIsTyped)
+{
+    useLayout("ch");
+    xkbstate::setCapsLocked(true);
+    EXPECT_EQ(typeIntoField(first, latin1(u"Muster G\u00e4rtnerei AG")),
+              QString::fromUtf16(u"Muster G\u00e4rtnerei AG"));
+    EXPECT_TRUE(xkbstate::capsLocked()); // the user's Caps Lock is as it was
+}
+
+} // namespace

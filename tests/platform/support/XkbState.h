@@ -1,0 +1,16 @@
+#pragma once
+// Reads and sets the X server's keyboard state for the tests, over a connection of its own; the Xlib
+// headers stay in the .cpp.
+#include <QStringList>
+
+namespace xkbstate {
+
+// Runs setxkbmap with the given arguments; true when it succeeded.
+bool setLayout(const QStringList& arguments);
+bool capsLocked();
+void setCapsLocked(bool locked);
+void lockGroup(int group);
+// Whether a Shift, Control or Alt (Mod1) key is down on the server.
+bool modifierKeyHeld();
+
+} // namespace xkbstate
