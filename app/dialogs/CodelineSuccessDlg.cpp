@@ -1,0 +1,44 @@
+#include "CodelineSuccessDlg.h"
+
+#include "ResultDialogParts.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CodelineSuccessDlg::CodelineSuccessDlg(QWidget* parent) : QDialog(parent), d_lineEdit(nullptr), d_imageLabel(nullptr)
+{
+    const float s = resultdlg::scaleOf(this);
+    QVBoxLayout* box = resultdlg::frame(this, tr("Dorvex - Einzahlungsscheine"), s, &d_imageLabel);
+
+    box->addWidget(new QLabel(tr("Erkannte Codierzeile:"), this));
+    d_lineEdit = new QLineEdit(this);
+    d_lineEdit->setReadOnly(true);
+    d_lineEdit->setMinimumWidth(resultdlg::sizingWidth(d_lineEdit->font(), s));
+    box->addWidget(d_lineEdit);
+
+    box->addSpacing(resultdlg::scaled(30, s));
+    box->addStretch();
+
+    QHBoxLayout* row = resultdlg::buttonRow(box, s);
+    QPushButton* close = resultdlg::button(this, "Close", true);
+    row->addWidget(close);
+    row->addStretch();
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CodelineSuccessDlg::setResult(const QString& text, const QImage& image)
+{
+    d_lineEdit->setText(text);
+    d_imageLabel->setPixmap(resultdlg::toStandardWidth(image));
+}
+
+void CodelineSuccessDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    resultdlg::bringToFront(this);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Shows the lines of a QR payload that was typed, with the scanned slip: up to twelve lines in a grid
+// of four rows of three fields.
+#include <QDialog>
+#include <QList>
+
+class QImage;
+class QLabel;
+class QLineEdit;
+class QShowEvent;
+
+class QrCodeSuccessDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static const int kFieldCount = 12;
+
+    explicit QrCodeSuccessDlg(QWidget* parent);
+
+    void setResult(const QString& text, const QImage& image);
+
+    // For tests and the screenshot run.
+    const QList<QLineEdit*>& fields() const { return d_fields; }
+    QLabel* imageLabel() const { return d_imageLabel; }
+    QLabel* noteLabel() const { return d_noteLabel; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QList<QLineEdit*> d_fields;
+    QLabel* d_imageLabel;
+    QLabel* d_noteLabel;
+};

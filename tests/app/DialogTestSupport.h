@@ -1,0 +1,79 @@
+#pragma once
+// Helpers of the dialog tests: a private settings store, and a catcher that answers the modal message
+// boxes a dialog opens (so a test never hangs) and remembers them.
+#include "MyMessageBox.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVariantMap>
+
+// Points Qt's per-user settings store at a fresh temporary folder for the life of the object.
+class TempStore
+{
+public:
+    TempStore()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationDomain(QStringLiteral("tramundo.example"));
+        QCoreApplication::setOrganizationName(QStringLiteral("TRAMUNDO AG"));
+        QCoreApplication::setApplicationName(QStringLiteral("Dorvex"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, d_dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, d_dir.path());
+        QSettings().clear();
+    }
+
+    // Every key with its value, as the next reader sees them.
+    static QVariantMap contents()
+    {
+        QSettings store;
+        QVariantMap map;
+        for (const QString& key : store.allKeys())
+            map.insert(key, store.value(key));
+        return map;
+    }
+
+private:
+    QTemporaryDir d_dir;
+};
+
+// While it lives, every message box that opens is recorded and closed at once.
+class BoxCatcher : public QObject
+{
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+    };
+
+    BoxCatcher()
+    {
+        d_timer.setInterval(5);
+        QObject::connect(&d_timer, &QTimer::timeout, this, [this] { poll(); });
+        d_timer.start();
+    }
+
+    QList<Box> boxes;
+
+private:
+    void poll()
+    {
+        auto* box = dynamic_cast<MyMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        Box seen{box->windowTitle(), {}};
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                seen.text = label->text();
+        }
+        boxes.append(seen);
+        box->done(QDialog::Accepted);
+    }
+
+    QTimer d_timer;
+};
