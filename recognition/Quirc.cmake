@@ -45,7 +45,7 @@ if(NOT EXISTS ${_quirc_tgz})
     message(STATUS "Fetching ${DORVEX_QUIRC_SPEC} from the npm registry")
     # Own cache folder: CI homes may be read-only; --ignore-scripts: fetch only, run nothing.
     execute_process(
-      COMMAND ${DORVEX_NPM} pack ${DORVEX_QUIRC_SPEC} --ignore-scripts --silent
+      COMMAND ${DORVEX_NPM} pack ${DORVEX_QUIRC_SPEC} --ignore-scripts --loglevel=error
               --cache ${_quirc_root}/npm-cache
       WORKING_DIRECTORY ${_quirc_tmp}
       RESULT_VARIABLE _quirc_rc

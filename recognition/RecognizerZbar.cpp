@@ -93,7 +93,10 @@ QByteArray Recognizer::readQrCodeZbar(const ByteImage& image, QRect* where)
         for (const zbar_symbol_t* s = zbar_image_first_symbol(zimage); s; s = zbar_symbol_next(s)) {
             if (zbar_symbol_get_type(s) != ZBAR_QRCODE)
                 continue;
+            // A code without a byte of data counts as no code at all; a later one may still hold one.
             result = symbolBytes(s);
+            if (result.isEmpty())
+                continue;
             const unsigned n = zbar_symbol_get_loc_size(s);
             for (unsigned i = 0; i < n; ++i)
                 corners << QPoint(zbar_symbol_get_loc_x(s, i), zbar_symbol_get_loc_y(s, i));
