@@ -70,9 +70,15 @@ constexpr int LastKey = Enter; // the highest index the receiver accepts
 
 // Load of a Character event: the Latin-1 byte as a signed 8-bit value, so bytes 0x80..0xFF travel as
 // -128..-1 (0xE9 'é' is -23).
-constexpr int characterLoad(unsigned char latin1) { return static_cast<signed char>(latin1); }
+constexpr int characterLoad(unsigned char latin1)
+{
+    return static_cast<signed char>(latin1);
+}
 
 // The receiver's side: the load taken as a byte again.
-constexpr unsigned char characterByte(int load) { return static_cast<unsigned char>(load & 0xFF); }
+constexpr unsigned char characterByte(int load)
+{
+    return static_cast<unsigned char>(load & 0xFF);
+}
 
 } // namespace KeyEvent

@@ -110,10 +110,14 @@ TEST_F(KeyTransmitterX11, TypesWhatEachLayoutHasAndReplacesTheRest)
     } cases[] = {
         {"us", ascii, QString::fromLatin1(ascii)},
         {"ch", ascii, swissAscii},
-        {"ch", latin1(u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0\u00c4\u00d6\u00dc\u00a7\u00b0\u00a3\u00bd\u00a0\u00b4"),
-         QString::fromUtf16(u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0AeOeUe\u00a7\u00b0\u00a3\u00bd'")},
-        {"us", latin1(u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0\u00c4\u00d6\u00dc\u00a7\u00b0\u00a3\u00bd\u00a0\u00b4"),
-         QString("aeoueeeaAeOeUeSoL1/2'")},
+        {"ch",
+         latin1(
+             u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0\u00c4\u00d6\u00dc\u00a7\u00b0\u00a3\u00bd\u00a0\u00b4\u00a1\u00ac"),
+         QString::fromUtf16(u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0AeOeUe\u00a7\u00b0\u00a3\u00bd'\u00a1\u00ac")},
+        {"us",
+         latin1(
+             u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0\u00c4\u00d6\u00dc\u00a7\u00b0\u00a3\u00bd\u00a0\u00b4\u00a1\u00ac"),
+         QString("aeoueeeaAeOeUeSoL1/2'!-")},
     };
     for (const auto& c : cases) {
         useLayout(c.layout);
