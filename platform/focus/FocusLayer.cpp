@@ -1,0 +1,3 @@
+#include "FocusLayer.h"
+
+FocusLayer::~FocusLayer() = default;

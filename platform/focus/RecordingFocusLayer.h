@@ -1,0 +1,37 @@
+#pragma once
+// A front application that the test sets, with every question and every hand-back recorded.
+#include "FocusLayer.h"
+
+#include <QVector>
+
+class RecordingFocusLayer : public FocusLayer
+{
+public:
+    struct Event
+    {
+        enum Type
+        {
+            Remember, // the front was asked for; `process` is what was answered
+            Restore   // the focus was given to `process`
+        };
+        Type type;
+        ProcessSerial process;
+
+        bool operator==(const Event& o) const { return type == o.type && process == o.process; }
+    };
+
+    // What frontProcess() answers from now on; setFrontProcess changes it too, as the desktop would.
+    void setFront(ProcessSerial process) { d_front = process; }
+    ProcessSerial front() const { return d_front; }
+
+    const QVector<Event>& events() const { return d_events; }
+    void clearEvents() { d_events.clear(); }
+    int count(Event::Type type) const;
+
+    ProcessSerial frontProcess() override;
+    bool setFrontProcess(ProcessSerial process) override;
+
+private:
+    ProcessSerial d_front = NoProcess;
+    QVector<Event> d_events;
+};

@@ -1,0 +1,172 @@
+#include "X11FocusLayer.h"
+
+// Xlib last: its macros (None, Bool, Status...) would break the Qt headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+// Xlib's default error handler ends the process. A window we remembered may be gone by the time we
+// hand the focus back, so every request on a foreign window runs under this trap instead.
+class ErrorTrap
+{
+public:
+    explicit ErrorTrap(Display* display) : d_display(display)
+    {
+        XSync(d_display, False);
+        s_errors = 0;
+        d_previous = XSetErrorHandler(&ErrorTrap::count);
+    }
+    ~ErrorTrap() { XSetErrorHandler(d_previous); }
+    // Waits for the server's answers to everything sent so far; true when one of them was an error.
+    bool failed()
+    {
+        XSync(d_display, False);
+        return s_errors != 0;
+    }
+
+private:
+    static int count(Display*, XErrorEvent*)
+    {
+        ++s_errors;
+        return 0;
+    }
+
+    static int s_errors;
+    Display* d_display;
+    int (*d_previous)(Display*, XErrorEvent*) = nullptr;
+};
+
+int ErrorTrap::s_errors = 0;
+
+} // namespace
+
+struct X11FocusLayer::Private
+{
+    Display* display = nullptr;
+    Window root = 0;
+    Atom netActiveWindow = 0;
+    Atom netSupported = 0;
+    Atom netSupportingWmCheck = 0;
+
+    // One window-typed value of a property, 0 when it is missing or not a window.
+    Window windowProperty(Window w, Atom property)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window value = 0;
+        ErrorTrap trap(display);
+        if (XGetWindowProperty(display, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                               &data) == Success &&
+            type == XA_WINDOW && format == 32 && count == 1 && data)
+            value = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+        if (data)
+            XFree(data);
+        return trap.failed() ? 0 : value;
+    }
+
+    // A window manager that keeps the active window: its check window names itself, as the desktop
+    // conventions ask, and it lists _NET_ACTIVE_WINDOW as supported. A check window left behind by a
+    // window manager that has gone fails the first test.
+    bool windowManagerKeepsActiveWindow()
+    {
+        const Window check = windowProperty(root, netSupportingWmCheck);
+        if (!check || windowProperty(check, netSupportingWmCheck) != check)
+            return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool supported = false;
+        if (XGetWindowProperty(display, root, netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+            type == XA_ATOM && format == 32 && data) {
+            const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
+            for (unsigned long i = 0; i < count && !supported; ++i)
+                supported = atoms[i] == netActiveWindow;
+        }
+        if (data)
+            XFree(data);
+        return supported;
+    }
+
+    // The window may have been destroyed or unmapped since it was remembered.
+    bool isViewable(Window w)
+    {
+        XWindowAttributes attributes;
+        ErrorTrap trap(display);
+        const Status ok = XGetWindowAttributes(display, w, &attributes);
+        return !trap.failed() && ok && attributes.map_state == IsViewable;
+    }
+};
+
+X11FocusLayer::X11FocusLayer() : d(new Private)
+{
+    d->display = XOpenDisplay(nullptr);
+    if (!d->display)
+        return;
+    d->root = DefaultRootWindow(d->display);
+    d->netActiveWindow = XInternAtom(d->display, "_NET_ACTIVE_WINDOW", False);
+    d->netSupported = XInternAtom(d->display, "_NET_SUPPORTED", False);
+    d->netSupportingWmCheck = XInternAtom(d->display, "_NET_SUPPORTING_WM_CHECK", False);
+}
+
+X11FocusLayer::~X11FocusLayer()
+{
+    if (d->display)
+        XCloseDisplay(d->display);
+}
+
+bool X11FocusLayer::isAvailable() const
+{
+    return d->display != nullptr;
+}
+
+FocusLayer::ProcessSerial X11FocusLayer::frontProcess()
+{
+    if (!d->display)
+        return NoProcess;
+    if (d->windowManagerKeepsActiveWindow()) {
+        if (const Window active = d->windowProperty(d->root, d->netActiveWindow))
+            return active;
+    }
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(d->display, &focus, &revertTo);
+    // None and PointerRoot name no application.
+    if (focus == None || focus == PointerRoot || focus == d->root)
+        return NoProcess;
+    return focus;
+}
+
+bool X11FocusLayer::setFrontProcess(ProcessSerial process)
+{
+    if (!d->display || process == NoProcess)
+        return false;
+    const Window window = static_cast<Window>(process);
+    if (!d->isViewable(window))
+        return false;
+
+    if (d->windowManagerKeepsActiveWindow()) {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = d->netActiveWindow;
+        event.xclient.format = 32;
+        // Source 2 ("pager"): the request acts for the user, who had this window in front a moment ago.
+        // A request marked as coming from an application may be refused by focus-stealing prevention.
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        event.xclient.data.l[2] = 0;
+        ErrorTrap trap(d->display);
+        XSendEvent(d->display, d->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        return !trap.failed();
+    }
+
+    ErrorTrap trap(d->display);
+    XRaiseWindow(d->display, window);
+    XSetInputFocus(d->display, window, RevertToPointerRoot, CurrentTime);
+    return !trap.failed();
+}

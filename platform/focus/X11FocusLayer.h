@@ -1,0 +1,29 @@
+#pragma once
+// The front application of an X11 desktop. With a window manager that follows the desktop conventions
+// the front is its active window (_NET_ACTIVE_WINDOW on the root window), and the focus is given back
+// by asking the window manager to activate that window again. Without one (a bare X server) the front
+// is the window holding the input focus, and the focus is set there directly.
+// Like the keyboard layer it keeps its own connection to the X server; Xlib stays in the .cpp.
+#include "FocusLayer.h"
+
+#include <memory>
+
+class X11FocusLayer : public FocusLayer
+{
+public:
+    // Connects to the display named by DISPLAY.
+    X11FocusLayer();
+    ~X11FocusLayer() override;
+    X11FocusLayer(const X11FocusLayer&) = delete;
+    X11FocusLayer& operator=(const X11FocusLayer&) = delete;
+
+    // False without an X server; the layer then reports no front and changes nothing.
+    bool isAvailable() const;
+
+    ProcessSerial frontProcess() override;
+    bool setFrontProcess(ProcessSerial process) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
