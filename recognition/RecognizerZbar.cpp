@@ -37,7 +37,8 @@ namespace {
 // zbar joins the codes of a structured-append group into one symbol whose members are its parts; only
 // one code is read here, the group's first part, alone. zbar's own length of a member that is followed
 // by another one comes out one byte short, so its end is taken from where the next member's data
-// begins (both point into the group's one joined text).
+// begins (both point into the group's one joined text). A group with parts missing comes as a partial
+// symbol whose members do not line up with their data; it is left alone.
 QByteArray symbolBytes(const zbar_symbol_t* symbol)
 {
     const zbar_symbol_set_t* members = zbar_symbol_get_components(symbol);

@@ -147,6 +147,11 @@ TEST(ByteImage, Thresholds)
     EXPECT_EQ(d.autoThreshold(-1.0, false), 0);
     EXPECT_EQ(valuesOf(d), (std::vector<int>{0, 255, 255}));
 
+    // 20 million white pixels add up beyond 32 bits; a wrapped sum would give a dark mean.
+    ByteImage large(5000, 4000, QByteArray(5000 * 4000, char(255)));
+    EXPECT_EQ(large.autoThreshold(1.0, false), 255);
+    EXPECT_EQ(large.bytes(), QByteArray(5000 * 4000, '\0'));
+
     ByteImage empty;
     EXPECT_EQ(empty.autoThreshold(0.3, false), 0);
     EXPECT_TRUE(empty.bytes().isEmpty());

@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
