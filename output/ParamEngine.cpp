@@ -1,11 +1,21 @@
 #include "ParamEngine.h"
 
 #include "IniFileParser.h"
+#include "KeyEvent.h"
+#include "ScriptFunctions.h"
 
 #include <QDebug>
 #include <QFileInfo>
 
 #include <duktape.h>
+#include <limits>
+
+const char* const ParamEngine::s_keyName[KeyEvent::KeyNameCount] = {
+    "Return",   "Tab",      "Home",       "End",      "Insert",     "Delete",      "Backspace", "PageUp", "PageDown",
+    "ControlL", "ControlR", "CursorDown", "CursorUp", "CursorLeft", "CursorRight", "Control",   "Shift",  "Alt",
+    "F1",       "F2",       "F3",         "F4",       "F5",         "F6",          "F7",        "F8",     "F9",
+    "F10",      "F11",      "F12",        "Command",  "Escape",     "Enter",       "Paste",
+};
 
 // Keywords are matched after upper-casing; the dots belong to the keyword. Four codes have two
 // spellings, kept for scripts written with either.
@@ -139,7 +149,8 @@ QByteArray cutAtNul(const QByteArray& bytes)
     return nul < 0 ? bytes : bytes.left(nul);
 }
 
-// Digits, optionally led by '+', that fit an unsigned 32-bit number; nothing else.
+// Digits, optionally led by '+', that fit the int load of a Pause event; nothing else. A larger value
+// would arrive in the key-event stream as a negative pause.
 bool parseMilliseconds(const QByteArray& text, uint& value)
 {
     int i = text.startsWith('+') ? 1 : 0;
@@ -151,7 +162,7 @@ bool parseMilliseconds(const QByteArray& text, uint& value)
         if (c < '0' || c > '9')
             return false;
         number = number * 10 + static_cast<quint64>(c - '0');
-        if (number > 0xFFFFFFFFull)
+        if (number > static_cast<quint64>(std::numeric_limits<int>::max()))
             return false;
     }
     value = static_cast<uint>(number);
@@ -172,6 +183,8 @@ bool isScriptRecord(const IniFileParser::Record& record)
 ParamEngine::ParamEngine(QObject* parent) : QObject(parent)
 {
     d_jsContext = duk_create_heap_default();
+    if (d_jsContext)
+        ScriptFunctions::registerFunctions(d_jsContext);
     if (s_commandHash.isEmpty()) {
         for (const Keyword& keyword : s_commands)
             s_commandHash.insert(QByteArray(keyword.d_name), keyword.d_code);

@@ -5,9 +5,12 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "EsrBeleg.h"
 
 struct duk_hthread;
 
@@ -53,6 +56,23 @@ public:
     int setCommands(const QByteArray& text);
     static void prettyPrint(const QList<Command>& commands);
 
+    // Runs on one recognised input; the events go out only when the run succeeds.
+    int runQrCode(const QString& payload);   // 0 ran, 2 no QR block / empty payload / failure, 3 no script
+    int runCodeline(const QByteArray& line); // 0 ran, 1 unknown layout, 2 bad check digit, 3 no script, 5 failure
+    int runIban(const QByteArray& iban);     // 0 ran (or typed the IBAN unchanged), 2 failure
+    int runFreeText(const QString& text);    // 0 ran (or pasted the text), 2 failure
+
+    void setMinDelay(int ms);
+
+    bool executeSingleCommand(const QByteArray& line);
+    void setDelay(int ms);
+    void signalDelay();
+    void sendPause(int ms, bool force);
+    bool checkCodeLine(const QByteArray& line);
+
+    // Names of the key indexes of the key-event stream, Paste included.
+    static const char* const s_keyName[];
+
     const QString& errorText() const { return d_errorText; }
     const QByteArray& targetApplication() const { return d_targetApplication; }
     const QList<Command>& commands() const { return d_commands; }
@@ -73,7 +93,33 @@ private:
     static bool isCondition(quint16 code) { return code >= FirstCondition && code <= LastCondition; }
     static QByteArray keywordOf(quint16 code);
 
+    int qrRun(const QString& payload);
+    int codelineRun(const QByteArray& line);
+    int ibanRun(const QByteArray& iban);
+    int freeTextRun(const QString& text);
+
+    QList<Command> filterCommands(bool (*predicate)(quint16 code)) const;
+    bool executeCommands(const QList<Command>& commands);
+    bool executeCommand(const Command& command);
+    bool checkCondition(quint16 code) const;
+    bool evaluate(const QByteArray& expression);
+    void executeField(quint16 code);
+    void sendString(const QByteArray& text);
+    void sendChar(char c);
+    void sendKey(bool down, int key);
+    void pressKey(int key);
+    void executePlainText(const QString& text, bool viaClipboard);
+    void clearData();
+
+    // A run's events are held back until it has succeeded, so a failing run types nothing.
+    void beginRun();
+    int endRun(int result);
+    void sendEvent(int kind, int load);
+    int delayInForce() const;
+    bool pausesOn() const { return d_delay != 0 || d_minDelay != 0; }
+
     duk_hthread* d_jsContext = nullptr;
+    EsrBeleg d_beleg;
     QByteArray d_targetApplication;
     int d_delay = 0;
     int d_minDelay = 0;
@@ -84,6 +130,11 @@ private:
     QByteArray d_iban;
     QString d_freeText;
     QList<Command> d_commands;
+
+    bool d_collecting = false;              // inside a run: events go to d_pendingEvents
+    QList<QPair<int, int>> d_pendingEvents; // (kind, load) of the running run, in order
+    QList<int> d_keysDown;                  // keys the running run pressed and has not released
+    bool d_conditionHeld = false;           // some condition of the running run held
 
     static QHash<QByteArray, quint16> s_commandHash;
 };

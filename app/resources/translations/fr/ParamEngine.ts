@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>ParamEngine</name>
+    <message>
+        <source>Die gewählte Kreditoren-Software hat für diesen QR Code keine Ausgabe konfiguriert.</source>
+        <translation>Le logiciel de paiement choisi n&apos;a aucune sortie configurée pour ce code QR.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,46 @@
+#pragma once
+// The global functions through which script expressions read the data of the current input: qr(),
+// qrlc(), bc(), betr(), refnr(), p1(), tnr(), clrnr(), esrtyp(), iban() and text().
+//
+// Payload data reaches the expression engine only as the return values of these functions, never as
+// part of a source text, so no slip can change what an expression does.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+struct duk_hthread;
+
+class ScriptFunctions
+{
+public:
+    // One field of the Swiss QR-bill: its line index in a payload of version 01xx and of version 02xx.
+    struct Slot
+    {
+        const char* d_name;
+        quint8 d_index01; // 0xFF: the field does not exist in that version
+        quint8 d_index02;
+    };
+    static constexpr int SlotCount = 34;
+    static const Slot s_slots[SlotCount];
+
+    // The values the functions return; the runs set them.
+    static QStringList s_qrLines;
+    static QByteArray s_belegArtCode;
+    static QByteArray s_betrag;
+    static QByteArray s_referenzNr;
+    static QByteArray s_pzBetrag;
+    static QByteArray s_teilnehmerNr;
+    static QByteArray s_clearingNr;
+    static int s_belegTyp;
+    static QByteArray s_iban;
+    static QByteArray s_freeText; // UTF-8
+
+    // Registers the eleven functions on the global object of the context.
+    static void registerFunctions(duk_hthread* ctx);
+
+    // Empties every value, so no run can read what an earlier slip left behind.
+    static void clear();
+
+    // The line of a QR-bill field by name (case-insensitive), or an empty string.
+    static QString qrField(const QString& name);
+};

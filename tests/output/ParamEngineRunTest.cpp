@@ -1,0 +1,684 @@
+// Script runs: the key-event stream that QR payloads, code lines, IBANs and free text produce.
+//
+// Streams are written compactly: S<n> SpeedHint, D<n>/U<n> KeyDown/KeyUp of key index n, P<n> Pause,
+// and "text" for consecutive Character events.
+#include "IniFileParser.h"
+#include "KeyEvent.h"
+#include "ParamEngine.h"
+#include "TestSupport.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptRun
+{
+public:
+    explicit ScriptRun(const QByteArray& script = {}) : d_spy(&d_engine, &ParamEngine::emitKeyEvent)
+    {
+        if (!script.isEmpty())
+            load(script);
+    }
+    void load(const QByteArray& script)
+    {
+        ASSERT_EQ(d_engine.setCommands("Prog:Test\n" + script), 0) << d_engine.errorText().toStdString();
+    }
+    ParamEngine& engine() { return d_engine; }
+
+    // The events emitted since the last call, in the compact notation.
+    std::string stream()
+    {
+        QStringList tokens;
+        QByteArray chars;
+        auto flush = [&] {
+            if (!chars.isEmpty())
+                tokens << "\"" + QString::fromLatin1(chars) + "\"";
+            chars.clear();
+        };
+        for (const QList<QVariant>& e : d_spy) {
+            const int kind = e.at(0).toInt();
+            const int load = e.at(1).toInt();
+            if (kind == KeyEvent::Character) {
+                chars += static_cast<char>(KeyEvent::characterByte(load));
+                continue;
+            }
+            flush();
+            const char* letter = kind == KeyEvent::KeyDown     ? "D"
+                                 : kind == KeyEvent::KeyUp     ? "U"
+                                 : kind == KeyEvent::Pause     ? "P"
+                                 : kind == KeyEvent::SpeedHint ? "S"
+                                                               : "?";
+            tokens << QString("%1%2").arg(letter).arg(load);
+        }
+        flush();
+        d_spy.clear();
+        return tokens.join(' ').toStdString();
+    }
+
+    // What the events would type into a text field: characters, Return/Enter as '\n', Tab as '\t'.
+    QByteArray typed()
+    {
+        QByteArray text;
+        for (const QList<QVariant>& e : d_spy) {
+            const int kind = e.at(0).toInt();
+            const int load = e.at(1).toInt();
+            if (kind == KeyEvent::Character)
+                text += static_cast<char>(KeyEvent::characterByte(load));
+            else if (kind == KeyEvent::KeyDown && (load == KeyEvent::Return || load == KeyEvent::Enter))
+                text += '\n';
+            else if (kind == KeyEvent::KeyDown && load == KeyEvent::Tab)
+                text += '\t';
+        }
+        d_spy.clear();
+        return text;
+    }
+
+    int eventCount() const { return d_spy.count(); }
+
+private:
+    ParamEngine d_engine;
+    QSignalSpy d_spy;
+};
+
+// Each character followed by a pause of ms, in the compact notation.
+std::string slow(const QString& text, int ms)
+{
+    QStringList tokens;
+    for (const QChar c : text)
+        tokens << "\"" + QString(c) + "\"" << QString("P%1").arg(ms);
+    return tokens.join(' ').toStdString();
+}
+
+QByteArray latin1(const char* utf8)
+{
+    return QString::fromUtf8(utf8).toLatin1();
+}
+
+// A QR-bill payload of version 0200 (34 lines) with the given creditor name, amount and reference.
+QString payload0200(const QString& name, const QString& amount, const QString& ref, const QString& eol = "\n")
+{
+    QStringList l = {"SPC",
+                     "0200",
+                     "1",
+                     "CH4431999123000889012",
+                     "S",
+                     name,
+                     "Bahnhofstrasse",
+                     "7",
+                     "8001",
+                     QString::fromUtf8("Zürich"),
+                     "CH",
+                     "",
+                     "",
+                     "",
+                     "",
+                     "",
+                     "",
+                     "",
+                     amount,
+                     "CHF",
+                     "S",
+                     "Hans Muster",
+                     "Weg",
+                     "1",
+                     "3000",
+                     "Bern",
+                     "CH",
+                     "QRR",
+                     ref,
+                     "Rechnung 4711",
+                     "EPD",
+                     "",
+                     "",
+                     ""};
+    return l.join(eol);
+}
+
+// The same bill in version 0100 (no address types, no trailer).
+QString payload0100(const QString& name, const QString& amount, const QString& ref, const QString& eol = "\n")
+{
+    QStringList l = {"SPC",
+                     "0100",
+                     "1",
+                     "CH4431999123000889012",
+                     name,
+                     "Bahnhofstrasse",
+                     "7",
+                     "8001",
+                     QString::fromUtf8("Zürich"),
+                     "CH",
+                     "",
+                     "",
+                     "",
+                     "",
+                     "",
+                     "",
+                     amount,
+                     "CHF",
+                     "",
+                     "Hans Muster",
+                     "Weg",
+                     "1",
+                     "3000",
+                     "Bern",
+                     "CH",
+                     "QRR",
+                     ref,
+                     "Rechnung 4711"};
+    return l.join(eol);
+}
+
+const QString ref = "210000000003139471430009017";
+
+} // namespace
+
+TEST(ParamEngineRun, QrBillPayloadsOfBothVersionsAndLineEnds)
+{
+    const QByteArray script = "WENN_SPC...\n"
+                              "EVAL:=qr('CdName')\n"
+                              "TAB\n"
+                              "EVAL:=qr('Amt')\n"
+                              "RETURN\n"
+                              "EVAL:=qr('Ref')\n"
+                              "...BEDINGUNG_AUFHEBEN\n";
+    const QString name = QString::fromUtf8("Müller & Söhne");
+    const std::string fast = "S0 \"Müller & Söhne\" D1 U1 \"12.50\" D0 U0 \"" + ref.toStdString() + "\"";
+    const std::string slow40 =
+        "S20 " + slow(name, 40) + " D1 P20 U1 P20 " + slow("12.50", 40) + " D0 P20 U0 P20 " + slow(ref, 40);
+    for (const QString& eol : {QString("\n"), QString("\r\n")}) {
+        for (const QString& payload : {payload0200(name, "12.50", ref, eol), payload0100(name, "12.50", ref, eol)}) {
+            SCOPED_TRACE(payload.left(8).toStdString());
+            ScriptRun run(script);
+            EXPECT_EQ(run.engine().runQrCode(payload), 0);
+            EXPECT_EQ(run.stream(), fast);
+            run.engine().setMinDelay(40);
+            EXPECT_EQ(run.stream(), "S20");
+            EXPECT_EQ(run.engine().runQrCode(payload), 0);
+            EXPECT_EQ(run.stream(), slow40);
+        }
+    }
+}
+
+TEST(ParamEngineRun, BlocksPerRunKind)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray script;
+        std::string qr0200, qr0100, bcd, codeline;
+    };
+    const QByteArray versions = "WENN_SPC_0100...\nSTRING:=A\nWENN_SPC_0200...\nSTRING:=B\n...BEDINGUNG_AUFHEBEN\n";
+    const QByteArray alternative = "WENN_SPC...\nSTRING:=A\n...SONST...\nSTRING:=B\n...BEDINGUNG_AUFHEBEN\n";
+    const std::vector<Case> cases = {
+        {"consecutive conditions", versions, "S0 \"B\"", "S0 \"AB\"", "", "S0"},
+        {"alternative only outside QR runs", alternative, "S0 \"A\"", "S0 \"A\"", "", "S0 \"B\""},
+        {"commands outside blocks", "STRING:=X\nWENN_QR_CODE...\nSTRING:=Q\n...BEDINGUNG_AUFHEBEN\nSTRING:=Y\n",
+         "S0 \"Q\"", "S0 \"Q\"", "S0 \"Q\"", "S0 \"XY\""},
+        {"BCD and other QR kinds", "WENN_QR_BCD...\nSTRING:=E\n...BEDINGUNG_AUFHEBEN\nWENN_QR_NV01...\nSTRING:=N\n", "",
+         "", "S0 \"E\"", "S0"},
+        {"stray SONST switches off until the end of a block",
+         "...SONST...\nSTRING:=X\n...BEDINGUNG_AUFHEBEN\nSTRING:=Y\nWENN_SPC...\nSTRING:=S\n", "S0 \"S\"", "S0 \"S\"",
+         "", "S0 \"Y\""},
+        {"DELAY only where output runs",
+         "DELAY:=500\nWENN_QR_BCD...\nDELAY:=300\n...BEDINGUNG_AUFHEBEN\n"
+         "WENN_SPC...\nDELAY:=0\nSTRING:=s\n",
+         "S0 P0 \"s\"", "S0 P0 \"s\"", "S0 P300", "S0 P500"},
+        {"code-line conditions",
+         "WENN_ESR_27_9...\nSTRING:=e\n...SONST...\nSTRING:=o\n...BEDINGUNG_AUFHEBEN\n"
+         "WENN_ESR_PRUEFUNG_OK...\nSTRING:=k\n",
+         "", "", "", "S0 \"ek\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptRun run(c.script);
+        run.engine().runQrCode(payload0200("A", "1.00", ref));
+        EXPECT_EQ(run.stream(), c.qr0200);
+        run.engine().runQrCode(payload0100("A", "1.00", ref));
+        EXPECT_EQ(run.stream(), c.qr0100);
+        run.engine().runQrCode("BCD\n001\n1\nSCT");
+        EXPECT_EQ(run.stream(), c.bcd);
+        EXPECT_EQ(run.engine().runCodeline("0100001500255>210000000003139471430009017+ 010001628>"), 0);
+        EXPECT_EQ(run.stream(), c.codeline);
+    }
+}
+
+TEST(ParamEngineRun, QrFunctionsByIndexAndName)
+{
+    struct Case
+    {
+        QByteArray expression;
+        QString payload;
+        QByteArray typed;
+    };
+    const QString v0200 = payload0200("Firma", "7.05", ref);
+    const QString v0100 = payload0100("Firma", "7.05", ref);
+    const QString v0300 = QString(v0200).replace("\n0200\n", "\n0300\n");
+    const std::vector<Case> cases = {
+        {"qr('amt')", v0200, "7.05"},
+        {"qr('AMT')", v0100, "7.05"},
+        {"qr('amt')", v0300, ""},
+        {"qr('CdTyp')", v0100, ""},
+        {"qr('CdTyp')", v0200, "S"},
+        {"qr('Trailer')", v0200, "EPD"},
+        {"qr('AltPmt2')", v0100, ""}, // beyond the last line
+        {"qr('nofield')", v0200, ""},
+        {"qr(18)", v0100, ""}, // unnamed line of a 0100 payload, reached by number
+        {"qr(-1)", v0200, ""},
+        {"qr(99)", v0200, ""},
+        {"qr(1.9)", v0200, "0200"},
+        {"qr(true)", v0200, "true"},
+        {"qr(null) == qr()", v0200, "true"},
+        {"qr()", "SPC\r\n0200\rx\n", "SPC\n0200\nx\n"},
+        {"qrlc()", v0200, "34"},
+        {"qrlc()", "SPC\n0200\n", "3"}, // a final line break leaves an empty last line
+        {"qr('Version')", "SPC", ""},
+        {"qr(0)", QString::fromUtf8("a\tb\u00adc\u0085d\u0142e\u00e9"), latin1("a b c d e\u00e9")},
+        {"qr(0) + '\\u20ac'", "x", "x?"},
+        {"var unused = 1", "x", "undefined"},
+        {"(function () {})()", "x", "undefined"},
+        {"qr(0).length", QString::fromUtf8("\u00e4\u00f6"), "2"},
+        {"bc() + betr() + refnr() + p1() + tnr() + clrnr() + iban() + text() + esrtyp()", "x", "0"},
+    };
+    ScriptRun run;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression.constData());
+        run.load("WENN_QR_CODE...\nEVAL:=" + c.expression + "\n");
+        EXPECT_EQ(run.engine().runQrCode(c.payload), 0) << run.engine().errorText().toStdString();
+        EXPECT_EQ(run.typed(), c.typed);
+    }
+}
+
+TEST(ParamEngineRun, GlobalsPersistBetweenEvaluationsAndLoads)
+{
+    ScriptRun run("WENN_QR_CODE...\nEVAL:=x = 5\n");
+    EXPECT_EQ(run.engine().runQrCode("x"), 0);
+    EXPECT_EQ(run.typed(), "5");
+    run.load("WENN_QR_CODE...\nEVAL:=x + 1\n");
+    EXPECT_EQ(run.engine().runQrCode("x"), 0);
+    EXPECT_EQ(run.typed(), "6");
+}
+
+TEST(ParamEngineRun, PausesPerSpeedCommandAndMinimumDelay)
+{
+    struct Case
+    {
+        const char* command;
+        int minDelay;
+        std::string stream;
+    };
+    const std::vector<Case> cases = {
+        {"", 0, "S0 \"12\" D1 U1"},
+        {"", 40, "S20 \"1\" P40 \"2\" P40 D1 P20 U1 P20"},
+        {"BREMSEALLES", 0, "S0 \"12\" D1 U1"},
+        {"AUSGABE10ZEICHENPROSEC", 0, "S0 S50 \"1\" P100 \"2\" P100 D1 P50 U1 P50"},
+        {"AUSGABE100ZEICHENPROSEC", 0, "S0 S5 \"1\" P10 \"2\" P10 D1 P5 U1 P5"},
+        {"AUSGABE30ZEICHENPROSEC", 0, "S0 S16 \"1\" P33 \"2\" P33 D1 P16 U1 P16"},
+        {"AUSGABE40ZEICHENPROSEC", 30, "S15 S15 \"1\" P30 \"2\" P30 D1 P15 U1 P15"},
+        {"AUSGABE50ZEICHENPROSEC", 150, "S75 S75 \"1\" P150 \"2\" P150 D1 P75 U1 P75"},
+        {"AUSGABE20ZEICHENPROSEC", 0, "S0 S25 \"1\" P50 \"2\" P50 D1 P25 U1 P25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " / " + std::to_string(c.minDelay));
+        ScriptRun run("WENN_QR_CODE...\n" + QByteArray(c.command) + "\nSTRING:=12\nTAB\n");
+        run.engine().setMinDelay(c.minDelay);
+        run.stream();
+        EXPECT_EQ(run.engine().runQrCode("x"), 0);
+        EXPECT_EQ(run.stream(), c.stream);
+    }
+
+    // The delay of a speed command holds for the rest of the run only; a minimum delay change is
+    // announced at once with the larger of the two.
+    ScriptRun run("WENN_QR_CODE...\nAUSGABE10ZEICHENPROSEC\n");
+    run.engine().setMinDelay(33);
+    EXPECT_EQ(run.stream(), "S16");
+    EXPECT_EQ(run.engine().runQrCode("x"), 0);
+    EXPECT_EQ(run.stream(), "S16 S50");
+    run.engine().setMinDelay(0);
+    EXPECT_EQ(run.stream(), "S50");
+}
+
+TEST(ParamEngineRun, KeyCommands)
+{
+    struct Case
+    {
+        const char* script;
+        std::string stream;
+    };
+    const std::vector<Case> cases = {
+        {"ENTER\nRETURN\nENTER2\nESCAPE", "D32 U32 D0 U0 D0 U0 D31 U31"},
+        {"5*TAB", "D1 U1 D1 U1 D1 U1 D1 U1 D1 U1"},
+        {"HOME\nEND\nINSERT\nDELETE\nBACKSPACE\nPAGEUP\nPAGEDOWN", "D2 U2 D3 U3 D4 U4 D5 U5 D6 U6 D7 U7 D8 U8"},
+        {"LEFTCONTROL\nRIGHT_CONTROL", "D9 U9 D10 U10"},
+        {"CURSORNACHUNTEN\nCURSORNACHOBEN\nCURSORNACHLINKS\nCURSORNACHRECHTS", "D11 U11 D12 U12 D13 U13 D14 U14"},
+        {"CONTROL_DOWN\nCONTROL_UP\nCOMMAND_DOWN\nCOMMAND_UP\nSHIFT_DOWN\nSHIFT_UP\nALT_DOWN\nALT_UP",
+         "D15 U15 D30 U30 D16 U16 D17 U17"},
+        {"SHIFT_TAB", "D16 D1 U1 U16"},
+        {"SHIFT_TAB_5", "D16 D1 U1 U16 D16 D1 U1 U16 D16 D1 U1 U16 D16 D1 U1 U16 D16 D1 U1 U16"},
+        {"ALTGR_DOWN\nSTRING:=@\nALTGR_UP", "D17 D15 \"@\" U17 U15"},
+        {"F1\nF12", "D18 U18 D29 U29"},
+        {"SPACE\nPASTE", "\" \" D30 \"v\" U30"},
+        {"EVAL:='A\\r\\nB\\rC\\nD'", "\"A\" D0 U0 \"B\" D0 U0 \"C\" D0 U0 \"D\""},
+        {"STRING:=\xe9", "\"\xc3\xa9\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScriptRun run("WENN_QR_CODE...\n" + QByteArray(c.script));
+        EXPECT_EQ(run.engine().runQrCode("x"), 0);
+        EXPECT_EQ(run.stream(), "S0 " + c.stream);
+    }
+    // A Character event carries the Latin-1 byte as a signed 8-bit value.
+    ScriptRun run("WENN_QR_CODE...\nSTRING:=\xe9\n");
+    QSignalSpy spy(&run.engine(), &ParamEngine::emitKeyEvent);
+    run.engine().runQrCode("x");
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(1).at(0).toInt(), KeyEvent::Character);
+    EXPECT_EQ(spy.at(1).at(1).toInt(), -23);
+}
+
+TEST(ParamEngineRun, ClipboardBlocksTypeNothing)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ScriptRun run("WENN_QR_CODE...\nBEGINCB\nSTRING:=x\nTAB\nSTRING:=\xe9\nRETURN\nSHIFT_DOWN\nCOMMITCB\n");
+    EXPECT_EQ(run.engine().runQrCode("q"), 0);
+    EXPECT_EQ(run.stream(), "S0");
+    EXPECT_EQ(clipboard->text(), QString::fromUtf8("x\té\n"));
+
+    run.load("WENN_QR_CODE...\nBEGINCB\nEVAL:=qr(0)\nPASTE\nENTER\nCOMMITCB:=text/html\n");
+    EXPECT_EQ(run.engine().runQrCode(QString::fromUtf8("<b>ä</b>")), 0);
+    EXPECT_EQ(run.stream(), "S0");
+    ASSERT_NE(clipboard->mimeData(), nullptr);
+    EXPECT_EQ(clipboard->mimeData()->data("text/html"), QByteArray("<b>\xc3\xa4</b>v\n"));
+
+    run.load("WENN_QR_CODE...\nCOMMITCB\n");
+    EXPECT_EQ(run.engine().runQrCode("q"), 0);
+    EXPECT_EQ(clipboard->text(), QString());
+    EXPECT_EQ(run.stream(), "S0");
+
+    // Text without a TEXT block is pasted: clipboard, then Command-v.
+    run.load("WENN_QR_CODE...\nTAB\n");
+    EXPECT_EQ(run.engine().runFreeText(QString::fromUtf8("frei €")), 0);
+    EXPECT_EQ(run.stream(), "D30 \"v\" U30");
+    EXPECT_EQ(clipboard->text(), QString::fromUtf8("frei €"));
+}
+
+TEST(ParamEngineRun, UnfinishedClipboardBlockDoesNotSwallowLaterRuns)
+{
+    ScriptRun run("WENN_SPC_0100...\nBEGINCB\nSTRING:=a\n...BEDINGUNG_AUFHEBEN\nWENN_SPC_0200...\nSTRING:=b\n");
+    EXPECT_EQ(run.engine().runQrCode(payload0100("N", "1.00", ref)), 0);
+    EXPECT_EQ(run.stream(), "S0");
+    EXPECT_EQ(run.engine().runQrCode(payload0200("N", "1.00", ref)), 0);
+    EXPECT_EQ(run.stream(), "S0 \"b\"");
+}
+
+TEST(ParamEngineRun, FailedRunTypesNothing)
+{
+    ScriptRun run("WENN_SPC...\nSHIFT_DOWN\nSTRING:=abc\nEVAL:=throw new Error('kaputt')\nSTRING:=z\n");
+    EXPECT_EQ(run.engine().runQrCode(payload0200("N", "1.00", ref)), 2);
+    EXPECT_EQ(run.eventCount(), 0);
+    EXPECT_EQ(run.engine().errorText(), "Fehler in Ausdruck \"throw new Error('kaputt')\": Error: kaputt");
+
+    // The error text of the engine is UTF-8; the expression comes from the Latin-1 file.
+    run.load("WENN_QR_CODE...\nEVAL:=throw 'Gr\xfc\xdf"
+             "e'\n");
+    EXPECT_EQ(run.engine().runQrCode("x"), 2);
+    EXPECT_EQ(run.engine().errorText(), QString::fromUtf8("Fehler in Ausdruck \"throw 'Grüße'\": Grüße"));
+
+    // In a code-line run the same failure gives 5.
+    run.load("EVAL:=undefinedFunction()\n");
+    EXPECT_EQ(run.engine().runCodeline("010001628>"), 5);
+    EXPECT_TRUE(run.engine().errorText().startsWith("Fehler in Ausdruck \"undefinedFunction()\": ReferenceError"))
+        << run.engine().errorText().toStdString();
+    EXPECT_EQ(run.eventCount(), 0);
+    run.load("WENN_IBAN...\nEVAL:=null.x\n");
+    EXPECT_EQ(run.engine().runIban("CH4431999123000889012"), 2);
+    run.load("WENN_TEXT...\nEVAL:=null.x\n");
+    EXPECT_EQ(run.engine().runFreeText("t"), 2);
+    EXPECT_EQ(run.eventCount(), 0);
+}
+
+TEST(ParamEngineRun, ModifiersLeftDownAreReleased)
+{
+    ScriptRun run("WENN_QR_CODE...\nSHIFT_DOWN\nSTRING:=a\nALTGR_DOWN\nCOMMAND_DOWN\nCOMMAND_UP\n");
+    EXPECT_EQ(run.engine().runQrCode("x"), 0);
+    EXPECT_EQ(run.stream(), "S0 D16 \"a\" D17 D15 D30 U30 U15 U17 U16");
+    run.engine().setMinDelay(10);
+    run.stream();
+    run.load("WENN_QR_CODE...\nCONTROL_DOWN\n");
+    EXPECT_EQ(run.engine().runQrCode("x"), 0);
+    EXPECT_EQ(run.stream(), "S5 D15 P5 U15 P5");
+}
+
+TEST(ParamEngineRun, ResultCodesAndMessages)
+{
+    ScriptRun run;
+    ParamEngine& engine = run.engine();
+    EXPECT_EQ(engine.runQrCode("SPC"), 3);
+    EXPECT_EQ(engine.runCodeline("010001628>"), 3);
+    EXPECT_EQ(engine.runCodeline("nonsense"), 1);
+    EXPECT_EQ(engine.runCodeline("010001627>"), 2);
+
+    run.load("WENN_IBAN...\nSTRING:=i\n");
+    EXPECT_EQ(engine.runQrCode("SPC"), 2);
+    EXPECT_EQ(engine.errorText(),
+              QString::fromUtf8("Für die gewählte Kreditoren-Software sind keine QR Codes konfiguriert."));
+
+    run.load("WENN_SPC...\nSTRING:=s\n");
+    EXPECT_EQ(engine.runQrCode(""), 2);
+    EXPECT_EQ(engine.errorText(), "Es konnte kein QR Code gefunden werden.");
+
+    // A QR code that no block of the script takes (a web address) types nothing and says so.
+    EXPECT_EQ(engine.runQrCode("https://example.com/rechnung"), 2);
+    EXPECT_EQ(engine.errorText(),
+              QString::fromUtf8("Die gewählte Kreditoren-Software hat für diesen QR Code keine Ausgabe konfiguriert."));
+    EXPECT_EQ(run.eventCount(), 0);
+
+    // A run clears the message of the run before.
+    EXPECT_EQ(engine.runQrCode("SPC"), 0);
+    EXPECT_TRUE(engine.errorText().isEmpty());
+    run.stream();
+
+    // Without an IBAN block the IBAN is typed as it is, with the pauses the last run left.
+    run.load("WENN_QR_CODE...\nAUSGABE100ZEICHENPROSEC\n");
+    EXPECT_EQ(engine.runQrCode("x"), 0);
+    run.stream();
+    EXPECT_EQ(engine.runIban("CH44"), 0);
+    EXPECT_EQ(run.stream(), "\"C\" P10 \"H\" P10 \"4\" P10 \"4\" P10");
+    run.load("WENN_IBAN...\nSTRING:=<\nEVAL:=iban()\nSTRING:=>\n");
+    EXPECT_EQ(engine.runIban("CH44"), 0);
+    EXPECT_EQ(run.stream(), "S0 \"<CH44>\"");
+    run.load("WENN_TEXT...\nEVAL:=text()\n");
+    EXPECT_EQ(engine.runFreeText(QString::fromUtf8("Grüsse")), 0);
+    EXPECT_EQ(run.stream(), "S0 \"Grüsse\"");
+}
+
+TEST(ParamEngineRun, ScriptValuesDoNotOutliveTheirRun)
+{
+    ScriptRun run("WENN_IBAN...\nEVAL:=iban()\n...BEDINGUNG_AUFHEBEN\n"
+                  "WENN_QR_CODE...\nEVAL:='[' + iban() + betr() + refnr() + bc() + esrtyp() + ']'\n"
+                  "...BEDINGUNG_AUFHEBEN\n"
+                  "WENN_ESR_27_9...\nEVAL:='<' + qr() + qrlc() + betr() + '>'\n");
+    EXPECT_EQ(run.engine().runIban("CH44"), 0);
+    EXPECT_EQ(run.typed(), "CH44");
+    EXPECT_EQ(run.engine().runCodeline("0100001500255>210000000003139471430009017+ 010001628>"), 0);
+    EXPECT_EQ(run.typed(), "<01500.25>");
+    EXPECT_EQ(run.engine().runQrCode("x"), 0);
+    EXPECT_EQ(run.typed(), "[0]");
+}
+
+TEST(ParamEngineRun, CodeLineFields)
+{
+    struct Case
+    {
+        const char* line;
+        const char* command;
+        QByteArray typed;
+    };
+    const char* esr27 = "0100001500255>210000000003139471430009017+ 010001628>";
+    const char* esr16 = "0100003949753>0000082077912254+ 300123454>";
+    const char* esr15 = "<040001000012345> 123456789012345+ 01236>";
+    const char* rot27 = "000000000000000000123456786+ 071234574>";
+    const char* euroBank = "431>700000000000000000000000057+ 071234566>";
+    const char* euro16 = "2100000001058>1234567890123456+ 010001628>";
+    const std::vector<Case> cases = {
+        {esr27, "KOMPLETTEKODIERZEILE", esr27},
+        {esr27, "KOMPLETTEKODIERZEILEOHNELEERZEICHEN", "0100001500255>210000000003139471430009017+010001628>"},
+        {esr27, "KOMPLETTEKODIERZEILENURZIFFERN", "0100001500255210000000003139471430009017010001628"},
+        {esr27, "PUNKTBETRAG", "1500.25"},
+        {esr27, "KOMMABETRAG", "1500,25"},
+        {esr15, "PUNKTBETRAGMITVORNULLEN", "0000123.45"},
+        {esr16, "PUNKTBETRAGMITVORNULLEN", "00003949.75"},
+        {rot27, "PUNKTBETRAGMITVORNULLEN", ""},
+        {esr27, "FRANKENBETRAG", "1500"},
+        {esr27, "RAPPENBETRAG", "25"},
+        {rot27, "RAPPENBETRAG", ""},
+        {esr27, "REFERENZNR", "210000000003139471430009017"},
+        {esr27, "TEILNEHMERNR", "010001628"},
+        {esr27, "TEILNEHMERNRFORMAT", "01-000162-8"},
+        {esr27, "TEILNEHMERNRFORMATNN", "01-162-8"},
+        {esr27, "TEILNEHMERNRFORMATMITTABULATOR", "01\t000162\t8"},
+        {esr15, "TEILNEHMERNRFORMATMITTABULATOR", "01236"},
+        {rot27, "TEILNEHMERNRFORMATMITTABULATOR", ""},
+        {rot27, "CLEARINGNR", "12345"},
+        {euroBank, "CLEARINGNR", "12345"},
+        {esr27, "CLEARINGNR", ""},
+        {rot27, "CLEARINGNRFORMATMITTABULATOR", "07\t12345\t74"},
+        {esr27, "CLEARINGNRFORMATMITTABULATOR", ""},
+        {rot27, "SPEZIAL_FUNKTION_VRSG_MINUS", "07-123457-4"},
+        {esr27, "SPEZIAL_FUNKTION_VRSG_MINUS", ""},
+        {esr27, "BELEGARTENCODE", "01"},
+        {esr27, "PRUEFZIFFERBETRAG_BELEGARTENCODE", "5"},
+        {esr15, "PRUEFZIFFERGESAMT(NUR15_5)", "04"},
+        {esr27, "ESR_TYP_NORMAL", "2"},
+        {esr16, "ESR_TYP_NORMAL", "1"},
+        {rot27, "ESR_TYP_UMSETZUNG1", "4"},
+        {esr15, "ESR_TYP_UMSETZUNG1", "1"},
+        {esr16, "ESR_TYP_UMSETZUNG2", "A"},
+        {euroBank, "ESR_TYP_NORMAL", ""},
+        {esr27, "SPEZIAL_FUNKTION_5", "21\n00000\n00003\n13947\n14300\n09017"},
+        {esr16, "SPEZIAL_FUNKTION_5", "0\n00008\n20779\n12254"},
+        {esr15, "SPEZIAL_FUNKTION_5", "12345\n67890\n12345"},
+        {esr16, "BC_BETRAG_BEI_16_9", "010000394975"},
+        {euro16, "BC_BETRAG_BEI_16_9", "210000000105"},
+        {esr27, "BC_BETRAG_BEI_16_9", ""},
+        {esr15, "P4_K_BC_BETRAG_BEI_15_5", "040001000012345"},
+        {esr27, "EVAL:=[bc(), betr(), refnr(), p1(), tnr(), clrnr(), esrtyp()].join('|')",
+         "01|1500.25|210000000003139471430009017|5|010001628||1"},
+        {rot27, "EVAL:=[tnr(), clrnr(), esrtyp()].join('|')", "|071234574|7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " " + c.command);
+        ScriptRun run(c.command);
+        EXPECT_EQ(run.engine().runCodeline(c.line), 0) << run.engine().errorText().toStdString();
+        EXPECT_EQ(run.typed(), c.typed);
+    }
+    // A Tab inside a field is a real key press with its pauses.
+    ScriptRun run("AUSGABE100ZEICHENPROSEC\nTEILNEHMERNRFORMATMITTABULATOR\n");
+    EXPECT_EQ(run.engine().runCodeline("042>0000082077912254+ 010001628>"), 0);
+    EXPECT_EQ(run.stream(), "S0 S5 \"0\" P10 \"1\" P10 D1 P5 U1 P5 \"0\" P10 \"0\" P10 \"0\" P10 \"1\" P10 \"6\" P10 "
+                            "\"2\" P10 D1 P5 U1 P5 \"8\" P10");
+}
+
+TEST(ParamEngineRun, OperationsOutsideRuns)
+{
+    ScriptRun run;
+    ParamEngine& engine = run.engine();
+    EXPECT_TRUE(engine.executeSingleCommand(""));
+    EXPECT_EQ(run.stream(), "");
+    EXPECT_TRUE(engine.executeSingleCommand("STRING:=ab"));
+    EXPECT_EQ(run.stream(), "S0 \"ab\"");
+    EXPECT_TRUE(engine.executeSingleCommand("DELAY:=100"));
+    EXPECT_EQ(run.stream(), "S0");
+    EXPECT_FALSE(engine.executeSingleCommand("NOPE"));
+    EXPECT_FALSE(engine.executeSingleCommand("EVAL:=null.x"));
+    run.stream();
+    engine.setDelay(30);
+    EXPECT_EQ(run.stream(), "S15");
+    engine.signalDelay();
+    EXPECT_EQ(run.stream(), "S15");
+    engine.sendPause(70, true);
+    EXPECT_EQ(run.stream(), "P70");
+    EXPECT_TRUE(engine.checkCodeLine("010001628>"));
+    EXPECT_FALSE(engine.checkCodeLine("010001627>"));
+    EXPECT_EQ(QByteArray(ParamEngine::s_keyName[KeyEvent::Enter]), QByteArray("Enter"));
+    EXPECT_EQ(QByteArray(ParamEngine::s_keyName[KeyEvent::Paste]), QByteArray("Paste"));
+}
+
+// Every payment program of the shipped configuration, on every QR-bill of the corpus.
+TEST(ParamEngineRun, ShippedProgramsTypeTheFieldsOfRealBills)
+{
+    const QByteArray config = QFile::encodeName(testsupport::sourceDir() + "/Config/DorvexConfig.cci");
+    const QList<QByteArray> programs = IniFileParser::getKrediList(config);
+    ASSERT_EQ(programs, (QList<QByteArray>{"E-Banking Formular", "Texteditor Kontrolle", "Zahlprogramm Klassik"}));
+
+    QList<QByteArray> payloads;
+    for (const testsupport::QrBillFixture& f : testsupport::qrBillCorpus())
+        payloads.append(f.payload);
+    ASSERT_GE(payloads.size(), 20);
+
+    for (const QByteArray& bytes : payloads) {
+        // The lines as the engine cleans them: anything that is no printable Latin-1 becomes a blank.
+        QStringList lines = QString::fromUtf8(bytes).split('\n');
+        QList<QByteArray> field;
+        for (QString line : lines) {
+            for (QChar& c : line) {
+                if (c.unicode() > 0xFF || c.unicode() < 0x20)
+                    c = ' ';
+            }
+            field.append(line.toLatin1());
+        }
+        while (field.size() < 34)
+            field.append(QByteArray());
+        SCOPED_TRACE(field.at(5).constData());
+        const QString payload = QString::fromUtf8(bytes);
+        const QString crlf = QString(payload).replace("\n", "\r\n");
+
+        for (const QByteArray& program : programs) {
+            ScriptRun run;
+            ASSERT_EQ(run.engine().setTargetApplication(program, config), 0);
+            ASSERT_EQ(run.engine().runQrCode(payload), 0) << run.engine().errorText().toStdString();
+            const QByteArray typed = run.typed();
+            ASSERT_EQ(run.engine().runQrCode(crlf), 0);
+            EXPECT_EQ(run.typed(), typed) << program.constData();
+
+            if (program == "Texteditor Kontrolle") {
+                // Every field on its own line, labelled, in the order of the bill.
+                QList<QByteArray> shown = typed.split('\n');
+                ASSERT_EQ(shown.size(), 35);
+                EXPECT_TRUE(shown.last().isEmpty());
+                for (int i = 0; i < 34; ++i) {
+                    const int colon = shown.at(i).indexOf(": ");
+                    ASSERT_GT(colon, 0) << shown.at(i).constData();
+                    EXPECT_EQ(shown.at(i).mid(colon + 2), field.at(i)) << i;
+                }
+                EXPECT_TRUE(typed.startsWith("QR-Typ: SPC\nVersion: 0200\n"));
+                EXPECT_TRUE(typed.contains(latin1("\nWährung: ") + field.at(19) + "\n"));
+            } else if (program == "E-Banking Formular") {
+                EXPECT_EQ(typed, field.at(3) + "\t" + field.at(5) + "\t" + field.at(18) + "\t" + field.at(28) + "\t" +
+                                     field.at(29));
+            } else {
+                QByteArray amount = field.at(18);
+                amount.replace('.', ',');
+                EXPECT_EQ(typed, field.at(3) + "\n" + amount + "\n" + field.at(28) + "\n" + field.at(29) + "\n");
+            }
+        }
+    }
+
+    // The e-banking form waits after the account and types at 50 characters a second.
+    ScriptRun run;
+    ASSERT_EQ(run.engine().setTargetApplication("E-Banking Formular", config), 0);
+    ASSERT_EQ(run.engine().runQrCode(QString::fromUtf8(payloads.first())), 0);
+    const std::string stream = run.stream();
+    EXPECT_EQ(stream.rfind("S0 S10 \"C\" P20 \"H\" P20", 0), 0u) << stream;
+    EXPECT_NE(stream.find("D1 P10 U1 P10 P300 "), std::string::npos) << stream;
+
+    // The old program also takes code lines.
+    ASSERT_EQ(run.engine().setTargetApplication("Zahlprogramm Klassik", config), 0);
+    EXPECT_EQ(run.engine().runCodeline("0100001500255>210000000003139471430009017+ 010001628>"), 0);
+    EXPECT_EQ(run.typed(), "01-000162-8\n1500,25\n210000000003139471430009017\n");
+}
