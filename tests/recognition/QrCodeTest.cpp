@@ -1,8 +1,12 @@
 // QR reading through the real decoders, on codes made by libqrencode.
+#define ZX_USE_UTF8 1  // zxing's text as UTF-8; before any zxing header
 #include "QrSamples.h"
 #include "Recognizer.h"
 
 #include <QDebug>
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -140,6 +144,42 @@ TEST_F(QrCodeTest, ImagesWithoutACodeGiveNothing)
     for (const auto& c : cases)
         for (const NamedDecoder& d : kDecoders)
             EXPECT_TRUE((d_recognizer.*d.decode)(c.image, nullptr).isEmpty()) << c.what << " / " << d.name;
+}
+
+// Other kinds of barcode, drawn by zxing's writer: none of the decoders may report them as a QR code.
+TEST_F(QrCodeTest, OtherBarcodesGiveNothing)
+{
+    const struct
+    {
+        ZXing::BarcodeFormat format;
+        std::string text;
+        int width, height;
+    } cases[] = {
+        {ZXing::BarcodeFormat::Code128, "SPC0200CH4431999123000889012", 600, 150},
+        {ZXing::BarcodeFormat::EAN13, "761234567890", 400, 150},
+        {ZXing::BarcodeFormat::DataMatrix, "SPC\n0200\n1\nCH4431999123000889012", 300, 300},
+        {ZXing::BarcodeFormat::PDF417, "SPC 0200 CH4431999123000889012", 600, 200},
+        {ZXing::BarcodeFormat::Aztec, "SPC 0200 CH4431999123000889012", 300, 300},
+    };
+    for (const auto& c : cases) {
+        const ZXing::BitMatrix bits =
+            ZXing::MultiFormatWriter(c.format).setMargin(20).encode(c.text, c.width, c.height);
+        const int w = bits.width(), h = bits.height();
+        QByteArray bytes(w * h, char(255));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (bits.get(x, y))
+                    bytes[y * w + x] = 0;
+        const ByteImage image(ushort(w), ushort(h), bytes);
+        // The drawing is a readable barcode of its kind.
+        const ZXing::Result check =
+            ZXing::ReadBarcode({reinterpret_cast<const uint8_t*>(bytes.constData()), w, h, ZXing::ImageFormat::Lum},
+                               ZXing::DecodeHints().setFormats(c.format));
+        ASSERT_EQ(check.format(), c.format) << ZXing::ToString(c.format);
+        for (const NamedDecoder& d : kDecoders)
+            EXPECT_TRUE((d_recognizer.*d.decode)(image, nullptr).isEmpty())
+                << ZXing::ToString(c.format) << " / " << d.name;
+    }
 }
 
 TEST_F(QrCodeTest, ZbarReadsOnePartOfAStructuredAppendGroup)
