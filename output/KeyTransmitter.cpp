@@ -222,7 +222,9 @@ void KeyTransmitter::transmitKeyEvent(int kind, int load)
         typeCharacter(KeyEvent::characterByte(load));
         return;
     case KeyEvent::Pause:
-        d_keyboard.pause(load);
+        // A pause of zero or less (a delay switched off, or a value that wrapped) waits for nothing.
+        if (load > 0)
+            d_keyboard.pause(load);
         return;
     default:
         return; // speed hints and unknown kinds carry nothing to do

@@ -332,7 +332,8 @@ TEST_F(KeyTransmitterRecording, PausesAndIgnoresSpeedHintsAndUnknownKinds)
     transmitter.transmitKeyEvent(7, 1);
     transmitter.transmitKeyEvent(-1, 1);
     transmitter.transmitKeyEvent(KeyEvent::Pause, 0);
-    EXPECT_EQ(layer.events(), (QVector<Event>{Event::pause(40), Event::pause(0)}));
+    transmitter.transmitKeyEvent(KeyEvent::Pause, -2147483647);
+    EXPECT_EQ(layer.events(), (QVector<Event>{Event::pause(40)}));
 }
 
 TEST_F(KeyTransmitterRecording, PerformsQueuedEventsInOrder)
