@@ -1,0 +1,82 @@
+#ifndef RAVAVIVE_H
+#define RAVAVIVE_H
+/*
+ * ravavive: the scanner library. A plain function interface for the ZO40 and VA100 document scanners.
+ *
+ * Every function returns a reply code: 0 success, positive values warnings or conditions (1 no document,
+ * 5 unit already open, 6 unit busy, 7 device status 25, 11 unit memory full, 14 opened but reset failed,
+ * 15 version text truncated, 19 illegal command, which is an error), negative values errors (-3 no unit
+ * of the model on USB, -7 paper jam, -11 another command is running, -30 not open, -1000 bad connection
+ * handle or model, -1002 model not supported, ...).
+ *
+ * All functions run on the caller's thread and serve one calling thread only.
+ */
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(RAVAVIVE_BUILDING)
+#define RAVAVIVE_API __attribute__((visibility("default")))
+#else
+#define RAVAVIVE_API
+#endif
+
+/* Accepted and ignored window and instance handles. */
+typedef void* DV_HWND;
+typedef void* DV_HINSTANCE;
+
+/* Address of one heap block holding a packed bottom-up grey bitmap: 40-byte info header, grey palette
+ * of 16 or 256 entries, rows padded to 4 bytes. The caller owns it and gives it back with DVFreeImage. */
+typedef uint64_t DV_HIMAGE;
+
+/* Model numbers for DVConnect. */
+#define DV_MODEL_ZO40 40
+#define DV_MODEL_VA100 100
+
+/* Copies the version text into buffer; a length below 51 truncates (reply 15). */
+RAVAVIVE_API int DVGetVersion(char* buffer, int16_t length);
+
+/* Opens the unit of the model and writes its connection handle (0 ZO40, 1 VA100; -1000 on failure). */
+RAVAVIVE_API int DVConnect(DV_HWND hWnd, DV_HINSTANCE instance, int Peripheral, int16_t* hConnect);
+
+RAVAVIVE_API int DVDisconnect(int16_t hConnect, DV_HWND hWnd);
+
+/* The unit's identity; every pointer may be null. Text outputs must hold 16 bytes each; a3 receives the
+ * 4 configuration bytes, a8 the 2 board-number bytes. a7 is the serial number (up to 12 characters). */
+RAVAVIVE_API int DVUnitIdentify(int16_t hConnect, DV_HWND hWnd, unsigned char* a3, char* a4, char* a5, char* a6,
+                                char* a7, unsigned char* a8, char* a9, char* a10, char* a11, char* a12, char* a13,
+                                char* a14, char* a15);
+
+/* One status exchange: the sense key and the 4 status bytes. Bit 0x01 of StatusByte[0]: a document lies
+ * in the feeder. */
+RAVAVIVE_API int DVPeripheralStatus(int16_t hConnect, DV_HWND hWnd, unsigned char* SenseKey, unsigned char* StatusByte);
+
+/* Feeds and scans one document. ScanMode: 3 = 16 grey levels at 200 dpi, 5 = 256 at 200 dpi,
+ * 20 = 16 at 300 dpi, 21 = 256 at 300 dpi (20 and 21 ZO40 only). Side 'X' both, 'F' front, 'B' rear.
+ * WaitTimeout 'G' scans only when a document is present, else replies 1. */
+RAVAVIVE_API int DVDocHandle(int16_t hConnect, DV_HWND hWnd, int16_t Stamp, int16_t Validate, int16_t CodeLine,
+                             char Side, int16_t ScanMode, int16_t Feeder, int16_t Sorter, char WaitTimeout,
+                             int16_t Beep, long* NrDoc, int16_t ScanDocType, int64_t Reserved2);
+
+/* Builds the bitmaps of the last document (ZO40) or of document NrDoc (VA100). ClearBlack 1 removes the
+ * black borders. Every non-zero handle written must be freed with DVFreeImage, also after a failure. */
+RAVAVIVE_API int DVReadImage(int16_t hConnect, DV_HWND hWnd, int16_t ClearBlack, char Side, int16_t ReadMode,
+                             long NrDoc, DV_HIMAGE* FrontImage, DV_HIMAGE* BackImage, DV_HIMAGE* FrontImage2,
+                             DV_HIMAGE* BackImage2);
+
+/* Writes the image as a BMP file (at most 255 characters of file name). */
+RAVAVIVE_API int DVSaveDIB(DV_HWND hWnd, DV_HIMAGE hImage, const char* filename);
+
+/* Frees the image and writes 0 into the caller's variable; a zero handle replies -16. */
+RAVAVIVE_API int DVFreeImage(DV_HWND hWnd, DV_HIMAGE* hImage);
+
+/* Resets the unit; the application passes '0'. */
+RAVAVIVE_API int DVReset(int16_t hConnect, DV_HWND hWnd, char ResetType);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,71 @@
+#include "ScannerFixture.h"
+
+#include "ConnectionTable.h"
+#include "UnitTable.h"
+#include "Zo40Driver.h"
+#include "Zo40Transport.h"
+
+#include <cstdlib>
+#include <cstring>
+
+void resetScannerLibrary()
+{
+    while (Zo40_flg_open > 0)
+        ZO40usbClose(nullptr);
+    for (unsigned slot = 0; slot < kUnitSlots; ++slot)
+        DestroyLSInfo(slot);
+    memset(phInfo, 0, sizeof phInfo);
+    nr_open = 0;
+    Zo40_ExecCmd = 0;
+    Zo40_fCoeffScannersRead = 0;
+    memset(MoltiplicatoreFronte, 0, sizeof MoltiplicatoreFronte);
+    memset(SottrattoreFronte, 0, sizeof SottrattoreFronte);
+    memset(MoltiplicatoreRetro, 0, sizeof MoltiplicatoreRetro);
+    memset(SottrattoreRetro, 0, sizeof SottrattoreRetro);
+    for (uint8_t** b : {&Zo40_DataFromPeriph, &Zo40_E13BsignalFromPeriph, &Zo40_CMC7DataBuffer,
+                        &Zo40_FrontImageFromPeriph, &Zo40_RearImageFromPeriph, &Zo40_FrontImage2FromPeriph}) {
+        free(*b);
+        *b = nullptr;
+    }
+    Zo40_CurrentDimBufferDati = 0;
+    setZo40BusyWaitLimit(60000);
+}
+
+std::string scannerDebugRoot()
+{
+    return RAVAVIVE_TEST_DEBUG_ROOT;
+}
+
+void ScannerTest::SetUp()
+{
+    resetScannerLibrary();
+    bus().reset();
+    bus().onBlockedRead([this](const usbsim::Transfer& t) {
+        if (!d_blockedReadsExpected)
+            ADD_FAILURE() << "a read on endpoint " << std::hex << int(t.endpoint)
+                          << " would have waited for ever on a real unit";
+    });
+}
+
+void ScannerTest::TearDown()
+{
+    resetScannerLibrary();
+    EXPECT_EQ(bus().openHandles(), 0) << "a USB handle was left open";
+    EXPECT_EQ(bus().contextReferences(), 0) << "libusb_init without libusb_exit";
+    bus().reset();
+}
+
+std::shared_ptr<usbsim::Zo40Model> ScannerTest::plugZo40()
+{
+    auto unit = std::make_shared<usbsim::Zo40Model>();
+    bus().plug(unit);
+    return unit;
+}
+
+int16_t ScannerTest::connectZo40()
+{
+    int16_t handle = 77;
+    EXPECT_EQ(DVConnect(nullptr, nullptr, DV_MODEL_ZO40, &handle), 0);
+    EXPECT_EQ(handle, 0);
+    return handle;
+}

@@ -1,0 +1,193 @@
+#include "SimBus.h"
+
+#include <algorithm>
+#include <cstring>
+#include <libusb.h>
+
+namespace usbsim {
+
+Device::Device(uint16_t vendor, uint16_t product, std::vector<uint8_t> endpoints)
+    : d_vendor(vendor), d_product(product), d_endpoints(std::move(endpoints))
+{
+}
+
+void Device::queue(uint8_t endpoint, std::vector<uint8_t> bytes, bool stream)
+{
+    Chunk c;
+    c.bytes = std::move(bytes);
+    c.stream = stream;
+    d_queues[endpoint].push_back(std::move(c));
+}
+
+void Device::queueError(uint8_t endpoint, int libusbError)
+{
+    Chunk c;
+    c.error = libusbError;
+    d_queues[endpoint].push_back(std::move(c));
+}
+
+size_t Device::queued(uint8_t endpoint) const
+{
+    auto it = d_queues.find(endpoint);
+    return it == d_queues.end() ? 0 : it->second.size();
+}
+
+Bus& Bus::instance()
+{
+    static Bus bus;
+    return bus;
+}
+
+void Bus::reset()
+{
+    for (auto& d : d_devices)
+        d->d_plugged = false;
+    d_devices.clear();
+    d_transcript.clear();
+    d_faults.clear();
+    d_byteBudget.clear();
+    d_blockedHandler = nullptr;
+    d_blockedReads = 0;
+    d_logLevel = -1;
+}
+
+void Bus::plug(std::shared_ptr<Device> device)
+{
+    device->d_plugged = true;
+    d_devices.push_back(std::move(device));
+}
+
+void Bus::unplug(Device* device)
+{
+    device->d_plugged = false;
+    device->d_queues.clear();
+    d_devices.erase(std::remove_if(d_devices.begin(), d_devices.end(),
+                                   [device](const std::shared_ptr<Device>& d) { return d.get() == device; }),
+                    d_devices.end());
+}
+
+void Bus::injectFault(int nth, FaultKind kind, int value, uint8_t endpoint)
+{
+    d_faults.push_back({nth, kind, value, endpoint});
+}
+
+void Bus::unplugAfterBytes(Device* device, long bytes)
+{
+    d_byteBudget[device] = bytes;
+}
+
+int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* transferred, unsigned timeout)
+{
+    activity();
+    Transfer t;
+    t.endpoint = endpoint;
+    t.in = (endpoint & 0x80) != 0;
+    t.asked = length;
+    t.timeout = timeout;
+    *transferred = 0;
+
+    // Faults that are due on this transfer.
+    bool fire = false;
+    Fault due{};
+    for (auto it = d_faults.begin(); it != d_faults.end(); ++it) {
+        if (it->endpoint != 0 && it->endpoint != endpoint)
+            continue;
+        if (--it->countdown == 0) {
+            fire = true;
+            due = *it;
+            d_faults.erase(it);
+            break;
+        }
+    }
+    if (fire && due.kind == FaultKind::Unplug)
+        unplug(device);
+
+    auto finish = [&](int result) {
+        t.result = result;
+        t.transferred = *transferred;
+        if (!t.in)
+            t.data.assign(data, data + length);
+        else
+            t.data.assign(data, data + std::min(*transferred, 64));
+        d_transcript.push_back(t);
+        return result;
+    };
+
+    if (!device->plugged())
+        return finish(LIBUSB_ERROR_NO_DEVICE);
+    if (fire && due.kind == FaultKind::Error)
+        return finish(due.value);
+    const auto& eps = device->endpoints();
+    if (std::find(eps.begin(), eps.end(), endpoint) == eps.end())
+        return finish(LIBUSB_ERROR_IO);
+
+    long budget = -1;
+    auto b = d_byteBudget.find(device);
+    if (b != d_byteBudget.end())
+        budget = b->second;
+    int limit = length;
+    if (fire && due.kind == FaultKind::Short)
+        limit = std::min(limit, due.value);
+    bool cut = false;
+    if (budget >= 0 && budget < limit) {
+        limit = static_cast<int>(budget);
+        cut = true;
+    }
+
+    int result = 0;
+    if (!t.in) {
+        *transferred = limit;
+        if (!cut) {
+            std::vector<uint8_t> bytes(data, data + length);
+            device->received(endpoint, bytes);
+        }
+    } else {
+        auto& q = device->d_queues[endpoint];
+        if (q.empty()) {
+            if (cut) {
+                // The unplug comes first.
+            } else if (timeout == 0) {
+                ++d_blockedReads;
+                finish(LIBUSB_ERROR_TIMEOUT);
+                if (d_blockedHandler)
+                    d_blockedHandler(d_transcript.back());
+                return LIBUSB_ERROR_TIMEOUT;
+            } else {
+                return finish(LIBUSB_ERROR_TIMEOUT);
+            }
+        } else if (q.front().error != 0) {
+            result = q.front().error;
+            q.pop_front();
+        } else {
+            Device::Chunk& c = q.front();
+            size_t left = c.bytes.size() - c.offset;
+            size_t n = std::min(left, static_cast<size_t>(limit));
+            memcpy(data, c.bytes.data() + c.offset, n);
+            *transferred = static_cast<int>(n);
+            bool overflow =
+                (fire && due.kind == FaultKind::Overflow) || (!c.stream && left > static_cast<size_t>(length));
+            c.offset += n;
+            if (overflow) {
+                if (fire && due.kind == FaultKind::Overflow && left <= static_cast<size_t>(length)) {
+                    memset(data + n, 0xEE, static_cast<size_t>(length) - n);
+                    *transferred = length;
+                }
+                result = LIBUSB_ERROR_OVERFLOW;
+                q.pop_front();
+            } else if (c.offset >= c.bytes.size() || !c.stream) {
+                // A message is gone once read, even when a fault cut it short.
+                q.pop_front();
+            }
+        }
+    }
+    if (budget >= 0) {
+        b->second -= *transferred;
+        if (cut) {
+            unplug(device);
+            result = LIBUSB_ERROR_NO_DEVICE;
+        }
+    }
+    return finish(result);
+}
+
+} // namespace usbsim

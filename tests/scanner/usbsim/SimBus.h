@@ -1,0 +1,150 @@
+#pragma once
+// A simulated USB bus behind our own implementation of the libusb calls that the scanner transports use.
+// Devices are scripted objects; every bulk transfer is kept in a transcript, and faults can be injected
+// per transfer. A read that would block for ever (no reply queued, no time limit) is counted and fails
+// at once instead of hanging the test.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace usbsim {
+
+class Device
+{
+public:
+    Device(uint16_t vendor, uint16_t product, std::vector<uint8_t> endpoints = {0x81, 0x02, 0x83});
+    virtual ~Device() = default;
+
+    uint16_t vendor() const { return d_vendor; }
+    uint16_t product() const { return d_product; }
+    const std::vector<uint8_t>& endpoints() const { return d_endpoints; }
+    bool plugged() const { return d_plugged; }
+
+    // A device the host cannot open (libusb_open fails), or whose configuration cannot be read.
+    bool openable = true;
+    bool configReadable = true;
+
+    // Bytes the host wrote to an OUT endpoint.
+    virtual void received(uint8_t endpoint, const std::vector<uint8_t>& data) { (void)endpoint, (void)data; }
+
+    // Queues a reply on an IN endpoint. A stream may be read in several transfers; a message longer than
+    // the host asks for overflows. An error chunk makes the read that reaches it fail with that error.
+    void queue(uint8_t endpoint, std::vector<uint8_t> bytes, bool stream = false);
+    void queueError(uint8_t endpoint, int libusbError);
+    size_t queued(uint8_t endpoint) const;
+    void clearQueues() { d_queues.clear(); }
+
+private:
+    friend class Bus;
+    struct Chunk
+    {
+        std::vector<uint8_t> bytes;
+        size_t offset = 0;
+        bool stream = false;
+        int error = 0;
+    };
+    uint16_t d_vendor, d_product;
+    std::vector<uint8_t> d_endpoints;
+    bool d_plugged = false;
+    std::map<uint8_t, std::deque<Chunk>> d_queues;
+};
+
+struct Transfer
+{
+    uint8_t endpoint = 0;
+    bool in = false;
+    int asked = 0;             // bytes the host asked for (IN) or sent (OUT)
+    int transferred = 0;       // bytes that moved
+    int result = 0;            // the libusb result code
+    unsigned timeout = 0;      // milliseconds; 0 is no limit
+    std::vector<uint8_t> data; // OUT: everything sent; IN: the first 64 bytes received
+};
+
+enum class FaultKind
+{
+    Error,    // the transfer fails with `value` (a libusb error code), nothing moves
+    Short,    // the transfer moves at most `value` bytes (0: a zero-length read)
+    Overflow, // the reply is longer than asked: the buffer fills and the transfer reports an overflow
+    Unplug    // the device is unplugged before the transfer
+};
+
+class Bus
+{
+public:
+    static Bus& instance();
+
+    // Empties the bus: devices, transcript, faults and counters.
+    void reset();
+
+    void plug(std::shared_ptr<Device> device);
+    void unplug(Device* device);
+    const std::vector<std::shared_ptr<Device>>& devices() const { return d_devices; }
+
+    // Fault on the n-th transfer (1 = the next one) that matches the endpoint (0 = any endpoint).
+    void injectFault(int nth, FaultKind kind, int value = 0, uint8_t endpoint = 0);
+    // Unplugs the device once this many more bytes have moved to or from it; the transfer that crosses the
+    // limit moves the bytes up to it and fails with "no device".
+    void unplugAfterBytes(Device* device, long bytes);
+
+    const std::vector<Transfer>& transcript() const { return d_transcript; }
+    size_t transferCount() const { return d_transcript.size(); }
+    void clearTranscript() { d_transcript.clear(); }
+
+    // Reads that found nothing to read and no time limit: a real unit would have hung the caller there.
+    int blockedReads() const { return d_blockedReads; }
+    // Called on every blocked read (tests add a failure there); none by default.
+    void onBlockedRead(std::function<void(const Transfer&)> handler) { d_blockedHandler = std::move(handler); }
+
+    // Called before every enumeration and every transfer; lets a device come and go by outside events.
+    void onActivity(std::function<void()> watcher) { d_watcher = std::move(watcher); }
+    void activity()
+    {
+        if (d_watcher)
+            d_watcher();
+    }
+
+    // Balance of the library's libusb_init / libusb_exit calls and of open device handles.
+    int contextReferences() const { return d_contexts; }
+    int openHandles() const { return d_openHandles; }
+    int logLevel() const { return d_logLevel; }
+
+    // Entry points of the libusb implementation.
+    int bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* transferred, unsigned timeout);
+    void contextUp() { ++d_contexts; }
+    void contextDown() { --d_contexts; }
+    void handleOpened() { ++d_openHandles; }
+    void handleClosed() { --d_openHandles; }
+    void setLogLevel(int level) { d_logLevel = level; }
+
+private:
+    struct Fault
+    {
+        int countdown;
+        FaultKind kind;
+        int value;
+        uint8_t endpoint;
+    };
+    std::vector<std::shared_ptr<Device>> d_devices;
+    std::vector<Transfer> d_transcript;
+    std::vector<Fault> d_faults;
+    std::map<Device*, long> d_byteBudget;
+    std::function<void(const Transfer&)> d_blockedHandler;
+    std::function<void()> d_watcher;
+    int d_blockedReads = 0;
+    int d_contexts = 0;
+    int d_openHandles = 0;
+    int d_logLevel = -1;
+};
+
+// A device of another kind that only sits on the bus.
+class OtherDevice : public Device
+{
+public:
+    OtherDevice(uint16_t vendor, uint16_t product) : Device(vendor, product) {}
+};
+
+} // namespace usbsim
