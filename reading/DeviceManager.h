@@ -1,0 +1,88 @@
+#pragma once
+// The one source of scan results: polls the desk scanner, reads image and PDF files, looks for the QR
+// code of a QR-bill in every page and reports what it found, device changes and device messages through
+// its signals. It never shows anything itself; the controller connects the signals directly, so every
+// receiver runs inside the call that emits.
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+class ByteImage;
+class Recognizer;
+class Settings;
+class QTimerEvent;
+
+class DeviceManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ScanKind
+    {
+        NoCode = 0,
+        Codeline = 1,
+        QrCode = 2,
+        Iban = 4
+    };
+
+    // How long the PDF converter may run before it is stopped.
+    static constexpr int kPdfTimeoutMs = 120000;
+
+    DeviceManager(Settings* settings, QObject* parent);
+    ~DeviceManager() override;
+
+    // Logs the scanner library's version and starts the 500 ms poll. Never fails.
+    bool initialize();
+    // Stops the poll for good; the scanner stays connected until destruction.
+    bool uninitialize();
+
+    // An image or PDF file (the name decides: ".pdf" in any case takes the PDF road). True when a QR code
+    // was found and reported.
+    bool loadFromFile(const QString& path);
+    // Pages 1 to 5 of a PDF, searched from the last to the first. True when a QR code was found and
+    // reported; every failure is reported through sigCriticalMsg.
+    bool readFromPdf(const QString& path);
+
+    // The QR search in one page: the payment part's QR window first, then the whole page. Reports the first
+    // code found with the page image and returns true. The code-line search is not part of the reader yet:
+    // tryCodeline, findByComponents and strict change nothing.
+    bool readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict, int dpi);
+
+    // The converter program; by default "pdftopng" in the program's folder.
+    void setPdfConverter(const QString& program) { d_pdfConverter = program; }
+    void setPdfTimeout(int ms) { d_pdfTimeoutMs = ms; }
+
+    const QString& errorText() const { return d_errorText; }
+
+signals:
+    void sigScanStartStop(bool running);
+    void sigButtonDownUp(bool down);
+    void sigBatteryStatus(uchar remainingPercent, bool isCharging);
+    void sigCriticalMsg(QString title, QString text);
+    void sigDeviceAvailable(bool available, QByteArray serialNr = QByteArray());
+    void sigRecognized(QString text, QImage image, int type);
+
+protected:
+    // The scanner poll (every tick of the timer that initialize starts).
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void pollDevice();
+    void pollDocument();
+    void processImage();
+    void reportError(int code, const char* where);
+    void disconnectDevice();
+
+    QString d_errorText;
+    Settings* d_settings;
+    Recognizer* d_recognizer;
+    int16_t d_connection = -1;
+    bool d_connected = false;
+    bool d_busy = false;
+    int16_t d_model = 0;
+
+    QString d_pdfConverter;
+    int d_pdfTimeoutMs = kPdfTimeoutMs;
+};

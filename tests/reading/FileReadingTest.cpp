@@ -1,0 +1,185 @@
+// Image files through the document reader: every corpus image gives its exact payload, and the QR search
+// looks in the payment part's QR window first, then in the whole page.
+#include "ByteImage.h"
+#include "QrSamples.h"
+#include "QrWindow.h"
+#include "ReaderFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileReading : public ::testing::Test, public ReaderFixture
+{
+protected:
+    // A generated page written as a PNG file in the test's folder.
+    QString savePage(const ByteImage& page, const QString& name)
+    {
+        const QString path = d_dir.filePath(name);
+        EXPECT_TRUE(page.saveToFile(path.toUtf8().constData()));
+        return path;
+    }
+
+    QTemporaryDir d_dir;
+};
+
+TEST_F(FileReading, EveryCorpusImageGivesItsExactPayload)
+{
+    const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
+    ASSERT_GE(corpus.size(), 16) << "corpus missing under " << testsupport::fixturesDir().toStdString();
+    for (const testsupport::QrBillFixture& f : corpus) {
+        SCOPED_TRACE(QFileInfo(f.file).fileName().toStdString());
+        record->recognized.clear();
+        EXPECT_TRUE(reader->loadFromFile(f.file));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), f.payload);
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+        // The page as it was loaded: not thresholded, not cropped.
+        EXPECT_EQ(record->recognized[0].image.size(), QImage(f.file).size());
+    }
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
+TEST_F(FileReading, PageWithoutCodeIsReportedAsNothingFound)
+{
+    const ByteImage blank(800, 600, QByteArray(800 * 600, char(230)));
+    const QString path = savePage(blank, QStringLiteral("blank.png"));
+
+    EXPECT_FALSE(reader->loadFromFile(path));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_TRUE(record->recognized[0].text.isNull());
+    EXPECT_EQ(record->recognized[0].type, DeviceManager::NoCode);
+    EXPECT_EQ(record->recognized[0].image.size(), QSize(800, 600));
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
+TEST_F(FileReading, UnreadableFileGivesNoSignal)
+{
+    QFile broken(d_dir.filePath(QStringLiteral("broken.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not an image");
+    broken.close();
+
+    qrsamples::LogCapture log;
+    EXPECT_FALSE(reader->loadFromFile(broken.fileName()));
+    EXPECT_FALSE(reader->loadFromFile(d_dir.filePath(QStringLiteral("missing.png"))));
+    EXPECT_TRUE(record->recognized.isEmpty());
+    EXPECT_TRUE(record->messages.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")));
+}
+
+// Only the last suffix decides: ".pdf.png" is an image.
+TEST_F(FileReading, PdfPngNameTakesTheImageRoad)
+{
+    const testsupport::QrBillFixture f = testsupport::qrBillCorpus({"png"}).first();
+    const QString path = d_dir.filePath(QStringLiteral("bill.pdf.png"));
+    ASSERT_TRUE(QFile::copy(f.file, path));
+    reader->setPdfConverter(QStringLiteral("/nonexistent/pdftopng"));
+
+    EXPECT_TRUE(reader->loadFromFile(path));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), f.payload);
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
+TEST_F(FileReading, CodeInThePaymentPartIsFoundInTheWindow)
+{
+    QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    const ByteImage page = qrsamples::a4Page(code, 200);
+    QRcode_free(code);
+
+    {
+        qrsamples::LogCapture log;
+        EXPECT_TRUE(reader->readImage(page, true, false, false, true, 200));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+        EXPECT_EQ(record->recognized[0].image.size(), QSize(page.width(), page.height()));
+        EXPECT_TRUE(log.contains(QStringLiteral("Found QR code in cropped image")));
+    }
+    {
+        // Without a resolution there is no window: the whole page is read at once.
+        record->recognized.clear();
+        qrsamples::LogCapture log;
+        EXPECT_TRUE(reader->readImage(page, true, false, false, true, 0));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_FALSE(log.contains(QStringLiteral("Found QR code in cropped image")));
+    }
+
+    // Nothing is looked for when the QR search is not asked for.
+    record->recognized.clear();
+    EXPECT_FALSE(reader->readImage(page, false, false, false, true, 200));
+    EXPECT_TRUE(record->recognized.isEmpty());
+}
+
+// A bill printed at the top of the page, at 200 and at 300 dpi: the window holds nothing, the whole-page
+// read (on a copy two thirds the size at 300 dpi) finds it, and the full page goes out with the payload.
+TEST_F(FileReading, CodeOutsideTheWindowIsFoundInTheWholePage)
+{
+    for (const int dpi : {200, 300}) {
+        SCOPED_TRACE(dpi);
+        record->recognized.clear();
+        QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+        const int w = int(210 * dpi / 25.4), h = int(297 * dpi / 25.4);
+        ByteImage page(ushort(w), ushort(h), QByteArray(w * h, char(235)));
+        qrsamples::drawCode(page, code, 30 * dpi / 25.4, 30 * dpi / 25.4, 46.0 * dpi / 25.4 / code->width);
+        QRcode_free(code);
+
+        qrsamples::LogCapture log;
+        EXPECT_TRUE(reader->readImage(page, true, false, false, true, dpi));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+        EXPECT_EQ(record->recognized[0].image.size(), QSize(w, h));
+        EXPECT_FALSE(log.contains(QStringLiteral("Found QR code in cropped image")));
+    }
+}
+
+// A zero byte ends the text: nothing behind it may reach the payment software.
+TEST_F(FileReading, PayloadEndsAtAZeroByte)
+{
+    QByteArray bytes("SPC\n0200\n1");
+    bytes.append('\0');
+    bytes.append("CH4431999123000889012");
+    QRcode* code = qrsamples::encodeBytes(bytes);
+    const ByteImage page = qrsamples::render(code, 6);
+    QRcode_free(code);
+
+    EXPECT_TRUE(reader->readImage(page, true, false, false, true, 200));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text, QStringLiteral("SPC\n0200\n1"));
+}
+
+struct WindowCase
+{
+    int width, height, dpi;
+    int left, top, right, bottom;
+};
+
+TEST(QrWindowTest, MarginsOfThePaymentPartsQrSection)
+{
+    const WindowCase cases[] = {
+        {1654, 2339, 200, 487, 1592, 725, 235},  // A4 at 200 dpi: a 442 × 512 window
+        {2480, 3508, 300, 730, 2387, 1087, 353}, // A4 at 300 dpi: W − 1750, H − 1121; 663 × 768
+        {1000, 2339, 200, 0, 1592, 725, 235},    // narrower than the payment part
+        {1654, 600, 200, 487, 0, 725, 235},      // lower than the payment part
+        {1654, 825, 200, 487, 78, 725, 235},     // exactly a payment part high
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "@" << c.dpi);
+        const QrWindow w = QrWindow::forPage(c.width, c.height, c.dpi);
+        EXPECT_EQ(w.left, c.left);
+        EXPECT_EQ(w.top, c.top);
+        EXPECT_EQ(w.right, c.right);
+        EXPECT_EQ(w.bottom, c.bottom);
+    }
+    ByteImage a4(1654, 2339);
+    const QrWindow w = QrWindow::forPage(1654, 2339, 200);
+    a4.crop(w.left, w.top, w.right, w.bottom);
+    EXPECT_EQ(a4.width(), 442);
+    EXPECT_EQ(a4.height(), 512);
+}
+
+} // namespace

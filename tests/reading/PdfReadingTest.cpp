@@ -1,0 +1,283 @@
+// PDF files through the document reader and the staged converter: the corpus, generated documents for the
+// page order and the window, the converter's failures, and the page files of other runs.
+#include "ByteImage.h"
+#include "QrSamples.h"
+#include "ReaderFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Read from PDF");
+
+enum class CodeAt
+{
+    None,
+    PaymentPart, // where a QR-bill carries it
+    Top          // a bill printed at the top of the page, outside the window
+};
+
+// An A4 document with one entry per page.
+void writePdf(const QString& path, const QList<CodeAt>& pages, const QByteArray& payload)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(200);
+    QRcode* code = qrsamples::encodeBytes(payload);
+    const QImage codeImage = qrsamples::render(code, 8).toImage(false, false);
+    QRcode_free(code);
+    auto mm = [](double v) { return v * 200 / 25.4; };
+
+    QPainter painter(&writer);
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.drawText(QPointF(mm(20), mm(20)), QStringLiteral("Page %1").arg(i + 1));
+        // 46 mm with its quiet zone, 67 mm from the left; below the payment part's top or near the page top.
+        const double side = mm(46) * codeImage.width() / (codeImage.width() - 8.0 * 8);
+        const QPointF corner(mm(67) - (side - mm(46)) / 2,
+                             (pages[i] == CodeAt::Top ? mm(40) : mm(297 - 105 + 17)) - (side - mm(46)) / 2);
+        if (pages[i] != CodeAt::None)
+            painter.drawImage(QRectF(corner, QSizeF(side, side)), codeImage);
+    }
+    painter.end();
+}
+
+class PdfReading : public ::testing::Test, public ReaderFixture
+{
+protected:
+    QString path(const QString& name) const { return d_dir.filePath(name); }
+
+    // A converter standing in for the real one: a shell script with the given body.
+    QString fakeConverter(const QByteArray& body)
+    {
+        const QString script = path(QStringLiteral("fake-pdftopng-%1").arg(++d_fakes));
+        QFile f(script);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return script;
+    }
+
+    QTemporaryDir d_dir;
+    int d_fakes = 0;
+};
+
+TEST_F(PdfReading, EveryCorpusPdfGivesItsExactPayload)
+{
+    const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"pdf"});
+    ASSERT_GE(corpus.size(), 6) << "corpus missing under " << testsupport::fixturesDir().toStdString();
+    for (const testsupport::QrBillFixture& f : corpus) {
+        SCOPED_TRACE(QFileInfo(f.file).fileName().toStdString());
+        record->recognized.clear();
+        EXPECT_TRUE(reader->loadFromFile(f.file));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), f.payload);
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+    }
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
+TEST_F(PdfReading, InvoiceWithoutCodeNamesItsPages)
+{
+    const QString invoice = testsupport::fixturesDir() + QStringLiteral("/qrbills/set-b/no-qr-invoice.pdf");
+    EXPECT_FALSE(reader->loadFromFile(invoice));
+    EXPECT_TRUE(record->recognized.isEmpty());
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].title, kTitle);
+    EXPECT_EQ(record->messages[0].text, QStringLiteral("no QR code found in 2 pages of PDF"));
+}
+
+// Page 3 is read first and holds nothing, page 2 gives the result with the window it was found in, and
+// page 1 is never read.
+TEST_F(PdfReading, CodeOnPageTwoOfThree)
+{
+    const QString pdf = path(QStringLiteral("three pages.PDF"));
+    writePdf(pdf, {CodeAt::None, CodeAt::PaymentPart, CodeAt::None}, qrsamples::billPayload());
+
+    EXPECT_TRUE(reader->loadFromFile(pdf));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+    EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+    // The payment part's QR window of an A4 page at 200 dpi.
+    EXPECT_EQ(record->recognized[0].image.size(), QSize(442, 512));
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
+TEST_F(PdfReading, CodeOutsideTheWindowIsReportedWithoutImage)
+{
+    const QString pdf = path(QStringLiteral("top.pdf"));
+    writePdf(pdf, {CodeAt::Top}, qrsamples::billPayload());
+
+    EXPECT_TRUE(reader->loadFromFile(pdf));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+    EXPECT_TRUE(record->recognized[0].image.isNull());
+}
+
+TEST_F(PdfReading, OnlyTheFirstFivePagesAreSearched)
+{
+    const QString pdf = path(QStringLiteral("eight.pdf"));
+    QList<CodeAt> pages;
+    for (int i = 0; i < 7; ++i)
+        pages << CodeAt::None;
+    pages << CodeAt::PaymentPart; // page 8 is never converted
+    writePdf(pdf, pages, qrsamples::billPayload());
+
+    EXPECT_FALSE(reader->loadFromFile(pdf));
+    EXPECT_TRUE(record->recognized.isEmpty());
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].text, QStringLiteral("no QR code found in 5 pages of PDF"));
+}
+
+// Blanks, quotes, a semicolon and a leading dash are just part of the name: nothing is run or taken for
+// an option, even when the caller gives a relative name.
+TEST_F(PdfReading, PathWithShellCharacters)
+{
+    const QString name = QStringLiteral("-q 'bill' \"x\"; touch pwned $(id).pdf");
+    writePdf(path(name), {CodeAt::PaymentPart}, qrsamples::billPayload());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(d_dir.path());
+
+    EXPECT_TRUE(reader->loadFromFile(name));
+    QDir::setCurrent(previous);
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("pwned"))));
+}
+
+TEST_F(PdfReading, ConverterFailuresGiveTheirMessages)
+{
+    struct Case
+    {
+        QByteArray body;
+        QString text;
+    };
+    const Case cases[] = {
+        {"exit 1", QStringLiteral("Error opening a PDF file")},
+        {"exit 2", QStringLiteral("Error opening an output file")},
+        {"exit 3", QStringLiteral("Error related to PDF permissions")},
+        {"exit 99", QStringLiteral("Unknown error while reading PDF")},
+        {"kill -SEGV $$", QStringLiteral("The PDF reader crashed")},
+    };
+    const QString pdf = path(QStringLiteral("bill.pdf"));
+    writePdf(pdf, {CodeAt::PaymentPart}, qrsamples::billPayload());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        record->messages.clear();
+        reader->setPdfConverter(fakeConverter(c.body));
+        EXPECT_FALSE(reader->loadFromFile(pdf));
+        ASSERT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->messages[0].title, kTitle);
+        EXPECT_EQ(record->messages[0].text, c.text);
+    }
+
+    record->messages.clear();
+    reader->setPdfConverter(path(QStringLiteral("no-such-converter")));
+    EXPECT_FALSE(reader->loadFromFile(pdf));
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].text, QStringLiteral("The PDF reader could not be started"));
+    EXPECT_TRUE(record->recognized.isEmpty());
+}
+
+// The real converter's own exit code for a file that is no PDF.
+TEST_F(PdfReading, RealConverterRefusesABrokenFile)
+{
+    const QString pdf = path(QStringLiteral("broken.pdf"));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 nothing else");
+    f.close();
+
+    EXPECT_FALSE(reader->loadFromFile(pdf));
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].text, QStringLiteral("Error opening a PDF file"));
+}
+
+// A converter that never ends is stopped, and the user hears of it.
+TEST_F(PdfReading, HangingConverterIsStopped)
+{
+    const QString pdf = path(QStringLiteral("bill.pdf"));
+    writePdf(pdf, {CodeAt::PaymentPart}, qrsamples::billPayload());
+    reader->setPdfConverter(fakeConverter("exec sleep 600"));
+    reader->setPdfTimeout(300);
+
+    EXPECT_FALSE(reader->loadFromFile(pdf));
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].text, QStringLiteral("Unknown error while reading PDF"));
+    EXPECT_TRUE(record->recognized.isEmpty());
+}
+
+// The converter gets the reader's arguments with the PDF's absolute path and an output root in a folder
+// of its own; only the converter's page names are read, and the folder is gone afterwards, also after a
+// page that cannot be loaded and after a failure.
+TEST_F(PdfReading, PagesComeFromAPrivateFolderThatIsRemoved)
+{
+    const QString bill = testsupport::qrBillCorpus({"png"}).first().file;
+    const QByteArray payload = testsupport::qrBillCorpus({"png"}).first().payload;
+    const QString argsFile = path(QStringLiteral("args.txt"));
+    // Page 1 holds the code, page 2 cannot be loaded, and a stray file beside them is no page.
+    const QByteArray body = "printf '%s\\n' \"$@\" > '" + argsFile.toUtf8() + "'\n" + "for last; do :; done\n" +
+                            "cp '" + bill.toUtf8() + "' \"$last-1.png\"\n" + "echo garbage > \"$last-2.png\"\n" +
+                            "cp '" + bill.toUtf8() + "' \"$last-x.png\"\n" + "exit ${FAKE_EXIT:-0}";
+    reader->setPdfConverter(fakeConverter(body));
+    const QString pdf = path(QStringLiteral("bill.pdf"));
+    QFile(pdf).open(QIODevice::WriteOnly);
+
+    qrsamples::LogCapture log;
+    EXPECT_TRUE(reader->loadFromFile(pdf));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), payload);
+    EXPECT_TRUE(log.contains(QStringLiteral("Cannot load converted PDF file")));
+
+    const QStringList args = QString::fromUtf8(testsupport::readFile(argsFile)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(args.size(), 10);
+    EXPECT_EQ(args.mid(0, 8), (QStringList{"-r", "200", "-f", "1", "-l", "5", "-gray", "-q"}));
+    EXPECT_EQ(args[8], QFileInfo(pdf).absoluteFilePath());
+    const QFileInfo root(args[9]);
+    EXPECT_TRUE(root.fileName().startsWith(QStringLiteral("vistaro-")));
+    EXPECT_NE(root.absolutePath(), QDir(QDir::tempPath()).absolutePath());
+    EXPECT_FALSE(QFileInfo::exists(root.absolutePath())) << "page folder left behind";
+
+    // A failing converter leaves nothing behind either.
+    qputenv("FAKE_EXIT", "2");
+    EXPECT_FALSE(reader->loadFromFile(pdf));
+    qunsetenv("FAKE_EXIT");
+    const QFileInfo failedRoot(QString::fromUtf8(testsupport::readFile(argsFile)).split('\n').value(9));
+    EXPECT_FALSE(QFileInfo::exists(failedRoot.absolutePath())) << "page folder left behind";
+}
+
+// Page files of another run (or planted by someone else) in the shared temporary folder are neither read
+// nor deleted.
+TEST_F(PdfReading, FilesOfAnotherRunAreLeftAlone)
+{
+    const testsupport::QrBillFixture bill = testsupport::qrBillCorpus({"png"}).first();
+    QStringList planted;
+    for (const int n : {0, 1, 42, 1804289383}) {
+        const QString file = QDir::temp().filePath(QStringLiteral("vistaro-%1-1.png").arg(n));
+        if (!QFileInfo::exists(file) && QFile::copy(bill.file, file))
+            planted << file;
+    }
+    ASSERT_FALSE(planted.isEmpty());
+    const QString pdf = path(QStringLiteral("empty.pdf"));
+    writePdf(pdf, {CodeAt::None, CodeAt::None}, qrsamples::billPayload());
+
+    EXPECT_FALSE(reader->loadFromFile(pdf));
+    EXPECT_TRUE(record->recognized.isEmpty());
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].text, QStringLiteral("no QR code found in 2 pages of PDF"));
+    for (const QString& file : planted) {
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        QFile::remove(file);
+    }
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#pragma once
+// A document reader with a throw-away settings store, and a record of everything it emits.
+#include "DeviceManager.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QImage>
+#include <QList>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+struct Recognized
+{
+    QString text;
+    QImage image;
+    int type;
+};
+
+struct Message
+{
+    QString title;
+    QString text;
+};
+
+struct DeviceChange
+{
+    bool available;
+    QByteArray identity;
+};
+
+// Records the reader's signals, the way the controller receives them: directly, inside the emitting call.
+class ReaderRecord
+{
+public:
+    explicit ReaderRecord(DeviceManager& reader)
+    {
+        QObject::connect(&reader, &DeviceManager::sigRecognized, [this](QString text, QImage image, int type) {
+            recognized.append({text, image, type});
+        });
+        QObject::connect(&reader, &DeviceManager::sigCriticalMsg, [this](QString title, QString text) {
+            messages.append({title, text});
+        });
+        QObject::connect(&reader, qOverload<bool, QByteArray>(&DeviceManager::sigDeviceAvailable),
+                         [this](bool available, QByteArray identity) {
+                             devices.append({available, identity});
+                         });
+    }
+
+    QList<Recognized> recognized;
+    QList<Message> messages;
+    QList<DeviceChange> devices;
+};
+
+class ReaderFixture
+{
+public:
+    ReaderFixture()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("TRAMUNDO AG"));
+        QCoreApplication::setApplicationName(QStringLiteral("Dorvex"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, d_store.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, d_store.path());
+        settings = std::make_unique<Settings>(nullptr);
+        reader = std::make_unique<DeviceManager>(settings.get(), nullptr);
+        reader->setPdfConverter(testsupport::stageDir() + QStringLiteral("/bin/pdftopng"));
+        record = std::make_unique<ReaderRecord>(*reader);
+    }
+
+    QTemporaryDir d_store;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<DeviceManager> reader;
+    std::unique_ptr<ReaderRecord> record;
+};
