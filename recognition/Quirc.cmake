@@ -5,7 +5,7 @@
 #
 # Offline machines: pass -DDORVEX_QUIRC_TARBALL=/path/to/node-quirc-2.3.0.tgz (same digest).
 
-set(DORVEX_QUIRC_SPEC node-quirc@2.3.0)
+set(DORVEX_QUIRC_PACKAGE node-quirc@2.3.0)
 set(DORVEX_QUIRC_SHA256 45199ce3fe12b4308b6386e1806525cc16bdfab5fbc50c52bf1379a8a50dc603)
 set(DORVEX_QUIRC_TARBALL "" CACHE FILEPATH "A local copy of the node-quirc 2.3.0 tarball (skips the npm fetch)")
 
@@ -42,17 +42,17 @@ if(NOT EXISTS ${_quirc_tgz})
       message(FATAL_ERROR "npm is needed once to fetch the quirc sources: run scripts/install-deps, "
         "or pass -DDORVEX_QUIRC_TARBALL=<node-quirc-2.3.0.tgz>")
     endif()
-    message(STATUS "Fetching ${DORVEX_QUIRC_SPEC} from the npm registry")
+    message(STATUS "Fetching ${DORVEX_QUIRC_PACKAGE} from the npm registry")
     # Own cache folder: CI homes may be read-only; --ignore-scripts: fetch only, run nothing.
     execute_process(
-      COMMAND ${DORVEX_NPM} pack ${DORVEX_QUIRC_SPEC} --ignore-scripts --loglevel=error
+      COMMAND ${DORVEX_NPM} pack ${DORVEX_QUIRC_PACKAGE} --ignore-scripts --loglevel=error
               --cache ${_quirc_root}/npm-cache
       WORKING_DIRECTORY ${_quirc_tmp}
       RESULT_VARIABLE _quirc_rc
       OUTPUT_VARIABLE _quirc_out
       ERROR_VARIABLE _quirc_err)
     if(NOT _quirc_rc EQUAL 0 OR NOT EXISTS ${_quirc_tmp}/node-quirc-2.3.0.tgz)
-      message(FATAL_ERROR "npm pack ${DORVEX_QUIRC_SPEC} failed (${_quirc_rc}):\n${_quirc_out}${_quirc_err}")
+      message(FATAL_ERROR "npm pack ${DORVEX_QUIRC_PACKAGE} failed (${_quirc_rc}):\n${_quirc_out}${_quirc_err}")
     endif()
   endif()
   _dorvex_quirc_digest_ok(${_quirc_tmp}/node-quirc-2.3.0.tgz _quirc_ok)
