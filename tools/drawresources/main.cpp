@@ -300,7 +300,7 @@ int main(int argc, char** argv)
         p.setBrush(kBlack);
         p.drawRect(QRectF(14, 20, 17, 5));
         p.drawRect(QRectF(20, 20, 5, 18));
-        wordMark(p, QRectF(50, 8, 165, 41), "TRAMUNDO", kBlack);
+        wordMark(p, QRectF(50, 8, 165, 41), "TRAMUNDO", kWhite);
     });
 
     draw(g_images, "Disconnected_16.png", 16, 16, [](QPainter& p, QRectF r) { circleGlyph(p, r, QColor("#e0282e")); });
