@@ -23,7 +23,7 @@ CodelineErrorDlg::CodelineErrorDlg(QWidget* parent, int attempt)
     correction->setSpacing(resultdlg::scaled(30, s));
     correction->addWidget(new QLabel(tr("Codierzeile hier korrigieren:"), this));
     d_lineEdit = new QLineEdit(this);
-    d_lineEdit->setMinimumWidth(resultdlg::sizingWidth(font(), s));
+    d_lineEdit->setMinimumWidth(resultdlg::sizingWidth(font()));
     correction->addWidget(d_lineEdit);
     box->addLayout(correction);
 

@@ -18,7 +18,7 @@ CodelineSuccessDlg::CodelineSuccessDlg(QWidget* parent) : QDialog(parent), d_lin
     box->addWidget(new QLabel(tr("Erkannte Codierzeile:"), this));
     d_lineEdit = new QLineEdit(this);
     d_lineEdit->setReadOnly(true);
-    d_lineEdit->setMinimumWidth(resultdlg::sizingWidth(d_lineEdit->font(), s));
+    d_lineEdit->setMinimumWidth(resultdlg::sizingWidth(d_lineEdit->font()));
     box->addWidget(d_lineEdit);
 
     box->addSpacing(resultdlg::scaled(30, s));

@@ -3,6 +3,7 @@
 #include "ResultDialogParts.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -21,9 +22,12 @@ QrCodeSuccessDlg::QrCodeSuccessDlg(QWidget* parent) : QDialog(parent), d_imageLa
     box->addWidget(new QLabel(tr("Erkannte QR Code Datenfelder:"), this));
 
     auto* grid = new QGridLayout();
+    // Wide enough for the account number, the longest field a payer checks.
+    const int fieldWidth = QFontMetrics(font()).horizontalAdvance(QStringLiteral("CH44 3199 9123 0008 8901 2"));
     for (int i = 0; i < kFieldCount; ++i) {
         auto* field = new QLineEdit(this);
         field->setReadOnly(true);
+        field->setMinimumWidth(fieldWidth);
         d_fields.append(field);
         grid->addWidget(field, i / 3, i % 3);
     }
@@ -71,6 +75,7 @@ void QrCodeSuccessDlg::setResult(const QString& text, const QImage& image)
     for (int i = 0; i < shown; ++i) {
         // simplified() also drops the carriage return of a CR LF line end.
         d_fields[i]->setText(lines[i].simplified());
+        d_fields[i]->setCursorPosition(0); // a line longer than its field shows its beginning
         d_fields[i]->show();
     }
 

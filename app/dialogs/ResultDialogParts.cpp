@@ -58,9 +58,9 @@ QPushButton* button(QDialog* dialog, const char* text, bool closes)
     return b;
 }
 
-int sizingWidth(const QFont& font, float scale)
+int sizingWidth(const QFont& font)
 {
-    return static_cast<int>(QFontMetrics(font).horizontalAdvance(QString::fromLatin1(kSizingText)) * scale);
+    return QFontMetrics(font).horizontalAdvance(QString::fromLatin1(kSizingText));
 }
 
 QPixmap toStandardWidth(const QImage& image)

@@ -33,8 +33,9 @@ QHBoxLayout* buttonRow(QVBoxLayout* box, float scale);
 // A button in the row's font; `closes` marks the secondary look of a button that does not accept.
 QPushButton* button(QDialog* dialog, const char* text, bool closes);
 
-// Minimum width of a code-line field: the sizing text in the given font, on this display.
-int sizingWidth(const QFont& font, float scale);
+// Minimum width of a code-line field: the sizing text in the given font. The font's metrics already
+// follow the display's dpi, so the width is not scaled a second time.
+int sizingWidth(const QFont& font);
 
 // The slip scaled to the standard width, up or down.
 QPixmap toStandardWidth(const QImage& image);
