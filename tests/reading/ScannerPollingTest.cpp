@@ -1,0 +1,364 @@
+// The scanner poll against the scanner library on the simulated USB bus with a simulated ZO40: timer ticks
+// are sent to the reader directly, slips are laid into the simulated feeder.
+#include "QrSamples.h"
+#include "ReaderFixture.h"
+#include "ScannerFixture.h"
+#include "Zo40Driver.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimerEvent>
+#include <map>
+#include <vector>
+
+// The test executable is linked with --wrap for these calls: every call the reader makes is counted here
+// before it reaches the library.
+extern "C" {
+int __real_DVConnect(DV_HWND, DV_HINSTANCE, int, int16_t*);
+int __real_DVReadImage(int16_t, DV_HWND, int16_t, char, int16_t, long, DV_HIMAGE*, DV_HIMAGE*, DV_HIMAGE*, DV_HIMAGE*);
+int __real_DVFreeImage(DV_HWND, DV_HIMAGE*);
+int __real_DVReset(int16_t, DV_HWND, char);
+}
+
+namespace {
+
+struct Calls
+{
+    std::vector<int> connects;       // model of every DVConnect
+    std::vector<DV_HIMAGE> received; // every non-zero handle DVReadImage gave
+    std::map<DV_HIMAGE, int> freed;  // how often each handle was given back
+    int resets = 0;
+    void clear() { *this = Calls(); }
+} s_calls;
+
+} // namespace
+
+extern "C" {
+int __wrap_DVConnect(DV_HWND hWnd, DV_HINSTANCE instance, int peripheral, int16_t* hConnect)
+{
+    s_calls.connects.push_back(peripheral);
+    return __real_DVConnect(hWnd, instance, peripheral, hConnect);
+}
+int __wrap_DVReadImage(int16_t hConnect, DV_HWND hWnd, int16_t clearBlack, char side, int16_t readMode, long nrDoc,
+                       DV_HIMAGE* front, DV_HIMAGE* back, DV_HIMAGE* front2, DV_HIMAGE* back2)
+{
+    const int reply = __real_DVReadImage(hConnect, hWnd, clearBlack, side, readMode, nrDoc, front, back, front2, back2);
+    for (DV_HIMAGE* h : {front, back, front2, back2})
+        if (h && *h)
+            s_calls.received.push_back(*h);
+    return reply;
+}
+int __wrap_DVFreeImage(DV_HWND hWnd, DV_HIMAGE* image)
+{
+    if (image)
+        ++s_calls.freed[*image];
+    return __real_DVFreeImage(hWnd, image);
+}
+int __wrap_DVReset(int16_t hConnect, DV_HWND hWnd, char type)
+{
+    ++s_calls.resets;
+    return __real_DVReset(hConnect, hWnd, type);
+}
+}
+
+namespace {
+
+const QByteArray kSerial("ZS4000012345");
+const QString kInternalError = QStringLiteral("Ein interner Fehler ist aufgetreten.");
+
+// A slip as the unit sees it at 300 dpi: the 210 mm × 105 mm payment-part sheet, light paper, with or
+// without a QR code where a QR-bill carries it (5 mm into the payment part, 17 mm below its top, 46 mm).
+QImage slip(const QByteArray& payload)
+{
+    auto mm = [](double v) { return v * 300 / 25.4; };
+    const int w = int(mm(210)), h = int(mm(105));
+    ByteImage page(ushort(w), ushort(h), QByteArray(w * h, char(235)));
+    if (!payload.isEmpty()) {
+        QRcode* code = qrsamples::encodeBytes(payload);
+        qrsamples::drawCode(page, code, mm(67), mm(17), mm(46) / code->width, 20);
+        QRcode_free(code);
+    }
+    return page.toImage(false, false).convertToFormat(QImage::Format_Grayscale8);
+}
+
+usbsim::ScanLines scanOf(const QImage& page)
+{
+    return usbsim::zo40ScanPage(page.constBits(), page.width(), page.height(), page.bytesPerLine());
+}
+
+class ScannerPolling : public ScannerTest, public ReaderFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScannerTest::SetUp();
+        s_calls.clear();
+    }
+    void TearDown() override
+    {
+        reader.reset();
+        ScannerTest::TearDown();
+    }
+
+    void tick()
+    {
+        QTimerEvent event(1);
+        QCoreApplication::sendEvent(reader.get(), &event);
+    }
+
+    // Plugs a ZO40 in and lets one tick connect it.
+    std::shared_ptr<usbsim::Zo40Model> connectedZo40()
+    {
+        auto unit = plugZo40();
+        unit->powerCycled = false;
+        tick();
+        EXPECT_EQ(record->devices.size(), 1);
+        record->devices.clear();
+        s_calls.clear();
+        return unit;
+    }
+
+    // Every image the library handed out went back exactly once.
+    void expectImagesFreedOnce()
+    {
+        EXPECT_FALSE(s_calls.received.empty());
+        for (DV_HIMAGE h : s_calls.received)
+            EXPECT_EQ(s_calls.freed[h], 1) << std::hex << h;
+        EXPECT_EQ(s_calls.freed.size(), s_calls.received.size()) << "a handle freed that was never received";
+    }
+};
+
+TEST_F(ScannerPolling, WithoutScannerEachTickLooksForBothModels)
+{
+    tick();
+    tick();
+    EXPECT_EQ(s_calls.connects, (std::vector<int>{40, 100, 40, 100}));
+    EXPECT_TRUE(record->devices.isEmpty());
+    EXPECT_TRUE(record->messages.isEmpty());
+    EXPECT_TRUE(record->recognized.isEmpty());
+}
+
+TEST_F(ScannerPolling, ConnectsAndReportsTheIdentity)
+{
+    struct Case
+    {
+        std::string serial;
+        QByteArray identity;
+    };
+    const Case cases[] = {
+        {"ZS4000012345", kSerial},
+        {"AB12", QByteArray("AB12\0\0\0\0\0\0\0\0", 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        record->devices.clear();
+        s_calls.clear();
+        auto unit = plugZo40();
+        unit->serial = c.serial;
+        tick();
+        EXPECT_EQ(s_calls.connects, std::vector<int>{40});
+        ASSERT_EQ(record->devices.size(), 1);
+        EXPECT_TRUE(record->devices[0].available);
+        EXPECT_EQ(record->devices[0].identity, c.identity);
+
+        // Connected: the next tick only asks the status.
+        tick();
+        EXPECT_EQ(s_calls.connects.size(), 1u);
+        EXPECT_TRUE(record->messages.isEmpty());
+        reader.reset(new DeviceManager(settings.get(), nullptr));
+        record.reset(new ReaderRecord(*reader));
+        bus().unplug(unit.get());
+    }
+}
+
+// Every scan-mode setting on the ZO40, at 200 and at 300 dpi.
+TEST_F(ScannerPolling, SlipWithCodeOnTheFront)
+{
+    const QByteArray payload = qrsamples::billPayload();
+    auto unit = connectedZo40();
+    for (const auto mode :
+         {Settings::Gray256Dpi200, Settings::Gray16Dpi200, Settings::Gray256Dpi300, Settings::Gray16Dpi300}) {
+        SCOPED_TRACE(int(mode));
+        settings->setScanMode(mode);
+        record->recognized.clear();
+        s_calls.clear();
+        unit->feedScan(scanOf(slip(payload)));
+        tick();
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), payload);
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+        EXPECT_FALSE(record->recognized[0].image.isNull());
+        expectImagesFreedOnce();
+        EXPECT_EQ(unit->documentsWaiting(), 0u);
+    }
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
+TEST_F(ScannerPolling, SlipWithCodeOnlyOnTheRear)
+{
+    const QByteArray payload = qrsamples::billPayload();
+    auto unit = connectedZo40();
+    // The rear is seen from behind: the page mirrored, as the front of a mirrored sheet.
+    usbsim::ScanLines scan = scanOf(slip(QByteArray()));
+    scan.rear = scanOf(slip(payload).mirrored(true, false)).front;
+    unit->feedScan(scan);
+    tick();
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), payload);
+    EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+    expectImagesFreedOnce();
+}
+
+TEST_F(ScannerPolling, SlipWithoutCodeIsReportedAsNothingFound)
+{
+    auto unit = connectedZo40();
+    unit->feedScan(scanOf(slip(QByteArray())));
+    tick();
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_TRUE(record->recognized[0].text.isNull());
+    EXPECT_EQ(record->recognized[0].type, DeviceManager::NoCode);
+    EXPECT_FALSE(record->recognized[0].image.isNull());
+    EXPECT_TRUE(record->messages.isEmpty());
+    expectImagesFreedOnce();
+    EXPECT_EQ(s_calls.received.size(), 2u) << "front and rear";
+}
+
+// A lost unit is a disconnection without a message box and without a reset; the next tick looks for a
+// unit again and finds it once it is back.
+TEST_F(ScannerPolling, UnpluggedUnitDisconnects)
+{
+    auto unit = connectedZo40();
+    unit->script(usbsim::Zo40Model::Fault::UnplugDuringStatus);
+    tick();
+    ASSERT_EQ(record->devices.size(), 1);
+    EXPECT_FALSE(record->devices[0].available);
+    EXPECT_TRUE(record->devices[0].identity.isEmpty());
+    EXPECT_TRUE(record->messages.isEmpty());
+    EXPECT_EQ(s_calls.resets, 0);
+
+    tick();
+    EXPECT_EQ(s_calls.connects, (std::vector<int>{40, 100}));
+    bus().reset();
+    plugZo40()->powerCycled = false;
+    tick();
+    ASSERT_EQ(record->devices.size(), 2);
+    EXPECT_TRUE(record->devices[1].available);
+}
+
+TEST_F(ScannerPolling, PaperJamIsReportedAndTheUnitReset)
+{
+    auto unit = connectedZo40();
+    unit->script(usbsim::Zo40Model::Fault::PaperJam);
+    unit->feedScan(scanOf(slip(qrsamples::billPayload())));
+    tick();
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].title, QStringLiteral("Dorvex"));
+    EXPECT_EQ(record->messages[0].text, QStringLiteral("Ein Papierstau ist aufgetreten"));
+    EXPECT_EQ(s_calls.resets, 1);
+    EXPECT_TRUE(record->recognized.isEmpty());
+    EXPECT_TRUE(s_calls.received.empty()) << "no image after a jam";
+}
+
+// Any other error: the internal-error message with where and the code, then a reset.
+TEST_F(ScannerPolling, OtherErrorsGiveTheInternalErrorAndAReset)
+{
+    auto unit = connectedZo40();
+    unit->script(usbsim::Zo40Model::Fault::IllegalCommand);
+    tick();
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].title, QStringLiteral("Dorvex"));
+    EXPECT_EQ(record->messages[0].text, kInternalError + QStringLiteral("\nWo: DVPeripheralStatus Code: 19"));
+    EXPECT_EQ(s_calls.resets, 1);
+    EXPECT_TRUE(record->devices.isEmpty()) << "still connected";
+}
+
+// An empty feeder, a busy unit: states, not faults.
+TEST_F(ScannerPolling, EmptyFeederAndBusyUnitAreNoFaults)
+{
+    auto unit = connectedZo40();
+    unit->emptyFeederSense = true; // status reply 1
+    tick();
+    unit->emptyFeederSense = false;
+    unit->resetBusyPolls = 3; // status reply 6 after the reset below
+    unit->script(usbsim::Zo40Model::Fault::IllegalCommand);
+    tick();
+    ASSERT_EQ(record->messages.size(), 1) << "the illegal command";
+    tick();
+    tick();
+    EXPECT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(s_calls.resets, 1);
+
+    // Once the unit is free again a slip is read as usual.
+    tick();
+    unit->feedScan(scanOf(slip(qrsamples::billPayload())));
+    tick();
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+}
+
+// A unit that opens but will not reset asks the user to press reset; once that is done, the next poll
+// connects.
+TEST_F(ScannerPolling, UnitThatWouldNotResetConnectsAfterTheUserResetsIt)
+{
+    auto unit = plugZo40();
+    unit->powerCycled = false;
+    unit->refuseReset = true;
+    tick();
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].title, QStringLiteral("Suche Gerät"));
+    EXPECT_EQ(record->messages[0].text, QStringLiteral("Bitte betätigen Sie Reset am angeschlossenen Gerät"));
+    EXPECT_TRUE(record->devices.isEmpty());
+    EXPECT_EQ(Zo40_flg_open, 0) << "the half-open unit is closed again";
+
+    unit->refuseReset = false;
+    tick();
+    ASSERT_EQ(record->devices.size(), 1);
+    EXPECT_TRUE(record->devices[0].available);
+    EXPECT_EQ(record->devices[0].identity, kSerial);
+}
+
+// A bitmap that cannot be written is reported, not dropped in silence; the images still go back.
+TEST_F(ScannerPolling, UnwritableBitmapIsReported)
+{
+    auto unit = connectedZo40();
+    // A temporary folder whose bitmap path is longer than the library takes.
+    QTemporaryDir base;
+    QString deep = base.path();
+    while (deep.size() < 300)
+        deep += QStringLiteral("/folder-with-a-long-name");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", deep.toUtf8());
+    unit->feedScan(scanOf(slip(qrsamples::billPayload())));
+    tick();
+    qputenv("TMPDIR", previous);
+
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].text, kInternalError + QStringLiteral("\nWo: DVSaveDIB Code: -18"));
+    EXPECT_TRUE(record->recognized.isEmpty());
+    expectImagesFreedOnce();
+}
+
+// The controller goes before the reader: nothing may reach it from the reader's destructor, and the
+// unit is still closed.
+TEST_F(ScannerPolling, DestructionDisconnectsWithoutSignals)
+{
+    connectedZo40();
+    EXPECT_EQ(Zo40_flg_open, 1);
+    reader.reset();
+    EXPECT_TRUE(record->devices.isEmpty());
+    EXPECT_EQ(Zo40_flg_open, 0);
+}
+
+// After uninitialize no tick touches the scanner.
+TEST_F(ScannerPolling, UninitializeStopsThePoll)
+{
+    plugZo40();
+    reader->uninitialize();
+    tick();
+    EXPECT_TRUE(s_calls.connects.empty());
+    EXPECT_TRUE(record->devices.isEmpty());
+}
+
+} // namespace
