@@ -14,7 +14,7 @@ class CodelineErrorDlg : public QDialog
 
 public:
     // The caller allows this many attempts in all.
-    static const int kAttempts = 3;
+    static constexpr int kAttempts = 3;
 
     CodelineErrorDlg(QWidget* parent, int attempt);
 

@@ -19,7 +19,7 @@ class MainWindow : public QDialog
 
 public:
     // Base margin of the pages and outer spacing of the button bar, in pixels at 96 dpi.
-    static const int s_paneMargin = 30;
+    static constexpr int s_paneMargin = 30;
 
     explicit MainWindow(QWidget* parent);
 

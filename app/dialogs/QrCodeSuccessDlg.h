@@ -14,7 +14,7 @@ class QrCodeSuccessDlg : public QDialog
     Q_OBJECT
 
 public:
-    static const int kFieldCount = 12;
+    static constexpr int kFieldCount = 12;
 
     explicit QrCodeSuccessDlg(QWidget* parent);
 

@@ -27,7 +27,7 @@ public:
         BankingSection = 2
     };
 
-    static const int kSlotCount = 6;
+    static constexpr int kSlotCount = 6;
 
     SettingsDlg(QWidget* parent, Settings* settings, SettingsDlg::Section section);
 
