@@ -1,6 +1,9 @@
+#include "DeviceManager.h"
+#include "DorvexAgent.h"
 #include "Startup.h"
 
 #include <QApplication>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -11,11 +14,19 @@ int main(int argc, char** argv)
     Startup startup(app);
     startup.prepareApplication();
     startup.showSplash();
+
+    // Builds the engine, the settings, the reader and the menus, loads the active script and queues the
+    // first dialog where one is due.
+    auto agent = std::make_unique<DorvexAgent>();
     startup.startSplashTimer();
 
-    // The file named on the command line goes to the document reader once the controller exists.
-    const QString file = Startup::fileArgument(QCoreApplication::arguments());
-    Q_UNUSED(file);
+    // A file named on the command line is read now; its result is dispatched before the loop starts and
+    // its keystrokes are typed once the loop runs.
+    if (QCoreApplication::arguments().size() > 1)
+        agent->d_deviceManager->loadFromFile(Startup::fileArgument(QCoreApplication::arguments()));
 
-    return app.exec();
+    const int result = app.exec();
+    // The controller goes first: its destructor stops the reader.
+    agent.reset();
+    return result;
 }

@@ -58,8 +58,8 @@ struct X11FocusLayer::Private
         unsigned char* data = nullptr;
         Window value = 0;
         ErrorTrap trap(display);
-        if (XGetWindowProperty(display, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                               &data) == Success &&
+        if (XGetWindowProperty(display, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+                Success &&
             type == XA_WINDOW && format == 32 && count == 1 && data)
             value = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
         if (data)

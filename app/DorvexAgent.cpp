@@ -1,0 +1,972 @@
+#include "DorvexAgent.h"
+
+#include "AppPath.h"
+#include "CodelineErrorDlg.h"
+#include "CodelineSuccessDlg.h"
+#include "DeviceManager.h"
+#include "IniFileParser.h"
+#include "KeyTransmitter.h"
+#include "MyMessageBox.h"
+#include "ParamEngine.h"
+#include "QrCodeSuccessDlg.h"
+#include "Settings.h"
+#include "SettingsDlg.h"
+#include "SoundPlayer.h"
+#include "TrayMenu2.h"
+#include "focus/X11FocusLayer.h"
+#include "keyboard/X11KeyboardLayer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QTimerEvent>
+#include <QUrl>
+#include <algorithm>
+
+const QString s_versionPostfix;
+const QString s_url = QStringLiteral("https://update.tramundo.example");
+const QString s_downloadPath = QStringLiteral("https://www.tramundo.example/dorvex/download");
+
+DorvexAgent* DorvexAgent::s_instance = nullptr;
+FocusLayer::ProcessSerial DorvexAgent::s_frontProcess = FocusLayer::NoProcess;
+
+namespace {
+
+const char* const kStatusDisconnected = ":/Dorvex/images/Disconnected_16.png";
+const char* const kStatusPresent = ":/Dorvex/images/Orvilink.png";
+const char* const kStatusOtherMode = ":/Dorvex/images/Connected_16.png";
+
+const char* const kKeyFullArea = "Settings/IbanFullArea";
+const char* const kKeyPosition = "Window/Position";
+const char* const kKeyMinimized = "Window/Minimized";
+const char* const kKeyMinDelay = "Params/mindelay";
+
+const QString kParamsPrefix = QStringLiteral("params:");
+
+} // namespace
+
+QString DorvexAgent::versionText()
+{
+    return QStringLiteral("%1.%2.%3%4")
+        .arg(s_versionMajor)
+        .arg(s_versionMinor)
+        .arg(s_versionBuild)
+        .arg(s_versionPostfix);
+}
+
+DorvexAgent::Blocked::Blocked(DorvexAgent* agent) : d_agent(agent)
+{
+    if (d_agent->d_blockDepth++ == 0)
+        d_agent->enableAll(false);
+    d_wasBlocked = d_agent->blockSignals(true);
+}
+
+DorvexAgent::Blocked::~Blocked()
+{
+    d_agent->blockSignals(d_wasBlocked);
+    if (--d_agent->d_blockDepth == 0)
+        d_agent->enableAll(true);
+}
+
+template <typename Run> auto DorvexAgent::modal(Run run) -> decltype(run())
+{
+    // No box or dialog of ours may receive a slip's keystrokes: results arriving while one is open are
+    // dropped, whichever command opened it.
+    Blocked blocked(this);
+    struct Busy
+    {
+        bool& flag;
+        bool was;
+        explicit Busy(bool& f) : flag(f), was(f) { flag = true; }
+        ~Busy() { flag = was; }
+    } busy(d_busy);
+    return run();
+}
+
+DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWindow(nullptr)
+{
+    s_instance = this;
+    if (!keyboard) {
+        d_ownKeyboard = std::make_unique<X11KeyboardLayer>();
+        keyboard = d_ownKeyboard.get();
+    }
+    if (!focus) {
+        d_ownFocus = std::make_unique<X11FocusLayer>();
+        focus = d_ownFocus.get();
+    }
+    d_focus = focus;
+    d_ownSoundPlayer = std::make_unique<SoundPlayer>();
+    d_soundPlayer = d_ownSoundPlayer.get();
+
+    const bool trayMode = QSystemTrayIcon::isSystemTrayAvailable();
+
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint);
+    // The settings, and with them the translation tables, come later: the title keeps its source text.
+    setWindowTitle(tr("Dorvex"));
+
+    d_paramEngine = new ParamEngine(this);
+    d_keyTransmitter = new KeyTransmitter(*keyboard, this);
+    // Queued: the engine's run returns first, and the event loop then types one key event at a time.
+    connect(d_paramEngine, &ParamEngine::emitKeyEvent, d_keyTransmitter, &KeyTransmitter::transmitKeyEvent,
+            Qt::QueuedConnection);
+    connect(this, &DorvexAgent::notifyScan, this, &DorvexAgent::executeScan);
+
+    d_settings = new Settings(this);
+    d_deviceManager = new DeviceManager(d_settings, this);
+
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(3, 3, 3, 3);
+    column->setSpacing(3);
+    d_logoLabel = new QLabel;
+    d_logoLabel->setPixmap(QPixmap(":/Dorvex/images/logo_vortline.png"));
+    d_logoLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(d_logoLabel);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    d_statusLabel = new QLabel;
+    d_statusLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    d_statusLabel->setLineWidth(1);
+    d_statusLabel->setPixmap(QPixmap(kStatusDisconnected));
+    d_progressBar = new QProgressBar;
+    d_progressBar->setTextVisible(false);
+    d_progressBar->setRange(0, 99);
+    row->addWidget(d_statusLabel);
+    row->addWidget(d_progressBar);
+    column->addLayout(row);
+
+    createActions();
+    if (trayMode) {
+        createSystray();
+        QApplication::setQuitOnLastWindowClosed(false);
+    } else {
+        createMenus();
+    }
+    renameMenus();
+    renameActions();
+    updateBanken();
+    setCentralWidget(central);
+
+    // The first dialog opens once the event loop runs, after start-up has finished.
+    if (!d_settings->testCenterDone())
+        QMetaObject::invokeMethod(
+            this, [this] { runTestcenterDlg(true); }, Qt::QueuedConnection);
+    else if (!d_settings->currentBankName().isEmpty())
+        setTargetApplication();
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { runSettingsDlg(SettingsDlg::BankingSection); }, Qt::QueuedConnection);
+
+    auto* reload = new QShortcut(QKeySequence(tr("CTRL+SHIFT+R")), this);
+    connect(reload, &QShortcut::activated, this, &DorvexAgent::notifyConfigChanged);
+
+    if (!trayMode)
+        placeWindow();
+
+    updatePenMode();
+
+    connect(d_deviceManager, &DeviceManager::sigCriticalMsg, this, &DorvexAgent::handleCriticalMsg);
+    connect(d_deviceManager, &DeviceManager::sigDeviceAvailable, this, &DorvexAgent::handlePenAvailable);
+    connect(d_deviceManager, &DeviceManager::sigRecognized, this, &DorvexAgent::handleRecognized);
+    connect(d_deviceManager, &DeviceManager::sigScanStartStop, this, &DorvexAgent::handleScanning);
+
+    if (!d_deviceManager->initialize()) {
+        d_busy = true;
+        MyMessageBox::critical(this, tr("Dorvex"), d_deviceManager->errorText());
+        d_busy = false;
+    }
+}
+
+DorvexAgent::~DorvexAgent()
+{
+    delete d_trayMenu;
+    d_trayMenu = nullptr;
+    d_deviceManager->uninitialize();
+    // The transmitter types through the keyboard layer, which goes with the controller's members: it
+    // must not outlive them.
+    delete d_keyTransmitter;
+    d_keyTransmitter = nullptr;
+    s_instance = nullptr;
+}
+
+DorvexAgent* DorvexAgent::me() const
+{
+    return isVisible() ? const_cast<DorvexAgent*>(this) : nullptr;
+}
+
+QWidget* DorvexAgent::dialogParent()
+{
+    return isVisible() ? this : nullptr;
+}
+
+void DorvexAgent::setSoundPlayer(SoundPlayer* player)
+{
+    d_soundPlayer = player ? player : d_ownSoundPlayer.get();
+}
+
+QList<QAction*> DorvexAgent::actionList() const
+{
+    QList<QAction*> all{d_quitAction,         d_settingsAction, d_testCenterAction, d_helpAction,    d_aboutAction,
+                        d_codelineModeAction, d_ibanModeAction, d_fullAreaAction,   d_scanFileAction};
+    return all + d_bankActions;
+}
+
+void DorvexAgent::createActions()
+{
+    d_quitAction = new QAction(this);
+    d_quitAction->setMenuRole(QAction::QuitRole);
+    // Queued: quitting from inside a menu or the popup's own loop would pull the loop away under it.
+    connect(d_quitAction, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    d_settingsAction = new QAction(this);
+    d_settingsAction->setMenuRole(QAction::PreferencesRole);
+    connect(d_settingsAction, &QAction::triggered, this, &DorvexAgent::runSettings);
+
+    d_testCenterAction = new QAction(this);
+    d_testCenterAction->setMenuRole(QAction::NoRole);
+    connect(d_testCenterAction, &QAction::triggered, this, &DorvexAgent::runTestcenter);
+
+    d_helpAction = new QAction(this);
+    d_helpAction->setMenuRole(QAction::NoRole);
+    connect(d_helpAction, &QAction::triggered, this, &DorvexAgent::runHelp);
+
+    d_aboutAction = new QAction(this);
+    d_aboutAction->setMenuRole(QAction::AboutRole);
+    connect(d_aboutAction, &QAction::triggered, this, &DorvexAgent::runAbout);
+
+    d_scanFileAction = new QAction(this);
+    d_scanFileAction->setMenuRole(QAction::NoRole);
+    d_scanFileAction->setEnabled(false);
+    connect(d_scanFileAction, &QAction::triggered, this, &DorvexAgent::runScanFromFile);
+
+    d_codelineModeAction = new QAction(this);
+    d_codelineModeAction->setCheckable(true);
+    connect(d_codelineModeAction, &QAction::triggered, this, &DorvexAgent::modeSwitched);
+
+    d_ibanModeAction = new QAction(this);
+    d_ibanModeAction->setCheckable(true);
+    connect(d_ibanModeAction, &QAction::triggered, this, &DorvexAgent::modeSwitched);
+
+    d_fullAreaAction = new QAction(this);
+    d_fullAreaAction->setCheckable(true);
+    connect(d_fullAreaAction, &QAction::triggered, this, &DorvexAgent::onFullArea);
+
+    for (int i = 0; i < kBankCount; ++i) {
+        auto* bank = new QAction(this);
+        bank->setMenuRole(QAction::NoRole);
+        bank->setCheckable(true);
+        bank->setVisible(false);
+        connect(bank, &QAction::triggered, this, &DorvexAgent::switchCurrentBank);
+        d_bankActions.append(bank);
+    }
+
+    renameActions();
+    updateBanken();
+}
+
+void DorvexAgent::createSystray()
+{
+    d_fileMenu = new QMenu(this);
+    d_fileMenu->addAction(d_settingsAction);
+    d_fileMenu->addAction(d_scanFileAction);
+    d_fileMenu->addAction(d_quitAction);
+    d_fileMenu->addAction(d_aboutAction);
+    menuBar()->addMenu(d_fileMenu);
+
+    d_trayIcon = new QSystemTrayIcon(QIcon(kStatusDisconnected), this);
+    d_trayIcon->setVisible(true);
+    connect(d_trayIcon, &QSystemTrayIcon::activated, this, &DorvexAgent::trayActivated);
+
+    d_trayMenu = new TrayMenu2(nullptr);
+}
+
+void DorvexAgent::createMenus()
+{
+    d_fileMenu = menuBar()->addMenu(QString());
+    d_fileMenu->addAction(d_settingsAction);
+    d_fileMenu->addAction(d_scanFileAction);
+    d_fileMenu->addAction(d_testCenterAction);
+    d_fileMenu->addSeparator();
+    d_fileMenu->addAction(d_quitAction);
+
+    d_modeMenu = menuBar()->addMenu(QString());
+    d_modeMenu->addAction(d_codelineModeAction);
+    d_modeMenu->addSeparator();
+    for (QAction* bank : d_bankActions)
+        d_modeMenu->addAction(bank);
+
+    menuBar()->addSeparator();
+
+    d_helpMenu = menuBar()->addMenu(QString());
+    d_helpMenu->addAction(d_helpAction);
+    d_helpMenu->addAction(d_aboutAction);
+
+    renameMenus();
+}
+
+void DorvexAgent::renameMenus()
+{
+    if (d_fileMenu)
+        d_fileMenu->setTitle(tr("&Ablage"));
+    if (d_modeMenu)
+        d_modeMenu->setTitle(tr("&Modus"));
+    if (d_helpMenu)
+        d_helpMenu->setTitle(tr("&Hilfe"));
+}
+
+void DorvexAgent::renameActions()
+{
+    d_quitAction->setText(tr("&Beenden"));
+    d_quitAction->setStatusTip(tr("Dorvex beenden"));
+    d_quitAction->setShortcut(QKeySequence(tr("Ctrl+Q")));
+    d_settingsAction->setText(tr("&Einstellungen..."));
+    d_settingsAction->setStatusTip(tr("Dorvex konfigurieren"));
+    d_testCenterAction->setText(tr("&Test Center"));
+    d_testCenterAction->setStatusTip(tr("Dorvex Testcenter ausführen"));
+    d_helpAction->setText(tr("&Hilfe"));
+    d_helpAction->setStatusTip(tr("Dorvex Bedienungsanleitung anzeigen"));
+    d_aboutAction->setText(tr("&Info über Dorvex"));
+    d_scanFileAction->setText(tr("&Datei Scannen"));
+    d_codelineModeAction->setText(tr("Kodierzeile oder QR Code"));
+    d_ibanModeAction->setText(tr("IBAN oder QR Code"));
+    d_fullAreaAction->setText(tr("IBAN auf ganzer Fläche suchen"));
+    d_codelineModeAction->setCheckable(true);
+    d_ibanModeAction->setCheckable(true);
+    d_fullAreaAction->setCheckable(true);
+
+    if (d_trayIcon)
+        return;
+    d_quitAction->setShortcut(QKeySequence(tr("Ctrl+Q")));
+    d_settingsAction->setShortcut(QKeySequence(tr("Ctrl+E")));
+    d_testCenterAction->setShortcut(QKeySequence(tr("Ctrl+T")));
+    d_helpAction->setShortcut(QKeySequence(tr("Ctrl+?")));
+    // Slots 0 to 5 on the keys 5 to 9 and 0: a sixth "Ctrl+10" is no key of the keyboard.
+    for (int i = 0; i < d_bankActions.size(); ++i)
+        d_bankActions[i]->setShortcut(QKeySequence(tr("Ctrl+%1").arg((5 + i) % 10)));
+}
+
+void DorvexAgent::placeWindow()
+{
+    setFixedSize(minimumSizeHint());
+    const QVariant stored = QSettings().value(kKeyPosition);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    if (stored.type() == QVariant::Point && available.contains(QRect(stored.toPoint(), size())))
+        move(stored.toPoint());
+    else
+        move(available.topLeft() + QPoint(3, 3));
+    show();
+}
+
+void DorvexAgent::enableAll(bool on)
+{
+    for (QAction* a : {d_quitAction, d_settingsAction, d_testCenterAction, d_helpAction, d_aboutAction,
+                       d_codelineModeAction, d_ibanModeAction})
+        a->setEnabled(on);
+    d_scanFileAction->setEnabled(on && d_scanFromFileAllowed);
+}
+
+void DorvexAgent::activateMenu()
+{
+    if (!d_trayMenu)
+        return;
+    if (d_trayMenu->isVisible()) {
+        d_trayMenu->close();
+        return;
+    }
+    rememberFront();
+    d_trayMenu->setAboutAction(d_aboutAction);
+    d_trayMenu->setSetupAction(d_settingsAction);
+    d_trayMenu->setModeMenu({d_codelineModeAction});
+    d_trayMenu->setBanksMenu(d_bankActions);
+    d_trayMenu->setHelpAction(d_helpAction);
+    d_trayMenu->setWizzardAction(d_testCenterAction);
+    d_trayMenu->setQuitAction(d_quitAction);
+    d_trayMenu->setScanFromFileAction(d_scanFileAction);
+    d_trayMenu->setEnabled(!d_busy);
+    d_trayMenu->activateWindow();
+    d_trayMenu->exec(QCursor::pos());
+}
+
+void DorvexAgent::trayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Context || reason == QSystemTrayIcon::Trigger)
+        activateMenu();
+}
+
+void DorvexAgent::onPing(QString)
+{
+    activateMenu();
+}
+
+void DorvexAgent::rememberFront()
+{
+    s_frontProcess = d_focus->frontProcess();
+}
+
+void DorvexAgent::restoreFront()
+{
+    d_focus->setFrontProcess(s_frontProcess);
+}
+
+// ---- loading the payment software's script
+
+int DorvexAgent::minDelayOf(const QString& value)
+{
+    bool ok = false;
+    const qulonglong ms = value.toULongLong(&ok);
+    if (!ok)
+        return 0;
+    return static_cast<int>(std::min<qulonglong>(ms, kMaxMinDelay));
+}
+
+bool DorvexAgent::setTargetApplication()
+{
+    d_paramEngine->setMinDelay(minDelayOf(QSettings().value(kKeyMinDelay).toString()));
+    const QByteArray name = d_settings->currentBankName();
+    if (name.isEmpty())
+        return true;
+    const int code = d_paramEngine->setTargetApplication(name, d_settings->d_appPath.configFilePath());
+    switch (code) {
+    case 3:
+    case 4:
+        raise();
+        modal([&] {
+            return MyMessageBox::critical(dialogParent(), tr("Dorvex"),
+                                          tr("Die Zahlungssoftware '%1' ist in der Konfigurationsdatei nicht "
+                                             "vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus.")
+                                              .arg(QString::fromLatin1(name)));
+        });
+        QMetaObject::invokeMethod(
+            this, [this] { runSettingsDlg(SettingsDlg::BankingSection); }, Qt::QueuedConnection);
+        return false;
+    case 2:
+    case 5:
+        modal([&] { d_settings->d_appPath.configFileError(dialogParent()); });
+        return false;
+    default:
+        return true;
+    }
+}
+
+void DorvexAgent::updateBanken()
+{
+    for (int i = 0; i < d_bankActions.size(); ++i) {
+        QAction* bank = d_bankActions[i];
+        bank->setChecked(false);
+        const QString name = QString::fromLatin1(d_settings->bank(i));
+        bank->setText(name);
+        bank->setVisible(!name.isEmpty());
+    }
+    const int current = d_settings->currentBank();
+    if (current >= 0 && current < d_bankActions.size())
+        d_bankActions[current]->setChecked(true);
+}
+
+void DorvexAgent::switchCurrentBank()
+{
+    const int index = d_bankActions.indexOf(qobject_cast<QAction*>(sender()));
+    if (index < 0)
+        return;
+    d_settings->setCurrentBank(index);
+    updateBanken();
+    if (d_paramEngine->targetApplication() != d_settings->currentBankName())
+        setTargetApplication();
+}
+
+void DorvexAgent::notifyConfigChanged()
+{
+    Blocked blocked(this);
+    // The sound confirms a script that is loaded now; with no payment software chosen there is none.
+    if (setTargetApplication() && !d_settings->currentBankName().isEmpty() &&
+        d_paramEngine->targetApplication() == d_settings->currentBankName())
+        playSound(true);
+}
+
+// ---- commands
+
+void DorvexAgent::runSettings()
+{
+    runSettingsDlg(SettingsDlg::LanguageSection);
+}
+
+void DorvexAgent::runSettingsDlg(int page)
+{
+    Blocked blocked(this);
+    raise();
+    const QLocale::Language language = d_settings->appLang();
+    const auto section =
+        page >= 0 && page <= 2 ? static_cast<SettingsDlg::Section>(page) : SettingsDlg::LanguageSection;
+    SettingsDlg dlg(dialogParent(), d_settings, section);
+    if (modal([&] { return dlg.exec(); }) != QDialog::Accepted)
+        return;
+    if (d_settings->appLang() != language) {
+        d_settings->setTranslation(d_settings->appLang());
+        renameMenus();
+        renameActions();
+    }
+    if (d_paramEngine->targetApplication() != d_settings->currentBankName())
+        setTargetApplication();
+    updateBanken();
+}
+
+void DorvexAgent::runTestcenter()
+{
+    runTestcenterDlg(QGuiApplication::queryKeyboardModifiers() == Qt::ShiftModifier);
+}
+
+void DorvexAgent::runTestcenterDlg(bool firstSteps)
+{
+    Q_UNUSED(firstSteps);
+    // The test-center dialog is not part of the program yet.
+}
+
+void DorvexAgent::runAbout()
+{
+    // The about box is not part of the program yet.
+}
+
+void DorvexAgent::runHelp()
+{
+    if (!QDesktopServices::openUrl(QUrl(d_settings->d_appPath.helpFilePath(), QUrl::TolerantMode)))
+        modal([&] { d_settings->d_appPath.helpFileError(dialogParent()); });
+}
+
+void DorvexAgent::runScanFromFile()
+{
+    if (!d_scanFileAction->isEnabled() || !d_scanFromFileAllowed)
+        return;
+    static QString s_lastScanPath;
+    if (s_lastScanPath.isEmpty()) {
+        QDir dir(QCoreApplication::applicationDirPath());
+        dir.cdUp();
+        dir.cdUp();
+        dir.cdUp();
+        s_lastScanPath = dir.absolutePath();
+    }
+    const QString chosen = modal([&] {
+        return QFileDialog::getOpenFileName(nullptr, tr("Select File to scan"), s_lastScanPath, "*.png *.jpg *.pdf");
+    });
+    if (chosen.isEmpty())
+        return;
+    s_lastScanPath = chosen;
+    // The keystrokes must reach the application that was in front before the picker opened.
+    restoreFront();
+    if (QFileInfo(chosen).suffix().toLower() == QLatin1String("pdf"))
+        d_deviceManager->readFromPdf(chosen);
+    else
+        d_deviceManager->loadFromFile(chosen);
+}
+
+void DorvexAgent::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange) {
+        QMetaObject::invokeMethod(this, &DorvexAgent::langChanged, Qt::QueuedConnection);
+        return;
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void DorvexAgent::langChanged()
+{
+    if (d_settings->hasAppLang())
+        return;
+    d_settings->setTranslation(QLocale::system().language());
+    renameMenus();
+    renameActions();
+}
+
+// ---- pen mode, scanner events, window state
+
+void DorvexAgent::modeSwitched()
+{
+    if (sender() == d_codelineModeAction)
+        d_settings->setPenMode(Settings::CodelineOrQr);
+    else if (sender() == d_ibanModeAction)
+        d_settings->setPenMode(Settings::IbanOrQr);
+    updatePenMode();
+}
+
+void DorvexAgent::onFullArea()
+{
+    QSettings store;
+    store.setValue(kKeyFullArea, !store.value(kKeyFullArea, false).toBool());
+    updatePenMode();
+}
+
+void DorvexAgent::updatePenMode()
+{
+    d_codelineModeAction->setChecked(false);
+    d_ibanModeAction->setChecked(false);
+    if (QSettings().value(kKeyFullArea, false).toBool())
+        d_fullAreaAction->setChecked(true);
+
+    const char* glyph = kStatusOtherMode;
+    switch (d_settings->penMode()) {
+    case Settings::CodelineOrQr:
+        glyph = kStatusPresent;
+        d_codelineModeAction->setChecked(true);
+        break;
+    case Settings::IbanOrQr:
+        glyph = kStatusPresent;
+        d_ibanModeAction->setChecked(true);
+        break;
+    }
+    if (d_penCount < 1)
+        glyph = kStatusDisconnected;
+    d_statusLabel->setPixmap(QPixmap(glyph));
+
+    const QPixmap shown = d_statusLabel->pixmap(Qt::ReturnByValue);
+    if (d_trayIcon && !shown.isNull())
+        d_trayIcon->setIcon(QIcon(shown));
+}
+
+void DorvexAgent::handlePenAvailable(bool yes, QByteArray sn)
+{
+    if (yes) {
+        d_scanFromFileAllowed = true;
+        d_scanFileAction->setEnabled(true);
+    }
+    d_serialNumber = sn;
+    if (yes) {
+        if (d_penCount++ >= 0)
+            emit notifyPenAvailable(true);
+    } else {
+        if (d_penCount-- <= 1)
+            emit notifyPenAvailable(false);
+    }
+    updatePenMode();
+}
+
+void DorvexAgent::handleCriticalMsg(QString title, QString text)
+{
+    modal([&] { return MyMessageBox::critical(this, title, text); });
+}
+
+void DorvexAgent::handleScanning(bool on)
+{
+    if (on)
+        d_progressTimer = startTimer(100, Qt::CoarseTimer);
+    else if (d_progressTimer) {
+        killTimer(d_progressTimer);
+        d_progressTimer = 0;
+    }
+    d_progressBar->setValue(0);
+}
+
+void DorvexAgent::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != d_progressTimer) {
+        QMainWindow::timerEvent(event);
+        return;
+    }
+    d_progressBar->setValue((d_progressBar->value() + 9) % 100);
+}
+
+void DorvexAgent::closeEvent(QCloseEvent* event)
+{
+    QSettings store;
+    store.setValue(kKeyMinimized, isMinimized());
+    store.setValue(kKeyPosition, pos());
+    QMainWindow::closeEvent(event);
+}
+
+// ---- scan dispatch
+
+void DorvexAgent::handleRecognized(QString text, QImage img, int type)
+{
+    emit notifyScan(text, img, type);
+}
+
+void DorvexAgent::executeScan(QString line, QImage img, int type)
+{
+    Blocked blocked(this);
+    switch (type) {
+    case DeviceManager::Iban:
+        executeIban(line, img);
+        break;
+    case DeviceManager::QrCode:
+        executeQrCode(line, img);
+        break;
+    case DeviceManager::Codeline:
+        executeCodeline(line, img);
+        break;
+    default:
+        break;
+    }
+}
+
+void DorvexAgent::applyParameters(const QString& list)
+{
+    QSettings store;
+    for (const QString& piece : list.split(QLatin1Char('\n'))) {
+        const QStringList parts = piece.trimmed().split(QLatin1Char('='));
+        if (parts.size() != 2)
+            continue;
+        const QString name = parts[0].trimmed();
+        if (name.isEmpty())
+            continue;
+        const QString value = parts[1].trimmed();
+        store.setValue(QStringLiteral("Params/") + name, value);
+        if (name == QLatin1String("mindelay"))
+            d_paramEngine->setMinDelay(minDelayOf(value));
+    }
+}
+
+void DorvexAgent::showNoPaymentSoftware()
+{
+    raise();
+    modal([&] {
+        return MyMessageBox::information(dialogParent(), tr("Dorvex"),
+                                         tr("Sie haben noch keine Zahlungs-Software ausgewählt. Wählen Sie bitte "
+                                            "Ihre Zahlungs-Software aus."));
+    });
+    QMetaObject::invokeMethod(
+        this, [this] { runSettingsDlg(SettingsDlg::BankingSection); }, Qt::QueuedConnection);
+}
+
+void DorvexAgent::showInternalError()
+{
+    raise();
+    modal([&] {
+        return MyMessageBox::critical(dialogParent(), tr("Dorvex"), tr("Ein interner Fehler ist aufgetreten."));
+    });
+}
+
+void DorvexAgent::executeQrCode(const QString& text, const QImage& img)
+{
+    if (text.startsWith(kParamsPrefix)) {
+        applyParameters(text.mid(kParamsPrefix.size()));
+        return;
+    }
+    const int code = d_paramEngine->runQrCode(text);
+    switch (code) {
+    case 0:
+        playSound(true);
+        if (d_settings->saveImage())
+            saveImage(img, text);
+        if (d_settings->okImageOn()) {
+            // The queued keystrokes are typed now, before the dialog takes the focus.
+            QCoreApplication::processEvents();
+            rememberFront();
+            raise();
+            QrCodeSuccessDlg dlg(dialogParent());
+            dlg.setResult(text, img);
+            modal([&] { return dlg.exec(); });
+            restoreFront();
+        }
+        break;
+    case 1:
+    case 2:
+        playSound(false);
+        if (d_settings->saveImage())
+            saveImage(img, text);
+        rememberFront();
+        raise();
+        modal([&] { return MyMessageBox::information(dialogParent(), tr("Dorvex"), d_paramEngine->errorText()); });
+        restoreFront();
+        break;
+    case 3:
+    case 4:
+        playSound(false);
+        showNoPaymentSoftware();
+        break;
+    default:
+        playSound(false);
+        if (d_settings->saveImage())
+            saveImage(img, text);
+        showInternalError();
+        break;
+    }
+}
+
+void DorvexAgent::executeCodeline(const QString& firstLine, const QImage& img)
+{
+    QString line = firstLine;
+    int attempt = 0;
+    for (;;) {
+        const int code = d_paramEngine->runCodeline(line.toLatin1());
+        switch (code) {
+        case 0:
+            playSound(true);
+            if (d_settings->saveImage())
+                saveImage(img, line);
+            // A line the user had to correct needs no confirmation.
+            if (attempt == 0 && d_settings->okImageOn()) {
+                QCoreApplication::processEvents();
+                rememberFront();
+                raise();
+                CodelineSuccessDlg dlg(dialogParent());
+                dlg.setResult(line, img);
+                modal([&] { return dlg.exec(); });
+                restoreFront();
+            }
+            return;
+        case 1:
+        case 2: {
+            playSound(false);
+            if (d_settings->saveImage())
+                saveImage(img, line);
+            if (line.isEmpty()) {
+                rememberFront();
+                raise();
+                modal([&] {
+                    return MyMessageBox::information(dialogParent(), tr("Dorvex"),
+                                                     tr("Sie haben keine Codierzeile eingelesen."));
+                });
+                restoreFront();
+                return;
+            }
+            if (!d_settings->failImageOn())
+                return;
+            if (attempt == CodelineErrorDlg::kAttempts) {
+                restoreFront();
+                return;
+            }
+            ++attempt;
+            rememberFront();
+            raise();
+            CodelineErrorDlg dlg(dialogParent(), attempt);
+            dlg.setText(line);
+            dlg.setImage(img);
+            if (modal([&] { return dlg.exec(); }) != QDialog::Accepted) {
+                restoreFront();
+                return;
+            }
+            line = dlg.getText();
+            restoreFront();
+            break;
+        }
+        case 3:
+        case 4:
+            playSound(false);
+            showNoPaymentSoftware();
+            return;
+        default:
+            playSound(false);
+            if (d_settings->saveImage())
+                saveImage(img, line);
+            showInternalError();
+            return;
+        }
+    }
+}
+
+void DorvexAgent::executeIban(const QString& iban, const QImage& img)
+{
+    if (iban.isEmpty()) {
+        playSound(false);
+        if (d_settings->failImageOn()) {
+            QCoreApplication::processEvents();
+            rememberFront();
+            raise();
+            CodelineSuccessDlg dlg(dialogParent());
+            dlg.setResult(QStringLiteral("----"), img);
+            modal([&] { return dlg.exec(); });
+            restoreFront();
+        }
+        return;
+    }
+    // The sound tells the outcome, so it waits for the run.
+    const int code = d_paramEngine->runIban(iban.toLatin1());
+    if (code == 3 || code == 4) {
+        playSound(false);
+        showNoPaymentSoftware();
+        return;
+    }
+    playSound(code == 0);
+    if (d_settings->saveImage())
+        saveImage(img, iban);
+    if (code != 0) {
+        rememberFront();
+        raise();
+        modal([&] { return MyMessageBox::information(dialogParent(), tr("Dorvex"), d_paramEngine->errorText()); });
+        restoreFront();
+        return;
+    }
+    if (d_settings->okImageOn()) {
+        QCoreApplication::processEvents();
+        rememberFront();
+        raise();
+        CodelineSuccessDlg dlg(dialogParent());
+        dlg.setResult(iban, img);
+        modal([&] { return dlg.exec(); });
+        restoreFront();
+    }
+}
+
+void DorvexAgent::playSound(bool ok)
+{
+    if (ok && d_settings->okSoundOn())
+        d_soundPlayer->play(d_settings->d_appPath.successSoundPath());
+    else if (!ok && d_settings->failSoundOn())
+        d_soundPlayer->play(d_settings->d_appPath.errorSoundPath());
+}
+
+int DorvexAgent::nextScanNumber(const QString& folder, const QString& baseName, const QString& extension)
+{
+    const QDir dir(folder);
+    int n = 1;
+    // Image files and text files both count: a text saved without its image (the PDF road may have no
+    // picture to save) must not be overwritten by the next scan.
+    for (const QString& suffix : {extension, QStringLiteral("txt")}) {
+        const QString tail = QLatin1Char('.') + suffix;
+        const QStringList names = dir.entryList({baseName + QLatin1Char('*') + tail}, QDir::Files);
+        for (const QString& name : names) {
+            const QString number = name.mid(baseName.size(), name.size() - baseName.size() - tail.size());
+            bool ok = false;
+            const uint used = number.toUInt(&ok);
+            if (ok && used < uint(std::numeric_limits<int>::max()) && int(used) >= n)
+                n = int(used) + 1;
+        }
+    }
+    while (QFileInfo::exists(dir.filePath(baseName + QString::number(n) + QLatin1Char('.') + extension)) ||
+           QFileInfo::exists(dir.filePath(baseName + QString::number(n) + QStringLiteral(".txt"))))
+        ++n;
+    return n;
+}
+
+void DorvexAgent::saveImage(const QImage& img, const QString& text)
+{
+    const QString path = d_settings->imagePath();
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString baseName = info.completeBaseName();
+    QString extension = info.suffix().toLower();
+    if (!QImageWriter::supportedImageFormats().contains(extension.toLatin1()))
+        extension = QStringLiteral("jpg");
+
+    const int n = nextScanNumber(folder, baseName, extension);
+    const QDir dir(folder);
+    const QString imageFile = dir.filePath(baseName + QString::number(n) + QLatin1Char('.') + extension);
+    if (!img.save(imageFile, extension.toLatin1().constData()))
+        qWarning() << "Could not save image to" << imageFile;
+
+    const QString textName = baseName + QString::number(n) + QStringLiteral(".txt");
+    QFile textFile(dir.filePath(textName));
+    if (!textFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning() << "Could not save text to" << textName;
+        return;
+    }
+    textFile.write(text.toUtf8());
+}

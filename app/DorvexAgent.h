@@ -1,0 +1,214 @@
+#pragma once
+// The controller of the running program: the one object behind the tray icon (or, on a desktop without
+// a system tray, behind the small window with its menu bar). It owns the output engine, the keystroke
+// transmitter, the settings and the document reader, builds the actions and menus, hands every scan
+// result to the output engine and runs the settings, test-center and about dialogs.
+#include "focus/FocusLayer.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <memory>
+
+class DeviceManager;
+class KeyboardLayer;
+class KeyTransmitter;
+class ParamEngine;
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class Settings;
+class SoundPlayer;
+class TrayMenu2;
+
+// Appended to the version text; empty for a release.
+extern const QString s_versionPostfix;
+// The update checker's version query and download page.
+extern const QString s_url;
+extern const QString s_downloadPath;
+
+class DorvexAgent : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static const int s_versionMajor = 1;
+    static const int s_versionMinor = 7;
+    static const int s_versionBuild = 3;
+    // "1.7.3" followed by the postfix.
+    static QString versionText();
+
+    // The payment-software slots of the settings, one action each.
+    static constexpr int kBankCount = 6;
+    // The upper bound of the "mindelay" parameter: a printed code must not be able to slow every
+    // keystroke of every later run down to a crawl.
+    static constexpr int kMaxMinDelay = 1000;
+
+    // The desktop's keyboard and front-application layers; the X11 ones when null. Layers handed in
+    // must outlive the controller.
+    explicit DorvexAgent(KeyboardLayer* keyboard = nullptr, FocusLayer* focus = nullptr);
+    ~DorvexAgent() override;
+
+    static DorvexAgent* inst() { return s_instance; }
+    // The controller when its window is visible (menu-bar mode), else null.
+    DorvexAgent* me() const;
+
+    void enableAll(bool on);
+    // Opens the tray popup, or closes it when it is open.
+    void activateMenu();
+
+    // Loads the script of the active payment software; false when a configuration error was reported.
+    bool setTargetApplication();
+    void updateBanken();
+    void updatePenMode();
+
+    void executeQrCode(const QString& text, const QImage& img);
+    void executeCodeline(const QString& line, const QImage& img);
+    void executeIban(const QString& iban, const QImage& img);
+    void playSound(bool ok);
+    void saveImage(const QImage& img, const QString& text);
+
+    // The saved-scan number that comes next for a base path: one above every number in use by an image
+    // or a text file of that base name, so no earlier scan is ever overwritten.
+    static int nextScanNumber(const QString& folder, const QString& baseName, const QString& extension);
+    // The value a "mindelay" parameter sets: an unsigned decimal number, 0 when it is none, capped at
+    // kMaxMinDelay.
+    static int minDelayOf(const QString& value);
+
+    // Replaces the player of the success and failure sounds (the tests listen there); not owned.
+    void setSoundPlayer(SoundPlayer* player);
+
+    bool isTrayMode() const { return d_trayIcon != nullptr; }
+    bool isBusy() const { return d_busy; }
+    int penCount() const { return d_penCount; }
+    const QByteArray& serialNumber() const { return d_serialNumber; }
+    ParamEngine* paramEngine() const { return d_paramEngine; }
+    Settings* settings() const { return d_settings; }
+    QLabel* statusLabel() const { return d_statusLabel; }
+    QSystemTrayIcon* trayIcon() const { return d_trayIcon; }
+    TrayMenu2* trayMenu() const { return d_trayMenu; }
+    QMenu* fileMenu() const { return d_fileMenu; }
+    QMenu* modeMenu() const { return d_modeMenu; }
+    QMenu* helpMenu() const { return d_helpMenu; }
+    QList<QAction*> actionList() const;
+    const QList<QAction*>& bankActions() const { return d_bankActions; }
+    QAction* quitAction() const { return d_quitAction; }
+    QAction* settingsAction() const { return d_settingsAction; }
+    QAction* testCenterAction() const { return d_testCenterAction; }
+    QAction* helpAction() const { return d_helpAction; }
+    QAction* aboutAction() const { return d_aboutAction; }
+    QAction* codelineModeAction() const { return d_codelineModeAction; }
+    QAction* ibanModeAction() const { return d_ibanModeAction; }
+    QAction* fullAreaAction() const { return d_fullAreaAction; }
+    QAction* scanFileAction() const { return d_scanFileAction; }
+
+    // The document reader; start-up hands it the file named on the command line.
+    DeviceManager* d_deviceManager = nullptr;
+
+    // The application that was in front when the controller last looked, before its own dialogs took
+    // the focus; it gets the focus back afterwards.
+    static FocusLayer::ProcessSerial s_frontProcess;
+
+signals:
+    void notifyScan(QString text, QImage img, int type);
+    void notifyPenAvailable(bool yes);
+
+public slots:
+    void handleScanning(bool on);
+    void handlePenAvailable(bool yes, QByteArray sn);
+    void handleCriticalMsg(QString title, QString text);
+    void handleRecognized(QString text, QImage img, int type);
+    void onPing(QString);
+    void runTestcenter();
+    void runTestcenterDlg(bool firstSteps);
+    void runSettings();
+    void runSettingsDlg(int page);
+    void runHelp();
+    void runAbout();
+    void runScanFromFile();
+    void executeScan(QString line, QImage img, int type);
+    void notifyConfigChanged();
+    void langChanged();
+    void modeSwitched();
+    void switchCurrentBank();
+    void onFullArea();
+    void trayActivated(QSystemTrayIcon::ActivationReason reason);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Everything a dialog command does around its dialog: actions disabled, the controller's signals
+    // blocked (scan results arriving meanwhile are dropped), and both undone afterwards. Nests.
+    class Blocked
+    {
+    public:
+        explicit Blocked(DorvexAgent* agent);
+        ~Blocked();
+
+    private:
+        DorvexAgent* d_agent;
+        bool d_wasBlocked;
+    };
+    friend class Blocked;
+
+    void createActions();
+    void createSystray();
+    void createMenus();
+    void renameMenus();
+    void renameActions();
+    void placeWindow();
+
+    // The parent of the controller's dialogs and boxes: its window when that is shown, else none.
+    QWidget* dialogParent();
+    void rememberFront();
+    void restoreFront();
+    // Runs a modal dialog or box with d_busy set.
+    template <typename Run> auto modal(Run run) -> decltype(run());
+    void showNoPaymentSoftware();
+    void showInternalError();
+    void applyParameters(const QString& list);
+
+    ParamEngine* d_paramEngine = nullptr;
+    KeyTransmitter* d_keyTransmitter = nullptr;
+    QLabel* d_logoLabel = nullptr;
+    QLabel* d_statusLabel = nullptr;
+    QProgressBar* d_progressBar = nullptr;
+    int d_progressTimer = 0;
+    QAction* d_quitAction = nullptr;
+    QAction* d_settingsAction = nullptr;
+    QAction* d_testCenterAction = nullptr;
+    QAction* d_helpAction = nullptr;
+    QAction* d_aboutAction = nullptr;
+    QAction* d_codelineModeAction = nullptr;
+    QAction* d_ibanModeAction = nullptr;
+    QAction* d_fullAreaAction = nullptr;
+    QAction* d_scanFileAction = nullptr;
+    QList<QAction*> d_bankActions;
+    QMenu* d_fileMenu = nullptr;
+    QMenu* d_modeMenu = nullptr;
+    QMenu* d_helpMenu = nullptr;
+    QSystemTrayIcon* d_trayIcon = nullptr;
+    TrayMenu2* d_trayMenu = nullptr;
+    Settings* d_settings = nullptr;
+    int d_penCount = 0;
+    QByteArray d_serialNumber;
+    bool d_busy = false;
+    bool d_scanFromFileAllowed = false;
+    int d_blockDepth = 0;
+
+    // The desktop layers: the program's own, or the ones a test handed in.
+    std::unique_ptr<KeyboardLayer> d_ownKeyboard;
+    std::unique_ptr<FocusLayer> d_ownFocus;
+    FocusLayer* d_focus = nullptr;
+    std::unique_ptr<SoundPlayer> d_ownSoundPlayer;
+    SoundPlayer* d_soundPlayer = nullptr;
+
+    static DorvexAgent* s_instance;
+};

@@ -1,0 +1,460 @@
+// The controller on the offscreen desktop (no system tray, so the small window with its menu bar):
+// what it loads or opens at start, its menus and actions, the scanner status, the commands and the
+// dispatch of results to the output engine, with recording keyboard, focus and sound.
+#include "AgentTestSupport.h"
+#include "DeviceManager.h"
+#include "SettingsDlg.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTemporaryDir>
+
+namespace {
+
+const QByteArray kEditor = "Texteditor Kontrolle";
+
+QByteArray corpusPayload(const QString& name)
+{
+    for (const testsupport::QrBillFixture& f : testsupport::qrBillCorpus())
+        if (QFileInfo(f.file).fileName() == name)
+            return f.payload;
+    ADD_FAILURE() << "no corpus file " << name.toStdString();
+    return {};
+}
+
+QImage glyph(const char* path)
+{
+    return QPixmap(path).toImage();
+}
+
+} // namespace
+
+using Agent = AgentFixture;
+
+// Start-up by the stored state: first use queues the test center and loads nothing; a chosen payment
+// software is loaded at once; none chosen queues the settings at the payment-software page; one that the
+// configuration lacks is named in a critical box before the settings open there.
+TEST_F(Agent, StartupLoadsTheScriptOrQueuesTheFirstDialog)
+{
+    struct Case
+    {
+        bool done;
+        QByteArray bank;
+        QByteArray loaded;
+        QStringList dialogs;
+    };
+    const QList<Case> cases = {
+        {false, kEditor, "", {}},
+        {true, kEditor, kEditor, {}},
+        {true, "", "", {"SettingsDlg"}},
+        {true, "Nirgends Bank", "", {"MyMessageBox", "SettingsDlg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bank.toStdString() + (c.done ? " done" : " first use"));
+        storeChoice(c.done, c.bank);
+        DorvexAgent& agent = makeAgent();
+        if (c.dialogs.size() < 2) {
+            EXPECT_EQ(agent.paramEngine()->targetApplication(), c.loaded);
+        }
+        EXPECT_EQ(agent.paramEngine()->commands().isEmpty(), c.loaded.isEmpty());
+        EXPECT_EQ(catcher().classNames(), c.dialogs);
+        for (const ModalCatcher::Seen& s : catcher().seen) {
+            EXPECT_TRUE(s.signalsBlocked);
+            EXPECT_FALSE(s.actionsEnabled);
+            EXPECT_TRUE(s.busy);
+            if (s.className == "SettingsDlg") {
+                EXPECT_EQ(s.tab, SettingsDlg::pageOf(SettingsDlg::BankingSection));
+            }
+        }
+        if (c.dialogs.size() == 2) {
+            EXPECT_EQ(catcher().seen[0].text,
+                      QString::fromUtf8("Die Zahlungssoftware 'Nirgends Bank' ist in der Konfigurationsdatei nicht "
+                                        "vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus"));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// Without a system tray: the window is shown near the top-left corner (a stored position that does not
+// fit is ignored), with three menus and the shortcuts; the sixth payment software takes Ctrl+0.
+TEST_F(Agent, MenuBarModeBuildsTheWindowMenusAndShortcuts)
+{
+    storeChoice(true, kEditor);
+    QSettings().setValue("Config/TargetApplication/5", "Zahlprogramm Klassik");
+    QSettings().setValue("Window/Position", QPoint(-500, 20));
+    DorvexAgent& agent = makeAgent();
+
+    EXPECT_FALSE(agent.isTrayMode());
+    EXPECT_TRUE(agent.isVisible());
+    EXPECT_EQ(agent.me(), &agent);
+    EXPECT_EQ(agent.windowTitle(), "Dorvex");
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(agent.pos(), available.topLeft() + QPoint(3, 3));
+
+    ASSERT_TRUE(agent.fileMenu() && agent.modeMenu() && agent.helpMenu());
+    EXPECT_EQ(agent.fileMenu()->title(), "&Ablage");
+    EXPECT_EQ(agent.modeMenu()->title(), "&Modus");
+    EXPECT_EQ(agent.helpMenu()->title(), "&Hilfe");
+    const QList<QAction*> file = agent.fileMenu()->actions();
+    ASSERT_EQ(file.size(), 5);
+    EXPECT_EQ(file[0], agent.settingsAction());
+    EXPECT_EQ(file[1], agent.scanFileAction());
+    EXPECT_EQ(file[2], agent.testCenterAction());
+    EXPECT_TRUE(file[3]->isSeparator());
+    EXPECT_EQ(file[4], agent.quitAction());
+    const QList<QAction*> mode = agent.modeMenu()->actions();
+    ASSERT_EQ(mode.size(), 8);
+    EXPECT_EQ(mode[0], agent.codelineModeAction());
+    EXPECT_EQ(mode.mid(2), agent.bankActions());
+    EXPECT_EQ(agent.helpMenu()->actions(), QList<QAction*>({agent.helpAction(), agent.aboutAction()}));
+
+    EXPECT_EQ(agent.quitAction()->shortcut(), QKeySequence("Ctrl+Q"));
+    EXPECT_EQ(agent.settingsAction()->shortcut(), QKeySequence("Ctrl+E"));
+    EXPECT_EQ(agent.testCenterAction()->shortcut(), QKeySequence("Ctrl+T"));
+    EXPECT_EQ(agent.helpAction()->shortcut(), QKeySequence("Ctrl+?"));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(agent.bankActions()[i]->shortcut(), QKeySequence(QString("Ctrl+%1").arg((5 + i) % 10)));
+    EXPECT_EQ(agent.quitAction()->menuRole(), QAction::QuitRole);
+    EXPECT_EQ(agent.settingsAction()->menuRole(), QAction::PreferencesRole);
+    EXPECT_EQ(agent.aboutAction()->menuRole(), QAction::AboutRole);
+    EXPECT_EQ(agent.aboutAction()->text(), QString::fromUtf8("&Info über Dorvex"));
+
+    // Slot 0 and 5 named, slot 0 active.
+    EXPECT_TRUE(agent.bankActions()[0]->isVisible());
+    EXPECT_TRUE(agent.bankActions()[0]->isChecked());
+    EXPECT_EQ(agent.bankActions()[5]->text(), "Zahlprogramm Klassik");
+    EXPECT_TRUE(agent.bankActions()[5]->isVisible());
+    EXPECT_FALSE(agent.bankActions()[2]->isVisible());
+    EXPECT_FALSE(agent.scanFileAction()->isEnabled());
+}
+
+// A stored position inside the screen is used again; the position is stored when the window closes.
+TEST_F(Agent, WindowPositionIsKept)
+{
+    storeChoice(true, kEditor);
+    QSettings().setValue("Window/Position", QPoint(200, 150));
+    DorvexAgent& agent = makeAgent();
+    EXPECT_EQ(agent.pos(), QPoint(200, 150));
+    agent.move(260, 170);
+    agent.close();
+    EXPECT_EQ(QSettings().value("Window/Position").toPoint(), QPoint(260, 170));
+    EXPECT_FALSE(QSettings().value("Window/Minimized").toBool());
+}
+
+// Scanner arrivals and departures: the signal goes out on the first arrival and the last departure, and
+// the status glyph shows whether a scanner is there; a departure before any arrival counts too.
+TEST_F(Agent, PenAvailableSequencesGiveSignalsAndGlyphs)
+{
+    struct Case
+    {
+        QList<bool> sequence;
+        QList<bool> signalled;
+        const char* glyph;
+    };
+    const char* const present = ":/Dorvex/images/Orvilink.png";
+    const char* const absent = ":/Dorvex/images/Disconnected_16.png";
+    const QList<Case> cases = {
+        {{true}, {true}, present},
+        {{true, true, false}, {true, true}, present},
+        {{true, true, false, false}, {true, true, false}, absent},
+        {{false, true}, {false}, absent},
+        {{false, true, true}, {false, true}, present},
+    };
+    for (const Case& c : cases) {
+        storeChoice(true, kEditor);
+        DorvexAgent& agent = makeAgent();
+        EXPECT_EQ(agent.statusLabel()->pixmap(Qt::ReturnByValue).toImage(), glyph(absent));
+        QSignalSpy spy(&agent, &DorvexAgent::notifyPenAvailable);
+        for (bool yes : c.sequence)
+            agent.handlePenAvailable(yes, yes ? QByteArray("SN0000004711") : QByteArray());
+        QList<bool> signalled;
+        for (const QList<QVariant>& s : spy)
+            signalled << s.at(0).toBool();
+        EXPECT_EQ(signalled, c.signalled);
+        EXPECT_EQ(agent.statusLabel()->pixmap(Qt::ReturnByValue).toImage(), glyph(c.glyph));
+        EXPECT_TRUE(agent.scanFileAction()->isEnabled() == c.sequence.contains(true));
+        EXPECT_EQ(agent.serialNumber(), c.sequence.last() ? QByteArray("SN0000004711") : QByteArray());
+        TearDown();
+        SetUp();
+    }
+}
+
+// The mode actions and the full-area switch: check marks follow the stored values.
+TEST_F(Agent, ModeActionsFollowTheStore)
+{
+    storeChoice(true, kEditor);
+    DorvexAgent& agent = makeAgent();
+    EXPECT_TRUE(agent.codelineModeAction()->isChecked());
+    agent.ibanModeAction()->trigger();
+    EXPECT_EQ(agent.settings()->penMode(), Settings::IbanOrQr);
+    EXPECT_TRUE(agent.ibanModeAction()->isChecked());
+    EXPECT_FALSE(agent.codelineModeAction()->isChecked());
+    agent.fullAreaAction()->trigger();
+    EXPECT_TRUE(QSettings().value("Settings/IbanFullArea").toBool());
+    EXPECT_TRUE(agent.fullAreaAction()->isChecked());
+    agent.codelineModeAction()->trigger();
+    EXPECT_EQ(agent.settings()->penMode(), Settings::CodelineOrQr);
+}
+
+// Choosing another payment software loads its script; the reload shortcut confirms a loaded script with
+// the success sound, and stays silent when none is chosen or the chosen one is missing.
+TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
+{
+    storeChoice(true, kEditor);
+    QSettings().setValue("Config/TargetApplication/1", "E-Banking Formular");
+    QSettings().setValue("Settings/OkSoundEnabled", true);
+    DorvexAgent& agent = makeAgent();
+    agent.bankActions()[1]->trigger();
+    EXPECT_EQ(agent.settings()->currentBank(), 1);
+    EXPECT_EQ(agent.paramEngine()->targetApplication(), "E-Banking Formular");
+    EXPECT_TRUE(agent.bankActions()[1]->isChecked());
+    EXPECT_FALSE(agent.bankActions()[0]->isChecked());
+
+    agent.notifyConfigChanged();
+    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
+
+    QSettings().setValue("Config/CurrentTargetApplication", 3); // an empty slot
+    agent.notifyConfigChanged();
+    QSettings().setValue("Config/TargetApplication/3", "Nirgends Bank");
+    agent.notifyConfigChanged();
+    QTest::qWait(30);
+    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
+    EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg"}));
+    EXPECT_TRUE(agent.settingsAction()->isEnabled());
+    EXPECT_FALSE(agent.signalsBlocked());
+}
+
+// The settings command runs the dialog modally at the language page with the controller's signals
+// blocked and its actions disabled; a slip read meanwhile is dropped, not typed.
+TEST_F(Agent, SettingsCommandBlocksAndDropsResults)
+{
+    storeChoice(true, kEditor);
+    DorvexAgent& agent = makeAgent();
+    const QByteArray payload = corpusPayload("qr-minimal-setup.png");
+    catcher().onOpen = [&](QWidget*) {
+        agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
+        return false;
+    };
+    agent.settingsAction()->trigger();
+    ASSERT_EQ(catcher().classNames(), QStringList({"SettingsDlg"}));
+    const ModalCatcher::Seen& s = catcher().seen[0];
+    EXPECT_EQ(s.tab, SettingsDlg::pageOf(SettingsDlg::LanguageSection));
+    EXPECT_TRUE(s.signalsBlocked);
+    EXPECT_FALSE(s.actionsEnabled);
+    EXPECT_TRUE(s.busy);
+    QTest::qWait(30);
+    EXPECT_EQ(typedText(*events), "");
+    EXPECT_FALSE(agent.signalsBlocked());
+    EXPECT_TRUE(agent.quitAction()->isEnabled());
+    EXPECT_FALSE(agent.isBusy());
+}
+
+// The file command: nothing before a scanner was seen; then the picker (modal, blocked) and the chosen
+// corpus PDF goes through the reader into the engine's key events, after the focus went back to the
+// application that was in front.
+TEST_F(Agent, ScanFromFileReadsAPdfIntoTheEngine)
+{
+    storeChoice(true, kEditor);
+    DorvexAgent& agent = makeAgent();
+    agent.d_deviceManager->setPdfConverter(testsupport::stageDir() + "/bin/pdftopng");
+    agent.runScanFromFile();
+    QTest::qWait(30);
+    EXPECT_TRUE(catcher().seen.isEmpty());
+
+    const QString pdf = testsupport::fixturesDir() + "/qrbills/set-a/fpdf-qr-minimal-setup.pdf";
+    const QByteArray payload =
+        testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-a/fpdf-qr-minimal-setup.payload.txt");
+    agent.handlePenAvailable(true, "SN0000004711");
+    DorvexAgent::s_frontProcess = 4242;
+    catcher().onOpen = [&](QWidget* w) {
+        auto* picker = qobject_cast<QFileDialog*>(w);
+        if (!picker)
+            return false;
+        picker->selectFile(pdf);
+        QMetaObject::invokeMethod(picker, "accept");
+        return true;
+    };
+    agent.scanFileAction()->trigger();
+    ASSERT_EQ(catcher().classNames(), QStringList({"QFileDialog"}));
+    EXPECT_TRUE(catcher().seen[0].signalsBlocked);
+    EXPECT_FALSE(catcher().seen[0].actionsEnabled);
+    EXPECT_EQ(catcher().seen[0].title, "Select File to scan");
+    ASSERT_FALSE(focus.events().isEmpty());
+    EXPECT_EQ(focus.events().first(), (RecordingFocusLayer::Event{RecordingFocusLayer::Event::Restore, 4242}));
+    EXPECT_EQ(typedText(*events), editorControlText(payload));
+    EXPECT_TRUE(agent.scanFileAction()->isEnabled());
+}
+
+// A QR-bill is typed, and the success sound follows; with the success dialog on, the keystrokes are
+// typed first, and the application in front gets the focus back after the dialog.
+TEST_F(Agent, QrBillIsTypedWithSoundAndOptionalDialog)
+{
+    storeChoice(true, kEditor);
+    QSettings().setValue("Settings/OkSoundEnabled", true);
+    QSettings().setValue("Settings/FailSoundEnabled", true);
+    DorvexAgent& agent = makeAgent();
+    const QByteArray payload = corpusPayload("qr-minimal-setup.png");
+
+    agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
+    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
+    EXPECT_TRUE(catcher().seen.isEmpty());
+    QTest::qWait(30);
+    EXPECT_EQ(typedText(*events), editorControlText(payload));
+    EXPECT_FALSE(keyboard.events().isEmpty());
+
+    events->clear();
+    keyboard.clearEvents();
+    focus.setFront(77);
+    focus.clearEvents();
+    QSettings().setValue("Settings/OkImageEnabled", true);
+    int postedBeforeDialog = -1;
+    catcher().onOpen = [&](QWidget*) {
+        postedBeforeDialog = keyboard.events().size();
+        return false;
+    };
+    agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
+    EXPECT_EQ(catcher().classNames(), QStringList({"QrCodeSuccessDlg"}));
+    EXPECT_GT(postedBeforeDialog, 0);
+    EXPECT_EQ(focus.events(), QVector<RecordingFocusLayer::Event>({{RecordingFocusLayer::Event::Remember, 77},
+                                                                   {RecordingFocusLayer::Event::Restore, 77}}));
+}
+
+// The failure roads: nothing recognised stays silent; a code the script has no entry for (a web
+// address) gives the engine's message between remembering and restoring the front; no payment software
+// gives its box, then the settings at the payment-software page, and saves nothing.
+TEST_F(Agent, FailureRoads)
+{
+    QTemporaryDir saveDir;
+    storeChoice(true, kEditor);
+    QSettings().setValue("Settings/OkSoundEnabled", true);
+    QSettings().setValue("Settings/FailSoundEnabled", true);
+    QSettings().setValue("Settings/SaveImage", true);
+    QSettings().setValue("Settings/ImagePath", saveDir.filePath("scan.png"));
+    DorvexAgent& agent = makeAgent();
+    QImage page(40, 30, QImage::Format_Grayscale8);
+    page.fill(255);
+
+    agent.handleRecognized(QString(), page, DeviceManager::NoCode);
+    EXPECT_TRUE(sounds.played.isEmpty());
+    EXPECT_TRUE(QDir(saveDir.path()).isEmpty());
+
+    focus.setFront(9);
+    agent.handleRecognized("https://www.example.ch/", page, DeviceManager::QrCode);
+    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
+    EXPECT_EQ(catcher().seen[0].text, agent.paramEngine()->errorText());
+    EXPECT_FALSE(catcher().seen[0].text.isEmpty());
+    EXPECT_EQ(focus.count(RecordingFocusLayer::Event::Restore), 1);
+    EXPECT_EQ(QDir(saveDir.path()).entryList(QDir::Files), QStringList({"scan1.png", "scan1.txt"}));
+    QTest::qWait(30);
+    EXPECT_EQ(typedText(*events), "");
+
+    // No payment software: a fresh controller with an empty slot (its start opens the settings once).
+    sounds.played.clear();
+    TearDown();
+    SetUp();
+    storeChoice(true, "");
+    QSettings().setValue("Settings/FailSoundEnabled", true);
+    QSettings().setValue("Settings/SaveImage", true);
+    QSettings().setValue("Settings/ImagePath", saveDir.filePath("none.png"));
+    DorvexAgent& empty = makeAgent();
+    empty.handleRecognized(QString::fromUtf8(corpusPayload("qr-minimal-setup.png")), page, DeviceManager::QrCode);
+    QTest::qWait(30);
+    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    EXPECT_EQ(catcher().classNames(), QStringList({"SettingsDlg", "MyMessageBox", "SettingsDlg"}));
+    EXPECT_EQ(catcher().seen[1].text, QString::fromUtf8("Sie haben noch keine Zahlungs-Software ausgewählt. "
+                                                        "Wählen Sie bitte Ihre Zahlungs-Software aus"));
+    EXPECT_EQ(catcher().seen[2].tab, SettingsDlg::pageOf(SettingsDlg::BankingSection));
+    EXPECT_TRUE(QDir(saveDir.path()).entryList({"none*"}).isEmpty());
+}
+
+// Parameter codes are stored, not typed; "mindelay" applies at once, bounded, and again at every start.
+TEST_F(Agent, ParameterCodesAreStoredAndBounded)
+{
+    storeChoice(true, kEditor);
+    QSettings().setValue("Settings/OkSoundEnabled", true);
+    DorvexAgent& agent = makeAgent();
+    agent.handleRecognized("params:a=1\nb\nc=2=3\n d = 4 \n=5\nmindelay=40", QImage(), DeviceManager::QrCode);
+    QSettings store;
+    EXPECT_EQ(store.value("Params/a").toString(), "1");
+    EXPECT_EQ(store.value("Params/d").toString(), "4");
+    EXPECT_EQ(store.value("Params/mindelay").toString(), "40");
+    store.beginGroup("Params");
+    EXPECT_EQ(store.allKeys(), QStringList({"a", "d", "mindelay"}));
+    store.endGroup();
+    EXPECT_TRUE(sounds.played.isEmpty());
+    QTest::qWait(30);
+    EXPECT_EQ(typedText(*events), "");
+
+    // The next run pauses 40 ms between keystrokes.
+    events->clear();
+    agent.handleRecognized(QString::fromUtf8(corpusPayload("qr-minimal-setup.png")), QImage(), DeviceManager::QrCode);
+    QList<int> pauses = pausesOf(*events);
+    ASSERT_FALSE(pauses.isEmpty());
+    EXPECT_EQ(pauses.first(), 40);
+
+    // "Params:" is no parameter code; it is handed to the script like any other payload.
+    events->clear();
+    agent.handleRecognized("Params:mindelay=0", QImage(), DeviceManager::QrCode);
+    EXPECT_EQ(store.value("Params/mindelay").toString(), "40");
+
+    // An hour per character is cut down to a second, here and at the next start.
+    agent.handleRecognized("params:mindelay=3600000", QImage(), DeviceManager::QrCode);
+    events->clear();
+    agent.setTargetApplication();
+    agent.handleRecognized(QString::fromUtf8(corpusPayload("qr-minimal-setup.png")), QImage(), DeviceManager::QrCode);
+    pauses = pausesOf(*events);
+    ASSERT_FALSE(pauses.isEmpty());
+    EXPECT_EQ(pauses.first(), DorvexAgent::kMaxMinDelay);
+
+    EXPECT_EQ(DorvexAgent::minDelayOf("abc"), 0);
+    EXPECT_EQ(DorvexAgent::minDelayOf("-5"), 0);
+    EXPECT_EQ(DorvexAgent::minDelayOf("4294967295"), 1000);
+    EXPECT_EQ(DorvexAgent::minDelayOf("99999999999999999999999"), 0);
+    EXPECT_EQ(DorvexAgent::minDelayOf("999"), 999);
+}
+
+// Saved scans: the next number comes after every image and text file of the base name, an unknown
+// format becomes jpg, and nothing existing is overwritten.
+TEST_F(Agent, SavedScansAreNumberedAfterImagesAndTexts)
+{
+    QTemporaryDir dir;
+    auto touch = [&](const QString& name) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    };
+    touch("scan1.png");
+    touch("scan7.png");
+    touch("scanX.png");
+    touch("other9.png");
+    EXPECT_EQ(DorvexAgent::nextScanNumber(dir.path(), "scan", "png"), 8);
+    touch("scan12.txt");
+    EXPECT_EQ(DorvexAgent::nextScanNumber(dir.path(), "scan", "png"), 13);
+
+    storeChoice(true, kEditor);
+    QSettings().setValue("Settings/ImagePath", dir.filePath("scan.PNG"));
+    DorvexAgent& agent = makeAgent();
+    QImage page(20, 10, QImage::Format_Grayscale8);
+    page.fill(0);
+    agent.saveImage(page, QString::fromUtf8("Zürich"));
+    EXPECT_TRUE(QImage(dir.filePath("scan13.png")).size() == page.size());
+    EXPECT_EQ(testsupport::readFile(dir.filePath("scan13.txt")), QString::fromUtf8("Zürich").toUtf8());
+
+    // A text without its image (the PDF road may bring none) keeps its number too.
+    agent.saveImage(QImage(), "no picture");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("scan14.png")));
+    EXPECT_EQ(testsupport::readFile(dir.filePath("scan14.txt")), QByteArray("no picture"));
+    agent.saveImage(page, "next");
+    EXPECT_EQ(testsupport::readFile(dir.filePath("scan14.txt")), QByteArray("no picture"));
+    EXPECT_EQ(testsupport::readFile(dir.filePath("scan15.txt")), QByteArray("next"));
+    EXPECT_EQ(testsupport::readFile(dir.filePath("scan12.txt")), QByteArray("old"));
+
+    QSettings().setValue("Settings/ImagePath", dir.filePath("sub.xyz"));
+    agent.saveImage(page, "t");
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("sub1.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("sub1.txt")));
+}
