@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimerEvent>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -260,17 +262,52 @@ TEST_F(ScannerPolling, PaperJamIsReportedAndTheUnitReset)
     EXPECT_TRUE(s_calls.received.empty()) << "no image after a jam";
 }
 
-// Any other error: the internal-error message with where and the code, then a reset.
+// A unit whose status shows a slip that is gone by the time it should be drawn in (taken out again).
+class VanishingSlipZo40 : public usbsim::Zo40Model
+{
+public:
+    size_t documentsWaiting() const override { return 1; }
+
+protected:
+    bool takeDocument(Document*) override { return false; }
+};
+
+// Any other error: the internal-error message with where and the code, then a reset; still connected.
 TEST_F(ScannerPolling, OtherErrorsGiveTheInternalErrorAndAReset)
 {
-    auto unit = connectedZo40();
-    unit->script(usbsim::Zo40Model::Fault::IllegalCommand);
-    tick();
-    ASSERT_EQ(record->messages.size(), 1);
-    EXPECT_EQ(record->messages[0].title, QStringLiteral("Dorvex"));
-    EXPECT_EQ(record->messages[0].text, kInternalError + QStringLiteral("\nWo: DVPeripheralStatus Code: 19"));
-    EXPECT_EQ(s_calls.resets, 1);
-    EXPECT_TRUE(record->devices.isEmpty()) << "still connected";
+    struct Case
+    {
+        const char* name;
+        std::function<void(usbsim::Zo40Model&)> arrange;
+        QString where;
+    };
+    const Case cases[] = {
+        {"illegal command", [](usbsim::Zo40Model& u) { u.script(usbsim::Zo40Model::Fault::IllegalCommand); },
+         QStringLiteral("\nWo: DVPeripheralStatus Code: 19")},
+        {"slip taken out", nullptr, QStringLiteral("\nWo: DVDocHandle Code: 1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bus().reset();
+        resetScannerLibrary();
+        reader.reset(new DeviceManager(settings.get(), nullptr));
+        record.reset(new ReaderRecord(*reader));
+        auto unit = c.arrange ? std::make_shared<usbsim::Zo40Model>() : std::make_shared<VanishingSlipZo40>();
+        unit->powerCycled = false;
+        bus().plug(unit);
+        tick();
+        ASSERT_EQ(record->devices.size(), 1);
+        s_calls.clear();
+        if (c.arrange)
+            c.arrange(*unit);
+        tick();
+        ASSERT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->messages[0].title, QStringLiteral("Dorvex"));
+        EXPECT_EQ(record->messages[0].text, kInternalError + c.where);
+        EXPECT_EQ(s_calls.resets, 1);
+        EXPECT_EQ(record->devices.size(), 1) << "still connected";
+        EXPECT_TRUE(record->recognized.isEmpty());
+    }
 }
 
 // An empty feeder, a busy unit: states, not faults.
@@ -349,6 +386,23 @@ TEST_F(ScannerPolling, DestructionDisconnectsWithoutSignals)
     reader.reset();
     EXPECT_TRUE(record->devices.isEmpty());
     EXPECT_EQ(Zo40_flg_open, 0);
+}
+
+// initialize logs the library's version and starts the poll that finds the unit.
+TEST_F(ScannerPolling, InitializeStartsThePoll)
+{
+    plugZo40()->powerCycled = false;
+    {
+        qrsamples::LogCapture log;
+        EXPECT_TRUE(reader->initialize());
+        EXPECT_TRUE(reader->errorText().isEmpty());
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("Using DiViv version DOZI ravAvIve.so -- Ver. 2.0.0.0, date 04/03/2019")));
+    }
+    for (int i = 0; i < 100 && record->devices.isEmpty(); ++i)
+        QTest::qWait(100);
+    ASSERT_EQ(record->devices.size(), 1);
+    EXPECT_EQ(record->devices[0].identity, kSerial);
 }
 
 // After uninitialize no tick touches the scanner.
