@@ -509,7 +509,7 @@ int ZO40usbClose(DV_HWND)
 }
 
 int ZO40usbIdentify(DV_HWND, unsigned char* config, char* product, char* fwVersion, char* dataFw, char* serialNumber,
-                    unsigned char* board, char* inkJetVersion, char* /*more*/)
+                    unsigned char* board, char* inkJetVersion, char* more)
 {
     TraceFunction("ZO40_Identify", 0, 1);
     if (Zo40_ExecCmd) {
@@ -526,6 +526,8 @@ int ZO40usbIdentify(DV_HWND, unsigned char* config, char* product, char* fwVersi
             text[0] = '\0';
     if (board)
         board[0] = 0;
+    if (more)
+        more[0] = '\0';
     Zo40_pm_identify = {config, product, fwVersion, dataFw, serialNumber, inkJetVersion, board};
     int rc = WmIdentify_Zo40();
     TraceFunction("ZO40_Identify", rc, 2);

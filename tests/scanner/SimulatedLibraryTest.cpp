@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 #include "ravavive.h"
 
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>

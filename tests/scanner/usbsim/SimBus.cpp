@@ -89,10 +89,12 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
     // Faults that are due on this transfer.
     bool fire = false;
     Fault due{};
+    // Every fault that watches this endpoint counts the transfer; the first one due fires.
+    for (auto& f : d_faults)
+        if (f.endpoint == 0 || f.endpoint == endpoint)
+            --f.countdown;
     for (auto it = d_faults.begin(); it != d_faults.end(); ++it) {
-        if (it->endpoint != 0 && it->endpoint != endpoint)
-            continue;
-        if (--it->countdown == 0) {
+        if (it->countdown == 0) {
             fire = true;
             due = *it;
             d_faults.erase(it);

@@ -157,6 +157,17 @@ void Zo40Model::testUnit()
         Bus::instance().unplug(this);
         return;
     }
+    if (d_state == State::Feeding && d_feedFault != Fault::None) {
+        Fault fault = d_feedFault;
+        d_feedFault = Fault::None;
+        d_state = State::Idle;
+        if (fault == Fault::UnplugWhileFeeding) {
+            Bus::instance().unplug(this);
+            return;
+        }
+        d_jammed = fault == Fault::PaperJam;
+        d_hardwareError = fault == Fault::HardwareError;
+    }
     if (d_jammed) {
         queue(kRead1, status(3));
     } else if (d_hardwareError) {
@@ -193,6 +204,7 @@ void Zo40Model::setWindow(const std::vector<uint8_t>& payload)
         }
         powerCycled = false;
         d_jammed = d_hardwareError = false;
+        d_feedFault = Fault::None;
         d_state = State::Idle;
         d_resetBusyLeft = resetBusyPolls;
         queue(kRead1, status(resetBusyPolls > 0 ? 2 : 0));
@@ -212,16 +224,9 @@ void Zo40Model::setWindow(const std::vector<uint8_t>& payload)
         queue(kRead1, status(6));
         return;
     }
-    if (takeFault(Fault::PaperJam)) {
-        d_jammed = true;
-        queue(kRead1, status(3));
-        return;
-    }
-    if (takeFault(Fault::HardwareError)) {
-        d_hardwareError = true;
-        queue(kRead1, status(4));
-        return;
-    }
+    for (Fault f : {Fault::PaperJam, Fault::HardwareError, Fault::UnplugWhileFeeding})
+        if (takeFault(f))
+            d_feedFault = f;
     d_current = std::move(document);
     d_state = State::Feeding;
     d_busyLeft = busyPolls;

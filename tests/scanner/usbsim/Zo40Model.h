@@ -11,7 +11,8 @@
 //   it answers FeederEmpty (6).
 // - ReadData type 0 answers a status block on the first endpoint and then exactly the length asked on the
 //   third (the document's data, zero-filled behind its end); type 0xF9 answers the calibration block.
-// - A jam or a hardware error holds (sense 3 or 4 on every TestUnit) until a reset.
+// - A jam or a hardware error shows at the first TestUnit after the document command and holds (sense 3
+//   or 4 on every TestUnit) until a reset.
 // - An unknown command answers UnknownCommand (11); an unknown SetWindow payload IllegalRequest (5).
 #include "SimBus.h"
 
@@ -52,10 +53,11 @@ public:
     enum class Fault
     {
         None,
-        PaperJam,           // the next document jams while it is drawn in
-        HardwareError,      // the next document fails with a hardware error
+        PaperJam,           // the next document jams while it is drawn in (seen by the status polls)
+        HardwareError,      // the next document fails with a hardware error while it is drawn in
         IllegalCommand,     // the next command is answered with IllegalCommand (9)
         UnplugDuringStatus, // the unit is unplugged when the next TestUnit arrives
+        UnplugWhileFeeding, // the unit is unplugged at the first TestUnit after a document was drawn in
         UnplugDuringData,   // the unit is unplugged after `unplugAfter` bytes of the next data block
         CalibrationFails    // the next calibration read fails on the bus
     };
@@ -91,6 +93,7 @@ public:
     };
     void feed(Document document);
     void feedScan(const ScanLines& scan) { feed({zo40RawData(scan), -1}); }
+    void clearFeeder() { d_feeder.clear(); }
     virtual size_t documentsWaiting() const { return d_feeder.size(); }
 
     void script(Fault fault) { d_faults.push_back(fault); }
@@ -129,6 +132,7 @@ private:
     int d_resetBusyLeft = 0;
     bool d_jammed = false;
     bool d_hardwareError = false;
+    Fault d_feedFault = Fault::None; // what goes wrong with the document being drawn in
     int d_resets = 0;
 };
 

@@ -1,0 +1,360 @@
+// What goes over the wire for one ZO40 document, and what each fault of the unit or the bus makes of the
+// public calls.
+#include "ScannerFixture.h"
+
+#include "Zo40Driver.h"
+#include "Zo40Transport.h"
+
+#include <algorithm>
+#include <functional>
+#include <libusb.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class Zo40ProtocolTest : public ScannerTest
+{
+protected:
+    void SetUp() override
+    {
+        ScannerTest::SetUp();
+        unit = plugZo40();
+        page.lines = 40;
+        page.front.assign(40u * usbsim::kZo40Pixels, 180);
+        page.rear.assign(page.front.size(), 90);
+    }
+    void TearDown() override
+    {
+        DVFreeImage(nullptr, &frontImage);
+        DVFreeImage(nullptr, &rearImage);
+        ScannerTest::TearDown();
+    }
+
+    int docHandle(int16_t mode = 5)
+    {
+        long nr = 0;
+        return DVDocHandle(handle, nullptr, 0, 0, 0, 'X', mode, 0, 1, 'G', 0, &nr, 0, 0);
+    }
+    int status()
+    {
+        unsigned char sense = 0, bytes[4] = {};
+        return DVPeripheralStatus(handle, nullptr, &sense, bytes);
+    }
+    int readImages()
+    {
+        DVFreeImage(nullptr, &frontImage);
+        DVFreeImage(nullptr, &rearImage);
+        return DVReadImage(handle, nullptr, 1, 'X', 0, 0, &frontImage, &rearImage, nullptr, nullptr);
+    }
+
+    std::shared_ptr<usbsim::Zo40Model> unit;
+    usbsim::ScanLines page;
+    int16_t handle = -1;
+    DV_HIMAGE frontImage = 0, rearImage = 0;
+};
+
+struct Wire
+{
+    uint8_t endpoint;
+    Bytes sent; // OUT: the bytes; IN: empty
+    int asked;  // IN: the length asked
+    unsigned timeout;
+};
+
+Wire out(Bytes bytes)
+{
+    return {0x02, bytes, static_cast<int>(bytes.size()), 0};
+}
+
+Wire in(uint8_t endpoint, int length, unsigned timeout = 0)
+{
+    return {endpoint, {}, length, timeout};
+}
+
+void expectWire(const std::vector<usbsim::Transfer>& transcript, size_t from, const std::vector<Wire>& expected)
+{
+    ASSERT_EQ(transcript.size() - from, expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const usbsim::Transfer& t = transcript[from + i];
+        const Wire& w = expected[i];
+        EXPECT_EQ(t.endpoint, w.endpoint) << "transfer " << i;
+        EXPECT_EQ(t.asked, w.asked) << "transfer " << i;
+        EXPECT_EQ(t.timeout, w.timeout) << "transfer " << i;
+        EXPECT_EQ(t.result, 0) << "transfer " << i;
+        if (!t.in) {
+            EXPECT_EQ(t.data, w.sent) << "transfer " << i;
+        }
+    }
+}
+
+const Bytes kInquiry = {0x12, 0x12};
+const Bytes kTestUnit = {0x03, 0x03};
+
+TEST_F(Zo40ProtocolTest, WireOfOpenAndOneDocument)
+{
+    unit->busyPolls = 2;
+    handle = connectZo40();
+    // Open: identity, a status, the calibration (the unit was switched on), and a reset.
+    expectWire(bus().transcript(), 0,
+               {out(kInquiry), in(0x81, 64, 4000), out(kTestUnit), in(0x81, 16),
+                out({0x28, 0xF9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x14, 0, 0}), in(0x81, 16), in(0x81, 5184),
+                out({0x24, 0x01, 0, 0, 0, 0}), in(0x81, 16)});
+
+    unit->feedScan(page);
+    const uint32_t length = 40u * 1296u / 254u * 512u + 512u; // 205 packets
+    ASSERT_EQ(unit->documentsWaiting(), 1u);
+    const size_t from = bus().transferCount();
+    ASSERT_EQ(docHandle(), 0);
+    // Charge test, power-cycle test, the document flags 0x30200, the wait while the unit draws the
+    // document in, the data block on the third endpoint, and the final status.
+    expectWire(bus().transcript(), from,
+               {out(kTestUnit), in(0x81, 16), out(kTestUnit), in(0x81, 16), out({0x24, 0x00, 0x02, 0x03, 0x00, 0x00}),
+                in(0x81, 16), out(kTestUnit), in(0x81, 16), out(kTestUnit), in(0x81, 16), out(kTestUnit), in(0x81, 16),
+                out({0x28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(length),
+                     static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16), 0}),
+                in(0x81, 16), in(0x83, static_cast<int>(length)), out(kTestUnit), in(0x81, 16)});
+    // Building the images needs nothing more from the unit.
+    const size_t built = bus().transferCount();
+    ASSERT_EQ(readImages(), 0);
+    EXPECT_EQ(bus().transferCount(), built);
+    EXPECT_EQ(DVReset(handle, nullptr, '0'), 0);
+    EXPECT_EQ(bus().transcript()[built].data, Bytes({0x24, 0x01, 0, 0, 0, 0}));
+}
+
+TEST_F(Zo40ProtocolTest, PowerCycleBeforeADocumentResetsAndSendsThePrintString)
+{
+    handle = connectZo40();
+    unit->powerCycle();
+    unit->feedScan(page);
+    const size_t resetsBefore = static_cast<size_t>(unit->resets());
+    ASSERT_EQ(docHandle(), 0);
+    EXPECT_EQ(static_cast<size_t>(unit->resets()), resetsBefore + 1);
+    const auto& commands = unit->commands();
+    auto print = std::find(commands.begin(), commands.end(), Bytes({0x24, 0x02, 0x00}));
+    ASSERT_NE(print, commands.end());
+    EXPECT_EQ(*(print - 1), Bytes({0x24, 0x01, 0, 0, 0, 0}));
+    EXPECT_EQ(*(print + 1), Bytes({0x24, 0x00, 0x02, 0x03, 0x00, 0x00})) << "then the document";
+}
+
+TEST_F(Zo40ProtocolTest, ReadDataRoundsTypeZeroUpTo512)
+{
+    handle = connectZo40();
+    std::vector<uint8_t> buffer(1024, 0xAA);
+    unit->feedScan(page);
+    // Put the unit into the scanned state by hand, then read 1000 bytes: 1024 are asked and read.
+    ASSERT_EQ(USB_SetWindow_Zo40(Zo40_LSHandle, Bytes({0, 2, 3, 0, 0}).data(), 5, 0, 0), 2);
+    uint32_t length = 0;
+    ASSERT_EQ(USB_TestUnit_Zo40(Zo40_LSHandle, 1, nullptr, nullptr, nullptr, &length, nullptr), 0);
+    const size_t from = bus().transferCount();
+    EXPECT_EQ(USB_FilmRead_Zo40(Zo40_LSHandle, buffer.data(), 1000), 0);
+    const auto& t = bus().transcript();
+    EXPECT_EQ(t[from].data[12] | t[from].data[13] << 8, 1024);
+    EXPECT_EQ(t[from + 2].endpoint, 0x83);
+    EXPECT_EQ(t[from + 2].asked, 1024);
+}
+
+TEST_F(Zo40ProtocolTest, CondenserChargeDecidesWhetherToScan)
+{
+    unit->config[0] = 0x10;
+    unit->condenserCharged = false;
+    handle = connectZo40();
+    struct Case
+    {
+        uint8_t charge;
+        int reply;
+    } cases[] = {{152, -99}, {153, 0}};
+    for (const Case& c : cases) {
+        unit->chargeLevel = c.charge;
+        unit->feedScan(page);
+        EXPECT_EQ(docHandle(), c.reply) << int(c.charge);
+        EXPECT_EQ(Zo40_ExecCmd, 0);
+    }
+    unit->chargeLevel = 0;
+    unit->condenserCharged = true;
+    EXPECT_EQ(docHandle(), 0);
+}
+
+// Each fault: the reply of the call it hits, and the driver free again for the next call.
+TEST_F(Zo40ProtocolTest, FaultsBecomeReplies)
+{
+    using F = usbsim::Zo40Model::Fault;
+    using K = usbsim::FaultKind;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arm;
+        int docReply;
+        bool gone; // the unit is unplugged afterwards
+    } cases[] = {
+        {"paper jam", [this] { unit->script(F::PaperJam); }, -7, false},
+        {"hardware error", [this] { unit->script(F::HardwareError); }, -4, false},
+        {"illegal command", [this] { unit->script(F::IllegalCommand); }, 19, false},
+        {"unplug during status", [this] { unit->script(F::UnplugDuringStatus); }, -4, true},
+        {"unplug while the document is drawn in", [this] { unit->script(F::UnplugWhileFeeding); }, -4, true},
+        {"unplug during data",
+         [this] {
+             unit->unplugAfter = 3000;
+             unit->script(F::UnplugDuringData);
+         },
+         -4, true},
+        {"I/O error on the document command", [this] { bus().injectFault(3, K::Error, LIBUSB_ERROR_IO, 0x02); }, -2,
+         false},
+        {"zero-length status", [this] { bus().injectFault(3, K::Short, 0, 0x81); }, -2, false},
+        {"no device on a status read", [this] { bus().injectFault(1, K::Error, LIBUSB_ERROR_NO_DEVICE, 0x81); }, -4,
+         false},
+        {"status longer than asked", [this] { bus().injectFault(4, K::Overflow, 0, 0x81); }, -4, false},
+        {"data stop coming",
+         [this] {
+             bus().injectFault(1, K::Short, 100, 0x83);
+             bus().injectFault(2, K::Short, 0, 0x83);
+         },
+         -4, false},
+        {"length above the maximum",
+         [this] {
+             unit->clearFeeder();
+             usbsim::Zo40Model::Document d{usbsim::zo40RawData(page), 8759297};
+             unit->feed(d);
+         },
+         -2, false},
+        {"unit busy for ever",
+         [this] {
+             unit->busyPolls = 1 << 30;
+             setZo40BusyWaitLimit(100);
+         },
+         -2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetScannerLibrary();
+        bus().reset();
+        unit = plugZo40();
+        handle = connectZo40();
+        unit->feedScan(page);
+        c.arm();
+        EXPECT_EQ(docHandle(), c.docReply);
+        EXPECT_EQ(Zo40_ExecCmd, 0);
+        EXPECT_EQ(bus().blockedReads(), 0);
+        // The next call is not refused as busy.
+        int next = status();
+        EXPECT_NE(next, -11);
+        if (c.gone) {
+            EXPECT_TRUE(next == -4 || next == -2) << next;
+        }
+        EXPECT_EQ(DVDisconnect(handle, nullptr), 0);
+    }
+}
+
+TEST_F(Zo40ProtocolTest, OptionsAreCheckedInOrderBeforeTheUnitHearsOfThem)
+{
+    handle = connectZo40();
+    unit->feedScan(page);
+    struct Case
+    {
+        int16_t stamp, validate, codeLine;
+        char side;
+        int16_t mode, feeder, sorter;
+        char wait;
+        int16_t beep, docType;
+        int reply;
+    } cases[] = {
+        {2, 0, 0, 'X', 5, 0, 1, 'G', 0, 0, -39},  {0, 3, 0, 'X', 5, 0, 1, 'G', 0, 0, -41},
+        {0, 0, 2, 'X', 5, 0, 1, 'G', 0, 0, -42},  {0, 0, 0, 'Q', 5, 0, 1, 'G', 0, 0, -33},
+        {0, 0, 0, 'X', 6, 0, 1, 'G', 0, 0, -44},  {0, 0, 0, 'X', 5, 2, 1, 'G', 0, 0, -46},
+        {0, 0, 0, 'X', 5, 0, 1, 'G', 0, 4, -100}, {0, 0, 0, 'X', 5, 0, 2, 'G', 0, 0, -47},
+        {0, 0, 0, 'X', 5, 0, 1, 'Z', 0, 0, -40},  {0, 0, 0, 'X', 5, 0, 1, 'G', 2, 0, -45},
+        {2, 3, 0, 'Q', 6, 0, 1, 'G', 2, 0, -39},  {0, 0, 0, 'X', 1, 0, 1, 'G', 0, 0, -44},
+        {0, 0, 0, 'X', 10, 0, 1, 'G', 0, 0, -44},
+    };
+    const size_t before = bus().transferCount();
+    for (const Case& c : cases) {
+        long nr = 0;
+        EXPECT_EQ(DVDocHandle(handle, nullptr, c.stamp, c.validate, c.codeLine, c.side, c.mode, c.feeder, c.sorter,
+                              c.wait, c.beep, &nr, c.docType, 0),
+                  c.reply);
+        EXPECT_EQ(Zo40_ExecCmd, 0);
+    }
+    EXPECT_EQ(DVReadImage(handle, nullptr, 0, 'N', 0, 0, &frontImage, nullptr, nullptr, nullptr), -33);
+    EXPECT_EQ(bus().transferCount(), before) << "nothing reached the unit";
+    EXPECT_EQ(docHandle(), 0);
+}
+
+TEST_F(Zo40ProtocolTest, JamHoldsUntilReset)
+{
+    handle = connectZo40();
+    unit->script(usbsim::Zo40Model::Fault::PaperJam);
+    unit->feedScan(page);
+    EXPECT_EQ(docHandle(), -7);
+    EXPECT_EQ(status(), -7);
+    EXPECT_EQ(DVReset(handle, nullptr, '0'), 0);
+    EXPECT_EQ(status(), 0);
+}
+
+TEST_F(Zo40ProtocolTest, StatusRepliesOfTheUnit)
+{
+    handle = connectZo40();
+    unsigned char sense = 0xFF, bytes[4] = {};
+    EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, bytes), 0);
+    EXPECT_EQ(sense, 0);
+    EXPECT_EQ(bytes[0] & 0x01, 0);
+    unit->feedScan(page);
+    EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, bytes), 0);
+    EXPECT_EQ(bytes[0] & 0x01, 0x01);
+    EXPECT_EQ(DVPeripheralStatus(handle, nullptr, nullptr, nullptr), 0);
+    unit->clearQueues();
+    ASSERT_EQ(docHandle(), 0);
+    unit->emptyFeederSense = true;
+    EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, bytes), 1);
+    EXPECT_EQ(sense, 6);
+    EXPECT_EQ(docHandle(), 1) << "empty feeder";
+    unit->emptyFeederSense = false;
+    EXPECT_EQ(docHandle(), 1) << "no document with WaitTimeout G";
+}
+
+TEST_F(Zo40ProtocolTest, UnplugMidScanThenReconnect)
+{
+    handle = connectZo40();
+    unit->unplugAfter = 100000;
+    unit->script(usbsim::Zo40Model::Fault::UnplugDuringData);
+    unit->feedScan(page);
+    EXPECT_EQ(docHandle(), -4);
+    EXPECT_EQ(DVDisconnect(handle, nullptr), 0);
+    EXPECT_EQ(bus().openHandles(), 0);
+
+    unit = plugZo40();
+    handle = connectZo40();
+    unit->feedScan(page);
+    ASSERT_EQ(docHandle(), 0);
+    ASSERT_EQ(readImages(), 0);
+    EXPECT_NE(frontImage, 0u);
+    EXPECT_NE(rearImage, 0u);
+}
+
+TEST_F(Zo40ProtocolTest, FailedCalibrationIsReadAgainBeforeTheNextDocument)
+{
+    unit->script(usbsim::Zo40Model::Fault::CalibrationFails);
+    handle = connectZo40();
+    EXPECT_EQ(Zo40_fCoeffScannersRead, 0) << "the open itself succeeds";
+
+    unit->script(usbsim::Zo40Model::Fault::CalibrationFails);
+    unit->feedScan(page);
+    EXPECT_EQ(docHandle(), -4) << "no images from a unit without its calibration";
+    EXPECT_EQ(unit->documentsWaiting(), 1u) << "the document was not drawn in";
+
+    ASSERT_EQ(docHandle(), 0);
+    EXPECT_EQ(Zo40_fCoeffScannersRead, 1);
+    ASSERT_EQ(DVReadImage(handle, nullptr, 0, 'X', 0, 0, &frontImage, &rearImage, nullptr, nullptr), 0);
+    const auto* pixels = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(frontImage)) + 1064;
+    EXPECT_EQ(pixels[0], 180) << "calibrated with gain 128 and dark level 0";
+}
+
+TEST_F(Zo40ProtocolTest, ZeroLengthMeansTheLargestBlock)
+{
+    handle = connectZo40();
+    unit->feed({usbsim::zo40RawData(page), 0});
+    ASSERT_EQ(docHandle(21), 0);
+    EXPECT_EQ(Zo40_CurrentDimBufferDati, 8759296u);
+    EXPECT_EQ(bus().transcript()[bus().transferCount() - 3].asked, 8759296);
+}
+
+} // namespace
