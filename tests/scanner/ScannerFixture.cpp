@@ -1,10 +1,13 @@
 #include "ScannerFixture.h"
 
 #include "ConnectionTable.h"
+#include "DebugFolder.h"
 #include "UnitTable.h"
 #include "Zo40Driver.h"
 #include "Zo40Transport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,11 +36,13 @@ void resetScannerLibrary()
 
 std::string scannerDebugRoot()
 {
-    return RAVAVIVE_TEST_DEBUG_ROOT;
+    return ravavive::debugRoot();
 }
 
 void ScannerTest::SetUp()
 {
+    // Files that tests save lie beside the process's own folder root.
+    QDir().mkpath(QFileInfo(QString::fromStdString(scannerDebugRoot())).path());
     resetScannerLibrary();
     bus().reset();
     bus().onBlockedRead([this](const usbsim::Transfer& t) {
