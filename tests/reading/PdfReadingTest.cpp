@@ -261,7 +261,8 @@ TEST_F(PdfReading, FilesOfAnotherRunAreLeftAlone)
 {
     const testsupport::QrBillFixture bill = testsupport::qrBillCorpus({"png"}).first();
     QStringList planted;
-    for (const int n : {0, 1, 42, 1804289383}) {
+    const qint64 pid = QCoreApplication::applicationPid();
+    for (const qint64 n : {pid, pid + 1}) {
         const QString file = QDir::temp().filePath(QStringLiteral("vistaro-%1-1.png").arg(n));
         if (!QFileInfo::exists(file) && QFile::copy(bill.file, file))
             planted << file;

@@ -67,6 +67,8 @@ public:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, d_store.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, d_store.path());
         settings = std::make_unique<Settings>(nullptr);
+        // The device messages are compared in German, whatever the machine's language.
+        settings->setTranslation(QLocale::German);
         reader = std::make_unique<DeviceManager>(settings.get(), nullptr);
         reader->setPdfConverter(testsupport::stageDir() + QStringLiteral("/bin/pdftopng"));
         record = std::make_unique<ReaderRecord>(*reader);

@@ -334,6 +334,24 @@ TEST_F(ScannerPolling, EmptyFeederAndBusyUnitAreNoFaults)
     EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
 }
 
+// The device messages in the user's language: the sentence is translated, where and code are not, and
+// the texts without a table entry stay German.
+TEST_F(ScannerPolling, DeviceMessagesInTheUsersLanguage)
+{
+    settings->setTranslation(QLocale::French);
+    auto unit = connectedZo40();
+    unit->script(usbsim::Zo40Model::Fault::IllegalCommand);
+    tick();
+    unit->script(usbsim::Zo40Model::Fault::PaperJam);
+    unit->feedScan(scanOf(slip(QByteArray())));
+    tick();
+    ASSERT_EQ(record->messages.size(), 2);
+    EXPECT_EQ(record->messages[0].title, QStringLiteral("Dorvex"));
+    EXPECT_EQ(record->messages[0].text,
+              QStringLiteral("Une erreur interne s'est produite.\nWo: DVPeripheralStatus Code: 19"));
+    EXPECT_EQ(record->messages[1].text, QStringLiteral("Ein Papierstau ist aufgetreten"));
+}
+
 // A unit that opens but will not reset asks the user to press reset; once that is done, the next poll
 // connects.
 TEST_F(ScannerPolling, UnitThatWouldNotResetConnectsAfterTheUserResetsIt)
@@ -365,11 +383,15 @@ TEST_F(ScannerPolling, UnwritableBitmapIsReported)
     while (deep.size() < 300)
         deep += QStringLiteral("/folder-with-a-long-name");
     ASSERT_TRUE(QDir().mkpath(deep));
+    const bool hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray previous = qgetenv("TMPDIR");
     qputenv("TMPDIR", deep.toUtf8());
     unit->feedScan(scanOf(slip(qrsamples::billPayload())));
     tick();
-    qputenv("TMPDIR", previous);
+    if (hadTmpDir)
+        qputenv("TMPDIR", previous);
+    else
+        qunsetenv("TMPDIR");
 
     ASSERT_EQ(record->messages.size(), 1);
     EXPECT_EQ(record->messages[0].text, kInternalError + QStringLiteral("\nWo: DVSaveDIB Code: -18"));
