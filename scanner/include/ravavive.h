@@ -43,8 +43,9 @@ RAVAVIVE_API int DVConnect(DV_HWND hWnd, DV_HINSTANCE instance, int Peripheral, 
 
 RAVAVIVE_API int DVDisconnect(int16_t hConnect, DV_HWND hWnd);
 
-/* The unit's identity; every pointer may be null. Text outputs must hold 16 bytes each; a3 receives the
- * 4 configuration bytes, a8 the 2 board-number bytes. a7 is the serial number (up to 12 characters). */
+/* The unit's identity; every pointer may be null. Text outputs receive zero-terminated texts of up to 12
+ * characters and must hold 13 bytes each; a3 receives the 4 configuration bytes, a8 the 2 board-number
+ * bytes. a7 is the serial number. */
 RAVAVIVE_API int DVUnitIdentify(int16_t hConnect, DV_HWND hWnd, unsigned char* a3, char* a4, char* a5, char* a6,
                                 char* a7, unsigned char* a8, char* a9, char* a10, char* a11, char* a12, char* a13,
                                 char* a14, char* a15);

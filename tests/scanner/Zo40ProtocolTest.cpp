@@ -5,9 +5,12 @@
 #include "Zo40Driver.h"
 #include "Zo40Transport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <functional>
 #include <libusb.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -346,6 +349,40 @@ TEST_F(Zo40ProtocolTest, FailedCalibrationIsReadAgainBeforeTheNextDocument)
     ASSERT_EQ(DVReadImage(handle, nullptr, 0, 'X', 0, 0, &frontImage, &rearImage, nullptr, nullptr), 0);
     const auto* pixels = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(frontImage)) + 1064;
     EXPECT_EQ(pixels[0], 180) << "calibrated with gain 128 and dark level 0";
+}
+
+TEST_F(Zo40ProtocolTest, RawDataGoesToThePrivateDebugFolderOnly)
+{
+    const QString folder = QString::fromStdString(scannerDebugRoot()) + "/BinImage";
+    QDir(folder).removeRecursively();
+    handle = connectZo40();
+    unit->feedScan(page);
+    ASSERT_EQ(docHandle(), 0);
+    EXPECT_FALSE(QDir(folder).exists());
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(chmod(folder.toLocal8Bit().constData(), 0700), 0);
+    unit->feed({usbsim::zo40RawData(page, 0x0102, 0), -1});
+    ASSERT_EQ(docHandle(), 0);
+    const qint64 length = 205 * 512;
+    EXPECT_EQ(QFileInfo(folder + "/DatiLetti.bin").size(), length);
+    EXPECT_EQ(QFileInfo(folder + "/FrontImage.bin").size(), 205 * 254);
+    EXPECT_EQ(testsupport::readFile(folder + "/RearImage.bin"),
+              QByteArray(205 * 254, char(90)).left(40 * 1296) + QByteArray(205 * 254 - 40 * 1296, 0));
+    EXPECT_EQ(QFileInfo(folder + "/E13Bsignal.bin").size(), length / 256);
+    EXPECT_EQ(QFileInfo(folder + "/E13Bsignal_No_Zeri.bin").size(), 205 * 2);
+    EXPECT_FALSE(QFile::exists(folder + "/CMC7data_No_Zeri.bin")) << "no non-zero CMC7 byte";
+    struct stat st;
+    ASSERT_EQ(stat((folder + "/DatiLetti.bin").toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(chmod(folder.toLocal8Bit().constData(), 0777), 0);
+    unit->feedScan(page);
+    ASSERT_EQ(docHandle(), 0);
+    EXPECT_FALSE(QFile::exists(folder + "/DatiLetti.bin")) << "a folder that others may write to is not used";
+    QDir(QString::fromStdString(scannerDebugRoot())).removeRecursively();
 }
 
 TEST_F(Zo40ProtocolTest, ZeroLengthMeansTheLargestBlock)
