@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantMap>
+#include <functional>
 
 // Points Qt's per-user settings store at a fresh temporary folder for the life of the object.
 class TempStore
@@ -59,6 +60,8 @@ public:
     }
 
     QList<Box> boxes;
+    // Runs while a box is open, before it is closed.
+    std::function<void()> onBox;
 
 private:
     void poll()
@@ -72,6 +75,8 @@ private:
                 seen.text = label->text();
         }
         boxes.append(seen);
+        if (onBox)
+            onBox();
         box->done(QDialog::Accepted);
     }
 

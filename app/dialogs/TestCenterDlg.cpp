@@ -1,0 +1,420 @@
+#include "TestCenterDlg.h"
+
+#include "EsrBeleg.h"
+#include "IniFileParser.h"
+#include "MyMessageBox.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMovie>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSound>
+#include <QStackedLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// Line numbers of account, amount and reference in the two versions of the QR-bill payload.
+struct QrLayout
+{
+    const char* version;
+    int account;
+    int amount;
+    int reference;
+};
+const QrLayout kQrLayouts[] = {{"0100", 3, 16, 26}, {"0200", 3, 18, 28}};
+
+QLabel* pictureLabel(const char* resource, float scale, QWidget* parent)
+{
+    const QPixmap pixmap(QString::fromLatin1(resource));
+    auto* label = new QLabel(parent);
+    label->setPixmap(pixmap);
+    label->setScaledContents(true);
+    label->setFixedSize(MainWindow::scaled(pixmap.width(), scale), MainWindow::scaled(pixmap.height(), scale));
+    return label;
+}
+
+QVBoxLayout* column(float scale, int spacing)
+{
+    auto* box = new QVBoxLayout();
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(MainWindow::scaled(spacing, scale));
+    return box;
+}
+
+QHBoxLayout* row(float scale, int spacing)
+{
+    auto* box = new QHBoxLayout();
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(MainWindow::scaled(spacing, scale));
+    return box;
+}
+
+} // namespace
+
+TestCenterDlg::TestCenterDlg(QWidget* parent, const AppPath& path, bool firstSteps)
+    : MainWindow(parent), d_pages(nullptr), d_next(nullptr), d_prev(nullptr), d_fertig(nullptr), d_line(nullptr),
+      d_konto(nullptr), d_refNr(nullptr), d_betrag(nullptr), d_image(nullptr), d_penStatus(nullptr), d_step(0),
+      d_appPath(path), d_gratulation(nullptr), d_resultText(nullptr), d_targets(nullptr), d_busy(false),
+      d_deviceSeen(false), d_scanOk(false)
+{
+    QWidget* tab = createTab(firstSteps ? tr("Dorvex Erste Schritte (1/3)") : tr("Test Center"));
+    d_pages = new QStackedLayout(tab);
+    const int margin = scaled(s_paneMargin);
+    d_pages->setContentsMargins(margin, margin, margin, margin);
+
+    QPushButton* modeButton = nullptr;
+    if (firstSteps) {
+        d_pages->addWidget(buildTargetPage(tab));
+        d_fertig = new QPushButton(tr("Fertigstellen"));
+        connect(d_fertig, &QPushButton::clicked, this, &TestCenterDlg::handleFertig);
+        modeButton = d_fertig;
+    } else {
+        d_pages->addWidget(buildScanTestPage(tab));
+        modeButton = new QPushButton(tr("Wiederholen"));
+        connect(modeButton, &QPushButton::clicked, this, &TestCenterDlg::handleRepeat);
+    }
+    d_step = 1;
+    addCloseButton({modeButton});
+}
+
+QWidget* TestCenterDlg::buildTargetPage(QWidget* tab)
+{
+    auto* page = new QWidget(tab);
+    auto* box = new QVBoxLayout(page);
+    const int margin = scaled(s_paneMargin);
+    box->setContentsMargins(margin, margin, margin, margin);
+    box->setSpacing(scaled(10));
+
+    box->addWidget(new QLabel(tr("Ihr Dorvex II übermittelt die eingelesene Codierzeile im gewünschten Datenformat an "
+                                 "Ihre\nFinanzsoftware (z.B. Sumvance) oder an Ihre E-Banking-Applikation."),
+                              page));
+    box->addSpacing(scaled(20));
+    box->addWidget(new QLabel(tr("Dazu müssen Sie lediglich die von Ihnen eingesetzte Software auswählen:"), page));
+
+    d_targets = new QComboBox(page);
+    d_targets->setMaximumWidth(static_cast<int>(tabWidth() * 0.4));
+    d_targets->setMaxVisibleItems(100);
+    connect(d_targets, QOverload<int>::of(&QComboBox::activated), this, &TestCenterDlg::targetSelected);
+    loadTargets(d_targets, d_appPath);
+    box->addWidget(d_targets);
+
+    box->addSpacing(scaled(20));
+    box->addWidget(new QLabel(tr("Hinweis: Die Ausgabe der eingelesenen Codierzeile erfolgt immer dort, wo der Cursor "
+                                 "aktuell steht.\nBei einigen Applikationen muss der Cursor von Ihnen im "
+                                 "entsprechenden Datenfeld gesetzt werden."),
+                              page));
+    box->addSpacing(scaled(20));
+    box->addWidget(
+        new QLabel(tr("Beispiel: Manuelle Platzierung des Cursors im Datenfeld neben dem roten Pfeil"), page));
+
+    auto* animation = new QLabel(page);
+    auto* movie = new QMovie(QStringLiteral(":/Dorvex/images/cursorplatzierung.gif"), QByteArray("gif"), animation);
+    animation->setMovie(movie);
+    animation->setScaledContents(true);
+    movie->start();
+    const QSize frame = movie->currentPixmap().size();
+    animation->setFixedSize(scaled(frame.width()), scaled(frame.height()));
+    box->addWidget(animation);
+    box->addStretch();
+    return page;
+}
+
+QWidget* TestCenterDlg::buildScanTestPage(QWidget* tab)
+{
+    auto* page = new QWidget(tab);
+    auto* box = new QVBoxLayout(page);
+    const int margin = scaled(s_paneMargin);
+    box->setContentsMargins(margin, margin, margin, margin);
+    box->setSpacing(scaled(10));
+
+    auto* grid = new QGridLayout();
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(scaled(20));
+    box->addLayout(grid);
+    box->addStretch();
+
+    QVBoxLayout* left = column(d_scale, 10);
+    left->addWidget(new QLabel(tr("<b>Willkommen im Test Center</b>"), page));
+    left->addWidget(new QLabel(tr("So einfach erfassen Sie eine Codierzeile (ESR) oder einen Swiss QR Code "
+                                  "(QR-Rechnung)"),
+                               page));
+    left->addWidget(new QLabel(tr("1.\tPositionieren Sie den Cursor am Beginn von diesem Einlesefeld:"), page));
+
+    QHBoxLayout* input = row(d_scale, 10);
+    input->addWidget(pictureLabel(":/Dorvex/images/RedArrow_32.png", d_scale, page));
+    d_line = new QLineEdit(page);
+    // The tab's width already follows the display's dpi, so it is not scaled a second time.
+    d_line->setFixedWidth(static_cast<int>(tabWidth() * 0.55));
+    input->addWidget(d_line);
+    input->addStretch();
+    left->addLayout(input);
+    left->addStretch();
+
+    left->addWidget(new QLabel(tr("2.\tLegen Sie den Beleg ins Eingabefach vom DorVex\n3. \tEinzug des Belegs erfolgt "
+                                  "automatisch\n4.\tPrüfen Sie, ob die Daten in das aktive Lesefeld übertragen "
+                                  "wurden\n5. \tTest ok? Ihr Gerät ist betriebsbereit.\n   \tTest nicht ok? "
+                                  "Verbindung überprüfen und Test wiederholen"),
+                               page));
+    left->addStretch();
+
+    d_gratulation = new QStackedLayout();
+    auto* helpPage = new QWidget(page);
+    QHBoxLayout* help = row(d_scale, 10);
+    helpPage->setLayout(help);
+    help->addWidget(new QLabel(tr("Hilfestellung:"), helpPage));
+    auto* manual = new QLabel(QStringLiteral("<html><a href='%1' style='color: #ffa814'>%2</a><html>")
+                                  .arg(d_appPath.helpFilePath().toHtmlEscaped(), tr("Handbuch").toHtmlEscaped()),
+                              helpPage);
+    manual->setTextFormat(Qt::RichText);
+    manual->setOpenExternalLinks(true);
+    help->addWidget(manual);
+    help->addStretch();
+    d_gratulation->addWidget(helpPage);
+
+    auto* resultPage = new QWidget(page);
+    QVBoxLayout* result = column(d_scale, 10);
+    resultPage->setLayout(result);
+    d_resultText = new QLabel(QStringLiteral("hier kommt ein text\n\n"), resultPage);
+    d_resultText->setWordWrap(true);
+    result->addWidget(d_resultText);
+    QHBoxLayout* fields = row(d_scale, 20);
+    d_konto = new QLabel(resultPage);
+    d_refNr = new QLabel(resultPage);
+    d_betrag = new QLabel(resultPage);
+    // Payload text is shown as it is, never taken as markup.
+    for (QLabel* l : {d_konto, d_refNr, d_betrag})
+        l->setTextFormat(Qt::PlainText);
+    fields->addWidget(new QLabel(tr("Konto:"), resultPage));
+    fields->addWidget(d_konto);
+    fields->addStretch();
+    fields->addWidget(new QLabel(tr("Referenz-Nr:"), resultPage));
+    fields->addWidget(d_refNr);
+    fields->addStretch();
+    fields->addWidget(new QLabel(tr("Betrag:"), resultPage));
+    fields->addWidget(d_betrag);
+    fields->addStretch();
+    result->addLayout(fields);
+    result->addWidget(new QLabel(tr("<b>Ihr Gerät ist nun betriebsbereit</b>"), resultPage));
+    d_gratulation->addWidget(resultPage);
+    left->addLayout(d_gratulation);
+
+    grid->addLayout(left, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+
+    QVBoxLayout* right = column(d_scale, 0);
+    right->addWidget(pictureLabel(":/Dorvex/images/qr-rechnung.png", d_scale, page));
+    right->addStretch();
+    grid->addLayout(right, 0, 1, Qt::AlignRight | Qt::AlignTop);
+    return page;
+}
+
+QString TestCenterDlg::getTarget() const
+{
+    return d_targets != nullptr ? d_targets->currentText() : QString();
+}
+
+int TestCenterDlg::resultPage() const
+{
+    return d_gratulation != nullptr ? d_gratulation->currentIndex() : -1;
+}
+
+void TestCenterDlg::loadTargets(QComboBox* box, const AppPath& path)
+{
+    box->clear();
+    const QByteArray file = path.configFilePath();
+    if (!QFileInfo(IniFileParser::localPath(file)).isFile()) {
+        path.configFileError(box);
+        return;
+    }
+    box->addItem(QString());
+    for (const QByteArray& name : IniFileParser::getKrediList(file))
+        box->addItem(QString::fromLatin1(name));
+}
+
+void TestCenterDlg::playSound(const QString& file)
+{
+    // Nothing in the program writes this key: the test center is silent unless a user sets it.
+    if (QSettings().value(QStringLiteral("Settings/SignalsEnabled"), false).toBool())
+        QSound::play(file);
+}
+
+bool TestCenterDlg::qrFields(const QString& text, QString* account, QString* reference, QString* amount)
+{
+    account->clear();
+    reference->clear();
+    amount->clear();
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    const QStringList lines = text.split(lineBreak);
+    if (lines.value(0) != QLatin1String("SPC")) {
+        *reference = tr("Kein Swiss QR Code.");
+        return false;
+    }
+    for (const QrLayout& layout : kQrLayouts) {
+        if (lines.value(1) != QLatin1String(layout.version))
+            continue;
+        // A payload cut short is no complete bill: its fields are never read past its end.
+        if (lines.size() <= std::max({layout.account, layout.amount, layout.reference})) {
+            *reference = tr("Kein Swiss QR Code.");
+            return false;
+        }
+        *account = lines[layout.account];
+        *reference = lines[layout.reference];
+        *amount = lines[layout.amount];
+        return true;
+    }
+    *reference = tr("Unbekannte Swiss QR Code Version.");
+    return false;
+}
+
+void TestCenterDlg::handleScan(QString text, const QImage& image, int kind)
+{
+    Q_UNUSED(image);
+    if (d_step != 1 || d_busy)
+        return;
+    d_busy = true;
+
+    if (d_line == nullptr) {
+        playSound(d_appPath.errorSoundPath());
+        MyMessageBox::information(this, tr("Test Center"), tr("Sie müssen den Cursor zuerst in das Textfeld setzen!"));
+        d_busy = false;
+        return;
+    }
+
+    d_line->setText(text.simplified());
+    d_line->setCursorPosition(0);
+
+    QString account, reference, amount;
+    if (kind == 2) {
+        if (qrFields(text, &account, &reference, &amount)) {
+            d_resultText->setText(tr("Gratulation! Sie haben erfolgreich einen Swiss QR Code eingelesen. Der Code "
+                                     "beinhaltet folgende Daten:"));
+            succeed(account, reference, amount);
+        } else {
+            fail(reference);
+        }
+    } else if (kind == 1) {
+        d_resultText->setText(tr("Gratulation! Sie haben erfolgreich einen Einzahlungsschein eingelesen. Die "
+                                 "Codierzeile beinhaltet folgende Daten:"));
+        EsrBeleg beleg;
+        if (beleg.interpretiereKodierZeile(text.toLatin1()) == EsrBeleg::Gueltig) {
+            if (beleg.d_belegTyp == EsrBeleg::Rot_9_27) {
+                reference = tr("Roter Einzahlungsschein hat keine ReferenzNr.");
+            } else {
+                account = QString::fromLatin1(beleg.GetTeilnehmerNrFormat(false));
+                reference = QString::fromLatin1(beleg.GetReferenzNummerFormat());
+                amount = QString::fromLatin1(beleg.d_akz.d_betrag);
+            }
+            succeed(account, reference, amount);
+        } else {
+            fail(QString());
+        }
+    } else {
+        fail(QString());
+    }
+    d_busy = false;
+}
+
+void TestCenterDlg::succeed(const QString& account, const QString& reference, const QString& amount)
+{
+    playSound(d_appPath.successSoundPath());
+    d_konto->setText(account);
+    d_refNr->setText(reference);
+    d_betrag->setText(amount);
+    d_gratulation->setCurrentIndex(1);
+    d_scanOk = true;
+}
+
+void TestCenterDlg::fail(const QString& reason)
+{
+    playSound(d_appPath.errorSoundPath());
+    const QString message =
+        tr("Code konnte nicht eingelesen werden. Falscher Code oder nicht lesbar. Nochmals versuchen");
+    MyMessageBox::critical(this, tr("Test Center"), reason.isEmpty() ? message : reason + QLatin1Char('\n') + message);
+    d_gratulation->setCurrentIndex(0);
+}
+
+void TestCenterDlg::handleRepeat()
+{
+    if (d_gratulation == nullptr || d_line == nullptr)
+        return;
+    d_gratulation->setCurrentIndex(0);
+    d_line->clear();
+}
+
+void TestCenterDlg::handleFertig()
+{
+    if (!getTarget().isEmpty()) {
+        accept();
+        return;
+    }
+    MyMessageBox::critical(this, tr("Keine Zahlungserfassungs-Software ausgewählt"),
+                           tr("Sie haben noch keine Zahlungserfassungs-Software ausgewählt. Wählen Sie bitte Ihre "
+                              "Zahlungserfassungs-Software aus."));
+}
+
+void TestCenterDlg::targetSelected()
+{
+    if (d_targets == nullptr)
+        return;
+    const QByteArray help =
+        IniFileParser::GetValue("Help", d_targets->currentText().toLatin1(), d_appPath.configFilePath());
+    d_helpFile = help.isEmpty() ? d_appPath.defaultHelpPath() : d_appPath.targetHelpPath(QString::fromLatin1(help));
+}
+
+void TestCenterDlg::handlePenAvailable(bool yes)
+{
+    // Neither page has a scanner-status line.
+    if (d_penStatus == nullptr)
+        return;
+    d_penStatus->setText(yes ? tr("Der Dorvex ist eingesteckt und wurde erkannt!")
+                             : tr("Der Dorvex wurde wieder ausgesteckt!"));
+    if (yes)
+        d_deviceSeen = true;
+}
+
+// The test center has one page per mode: the step buttons of a longer sequence are never built, so
+// there is no step to move to.
+void TestCenterDlg::handleNext() {}
+
+void TestCenterDlg::handlePrev() {}
+
+void TestCenterDlg::handleImage(const QImage& image)
+{
+    if (d_image == nullptr || image.isNull())
+        return;
+    d_image->setPixmap(
+        QPixmap::fromImage(image.scaled(d_image->width(), scaled(30), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TestCenterDlg::showVideo()
+{
+    if (!QDesktopServices::openUrl(QUrl(d_appPath.videoFilePath(), QUrl::TolerantMode)))
+        d_appPath.videoFileError(this);
+}
+
+void TestCenterDlg::showManual()
+{
+    if (!QDesktopServices::openUrl(QUrl(d_appPath.helpFilePath(), QUrl::TolerantMode)))
+        d_appPath.helpFileError(this);
+}
+
+void TestCenterDlg::targetHelp()
+{
+    if (!d_helpFile.isEmpty() && AppPath::openDesktopFile(d_helpFile))
+        return;
+    MyMessageBox::critical(this, tr("Dorvex Hilfe"),
+                           d_helpFile.isEmpty()
+                               ? tr("Sie haben noch keine Zahlungserfassungs-Software ausgewählt. Wählen Sie bitte "
+                                    "Ihre Zahlungserfassungs-Software aus.")
+                               : tr("Die Hilfedatei '%1' konnte nicht geöffnet werden").arg(d_helpFile));
+}

@@ -1,0 +1,256 @@
+#include "TestCenterDlg.h"
+#include "DialogTestSupport.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const char* const kFailure = "Code konnte nicht eingelesen werden. Falscher Code oder nicht lesbar. Nochmals versuchen";
+
+// The test binary lives in a folder of its own: the configuration below its installation root is this
+// test's alone.
+class TestCenterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().setValue("Config/DialogLang", int(QLocale::German));
+        d_settings = std::make_unique<Settings>(nullptr); // loads the German table
+        d_path = std::make_unique<AppPath>(static_cast<QObject*>(nullptr));
+        d_configFile = QString::fromLatin1(d_path->configFilePath());
+        QDir().mkpath(QFileInfo(d_configFile).absolutePath());
+        QFile f(d_configFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[KREDITOR_MAC]\nZahlprogramm Klassik\nTexteditor Kontrolle\n\n"
+                "[Texteditor Kontrolle]\nHelp=texteditor.pdf\nWENN_SPC...\n\n"
+                "[Zahlprogramm Klassik]\nWENN_SPC...\n");
+    }
+
+    void TearDown() override
+    {
+        QFile::remove(d_configFile);
+        d_settings.reset();
+    }
+
+    static QPushButton* button(QWidget& dlg, const QString& text)
+    {
+        for (QPushButton* b : dlg.findChildren<QPushButton*>()) {
+            if (b->text() == text)
+                return b;
+        }
+        return nullptr;
+    }
+
+    TempStore d_store;
+    std::unique_ptr<Settings> d_settings;
+    std::unique_ptr<AppPath> d_path;
+    QString d_configFile;
+};
+
+// A QR-bill payload of version 1.0, laid out line by line as that version has it.
+QString version0100Payload()
+{
+    QStringList lines = QVector<QString>(27).toList();
+    lines[0] = "SPC";
+    lines[1] = "0100";
+    lines[2] = "1";
+    lines[3] = "CH4431999123000889012";
+    lines[4] = "Robert Schneider AG";
+    lines[16] = "1949.75";
+    lines[17] = "CHF";
+    lines[25] = "QRR";
+    lines[26] = "210000000003139471430009017";
+    return lines.join("\r\n");
+}
+
+TEST_F(TestCenterTest, ScanTestShowsWhatWasRead)
+{
+    struct Case
+    {
+        QString name;
+        QString text;
+        int kind;
+        bool success;
+        QString account, reference, amount; // on success
+        QString boxText;                    // on failure
+    };
+    QList<Case> cases;
+    for (const testsupport::QrBillFixture& bill : testsupport::qrBillCorpus({"png"})) {
+        const QString payload = QString::fromUtf8(bill.payload);
+        const QStringList lines = payload.split(QRegularExpression("\r\n|\n|\r"));
+        cases.append({QFileInfo(bill.file).fileName(), payload, 2, true, lines[3], lines[28], lines[18], {}});
+    }
+    ASSERT_GE(cases.size(), 10);
+    const QString bill = QString::fromUtf8(testsupport::qrBillCorpus({"png"}).first().payload);
+    cases += QList<Case>{
+        {"version 0100",
+         version0100Payload(),
+         2,
+         true,
+         "CH4431999123000889012",
+         "210000000003139471430009017",
+         "1949.75",
+         {}},
+        {"SPC with a blank", QString(bill).replace(0, 3, "SPC "), 2, false, {}, {}, {}, "Kein Swiss QR Code."},
+        {"spc in lower case", QString(bill).replace(0, 3, "spc"), 2, false, {}, {}, {}, "Kein Swiss QR Code."},
+        {"parameter code", "params:\nmindelay=20\n", 2, false, {}, {}, {}, "Kein Swiss QR Code."},
+        {"unknown version",
+         QString(bill).replace("0200", "0300"),
+         2,
+         false,
+         {},
+         {},
+         {},
+         "Unbekannte Swiss QR Code Version."},
+        {"truncated 0200", bill.section('\n', 0, 20), 2, false, {}, {}, {}, "Kein Swiss QR Code."},
+        {"version line only", "SPC\n0200", 2, false, {}, {}, {}, "Kein Swiss QR Code."},
+        {"just SPC", "SPC", 2, false, {}, {}, {}, "Unbekannte Swiss QR Code Version."},
+        {"nothing recognised", "", 0, false, {}, {}, {}, kFailure},
+        {"IBAN kind", "CH4431999123000889012", 4, false, {}, {}, {}, kFailure},
+        {"code line",
+         "0100000124004>330115000160773400000027900+ 010033018>",
+         1,
+         true,
+         "01-003301-8",
+         "33 01150 00160 77340 00000 27900",
+         "124.00",
+         {}},
+        {"code line with a wrong digit",
+         "0100000124005>330115000160773400000027900+ 010033018>",
+         1,
+         false,
+         {},
+         {},
+         {},
+         kFailure},
+    };
+
+    TestCenterDlg dlg(nullptr, *d_path, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        dlg.handleRepeat();
+        BoxCatcher boxes;
+        dlg.handleScan(c.text, QImage(), c.kind);
+        EXPECT_EQ(dlg.line()->text(), c.text.simplified());
+        EXPECT_EQ(dlg.line()->cursorPosition(), 0);
+        if (c.success) {
+            EXPECT_TRUE(boxes.boxes.isEmpty());
+            EXPECT_EQ(dlg.resultPage(), 1);
+            EXPECT_EQ(dlg.konto()->text(), c.account);
+            EXPECT_EQ(dlg.refNr()->text(), c.reference);
+            EXPECT_EQ(dlg.betrag()->text(), c.amount);
+        } else {
+            ASSERT_EQ(boxes.boxes.size(), 1);
+            EXPECT_EQ(boxes.boxes[0].title, "Test Center");
+            EXPECT_TRUE(boxes.boxes[0].text.startsWith(c.boxText)) << boxes.boxes[0].text.toStdString();
+            EXPECT_TRUE(boxes.boxes[0].text.endsWith(kFailure));
+            EXPECT_EQ(dlg.resultPage(), 0);
+        }
+    }
+}
+
+TEST_F(TestCenterTest, RepeatBringsBackTheHelpLine)
+{
+    TestCenterDlg dlg(nullptr, *d_path, false);
+    dlg.handleScan(version0100Payload(), QImage(), 2);
+    ASSERT_EQ(dlg.resultPage(), 1);
+    button(dlg, "Wiederholen")->click();
+    EXPECT_EQ(dlg.resultPage(), 0);
+    EXPECT_TRUE(dlg.line()->text().isEmpty());
+    // The input line is as wide as the page allows at any dpi, never wider.
+    EXPECT_EQ(dlg.line()->width(), static_cast<int>(dlg.tabWidth() * 0.55));
+}
+
+// A result that arrives while the failure box of the previous one is open is not shown.
+TEST_F(TestCenterTest, ScanWhileABoxIsOpenIsIgnored)
+{
+    TestCenterDlg dlg(nullptr, *d_path, false);
+    BoxCatcher boxes;
+    boxes.onBox = [&] { dlg.handleScan(version0100Payload(), QImage(), 2); };
+    dlg.handleScan("", QImage(), 0);
+    EXPECT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(dlg.resultPage(), 0);
+    EXPECT_TRUE(dlg.line()->text().isEmpty());
+}
+
+TEST_F(TestCenterTest, FirstStepsAsksForThePaymentSoftware)
+{
+    TestCenterDlg dlg(nullptr, *d_path, true);
+    EXPECT_EQ(dlg.findChild<QTabWidget*>()->tabText(0), "Dorvex Erste Schritte");
+    EXPECT_EQ(dlg.line(), nullptr);
+    QComboBox* box = dlg.targets();
+    ASSERT_NE(box, nullptr);
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    EXPECT_EQ(items, QStringList({"", "Texteditor Kontrolle", "Zahlprogramm Klassik"}));
+    EXPECT_LE(box->maximumWidth(), static_cast<int>(dlg.tabWidth() * 0.4));
+
+    // A slip fed now is not typed anywhere: the user is told to place the cursor first.
+    {
+        BoxCatcher boxes;
+        dlg.handleScan(version0100Payload(), QImage(), 2);
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].title, "Test Center");
+        EXPECT_EQ(boxes.boxes[0].text, "Sie müssen den Cursor zuerst in das Textfeld setzen!");
+    }
+
+    // "Fertigstellen" without a choice keeps the dialog open.
+    QTimer::singleShot(0, &dlg, [&] {
+        BoxCatcher boxes;
+        button(dlg, "Fertigstellen")->click();
+        EXPECT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].title, "Keine Zahlungserfassungs-Software ausgewählt");
+        EXPECT_TRUE(dlg.isVisible());
+
+        box->setCurrentIndex(box->findText("Texteditor Kontrolle"));
+        emit box->activated(box->currentIndex());
+        button(dlg, "Fertigstellen")->click();
+    });
+    QTimer::singleShot(5000, &dlg, [&] { dlg.done(-1); });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_EQ(dlg.getTarget(), "Texteditor Kontrolle");
+    EXPECT_EQ(dlg.helpFile(), d_path->targetHelpPath("texteditor.pdf"));
+
+    // A payment software without its own help file points at the default one.
+    box->setCurrentIndex(box->findText("Zahlprogramm Klassik"));
+    emit box->activated(box->currentIndex());
+    EXPECT_EQ(dlg.helpFile(), d_path->defaultHelpPath());
+}
+
+TEST_F(TestCenterTest, CloseRejects)
+{
+    TestCenterDlg dlg(nullptr, *d_path, false);
+    EXPECT_EQ(dlg.getTarget(), "");
+    QTimer::singleShot(0, &dlg, [&] { button(dlg, "Schließen")->click(); });
+    QTimer::singleShot(5000, &dlg, [&] { dlg.done(-1); });
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+}
+
+TEST_F(TestCenterTest, MissingConfigurationLeavesNothingToChoose)
+{
+    QFile::remove(d_configFile);
+    BoxCatcher boxes;
+    TestCenterDlg dlg(nullptr, *d_path, true);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].title, "Dorvex Konfigurationsdatei");
+    EXPECT_EQ(dlg.targets()->count(), 0);
+    button(dlg, "Fertigstellen")->click();
+    EXPECT_EQ(boxes.boxes.size(), 2);
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+}
+
+} // namespace
