@@ -1,5 +1,6 @@
 // On a real X server: each dialog as the user sees it, saved into the artifacts folder for a person to
 // look at. Runs once at 96 and once at 192 dpi.
+#include "AboutDlg.h"
 #include "CodelineErrorDlg.h"
 #include "CodelineSuccessDlg.h"
 #include "DialogTestSupport.h"
@@ -7,6 +8,7 @@
 #include "Settings.h"
 #include "SettingsDlg.h"
 #include "Startup.h"
+#include "TestCenterDlg.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -122,6 +124,33 @@ TEST_F(DialogScreenshots, ResultDialogs)
     const QString line = "0100000124004>330115000160773400000027900+ 010033018>     ";
     EXPECT_EQ(ok.lineEdit()->minimumWidth(), QFontMetrics(ok.lineEdit()->font()).horizontalAdvance(line));
     EXPECT_EQ(error.lineEdit()->minimumWidth(), QFontMetrics(error.font()).horizontalAdvance(line));
+}
+
+TEST_F(DialogScreenshots, TestCenterAndAboutBox)
+{
+    QSettings().setValue("Config/DialogLang", int(QLocale::German));
+    Settings settings(nullptr);
+    const QString config = QString::fromLatin1(settings.d_appPath.configFilePath());
+    QDir().mkpath(QFileInfo(config).absolutePath());
+    QFile::remove(config);
+    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config));
+
+    TestCenterDlg firstSteps(nullptr, settings.d_appPath, true);
+    shoot(firstSteps, "testcenter_firststeps");
+
+    TestCenterDlg scanTest(nullptr, settings.d_appPath, false);
+    shoot(scanTest, "testcenter_scantest");
+    const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(corpus.isEmpty());
+    scanTest.handleScan(QString::fromUtf8(corpus.first().payload), QImage(), 2);
+    ASSERT_EQ(scanTest.resultPage(), 1);
+    shoot(scanTest, "testcenter_result");
+    // The input line stays inside the page at every dpi.
+    EXPECT_LE(scanTest.line()->width(), scanTest.tabWidth());
+
+    AboutDlg about(nullptr, "1.7.3", QByteArray("ZO4000012345"), "2.14", nullptr);
+    shoot(about, "about");
+    QFile::remove(config);
 }
 
 } // namespace
