@@ -1,9 +1,9 @@
 // The simulated scanner inside the drop-in test variant of libravavive.so.
 //
 // While the environment variable RAVAVIVE_SIM_FEEDER names a folder, a simulated ZO40 sits on the bus,
-// and that folder is its feeder: every image file in it (PNG, PGM, JPEG, in name
-// order; BMP files are left alone, so the scans a test saves there stay put) is a page that waits to be drawn in.
-// Status polls report a document while one is there; a scan takes the first one, reads it as 300-dpi grey pixels (see
+// and that folder is its feeder: every PNG, PGM or JPEG file in it, in name order, is a page waiting to
+// be drawn in (BMP files are left alone, so the scans a test saves there stay put). Status polls report a
+// document while one is there; a scan takes the first one, reads it as 300-dpi grey pixels (see
 // zo40ScanPage) and removes the file. Without the variable the bus is empty: no scanner is attached.
 #include "Zo40Model.h"
 
