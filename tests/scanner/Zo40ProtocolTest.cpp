@@ -282,6 +282,35 @@ TEST_F(Zo40ProtocolTest, OptionsAreCheckedInOrderBeforeTheUnitHearsOfThem)
     EXPECT_EQ(docHandle(), 0);
 }
 
+// A unit whose command handling calls the library again, as a second caller would while a command runs.
+class ReenteringZo40 : public usbsim::Zo40Model
+{
+public:
+    void received(uint8_t endpoint, const std::vector<uint8_t>& data) override
+    {
+        if (data.size() == 6 && data[0] == 0x24 && data[1] == 0x00) {
+            long nr = 0;
+            nested.push_back(DVDocHandle(0, nullptr, 0, 0, 0, 'X', 5, 0, 1, 'G', 0, &nr, 0, 0));
+            nested.push_back(DVReset(0, nullptr, '0'));
+            nested.push_back(DVDisconnect(0, nullptr));
+        }
+        usbsim::Zo40Model::received(endpoint, data);
+    }
+    std::vector<int> nested;
+};
+
+TEST_F(Zo40ProtocolTest, SecondCommandWhileOneRunsIsRefused)
+{
+    bus().reset();
+    auto reentering = std::make_shared<ReenteringZo40>();
+    bus().plug(reentering);
+    handle = connectZo40();
+    reentering->feedScan(page);
+    ASSERT_EQ(docHandle(), 0);
+    EXPECT_EQ(reentering->nested, std::vector<int>({-11, -11, -11}));
+    EXPECT_EQ(DVReset(handle, nullptr, '0'), 0) << "free again afterwards";
+}
+
 TEST_F(Zo40ProtocolTest, JamHoldsUntilReset)
 {
     handle = connectZo40();
