@@ -1,0 +1,243 @@
+// The main road on a real X server, real parts only: a QR-bill from a file or from the simulated
+// scanner is read by the program and typed with real X11 keystrokes into a text window of this test,
+// which holds the keyboard focus. The staged program runs as a process of its own with a settings store
+// of its own; the parameter and failure cases run the controller in this process with the real
+// keyboard and focus layers.
+#include "AgentTestSupport.h"
+#include "DeviceManager.h"
+#include "QrSamples.h"
+#include "TrayMenu2.h"
+#include "XkbState.h"
+
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString kCorpus = testsupport::fixturesDir() + "/qrbills";
+
+QString xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start("xdotool", args);
+    if (!p.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QRect windowGeometry(const QString& id)
+{
+    QMap<QString, int> v;
+    for (const QString& line : xdotool({"getwindowgeometry", "--shell", id}).split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            v[line.left(eq)] = line.mid(eq + 1).toInt();
+    }
+    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
+}
+
+void clickAt(const QPoint& p)
+{
+    xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "sleep", "0.2", "click", "1"});
+}
+
+// The program's visible windows whose size fits `fits`; the first one's geometry, or an empty rectangle.
+QRect programWindow(QProcess& program, const std::function<bool(const QSize&)>& fits)
+{
+    const QString pid = QString::number(program.processId());
+    for (const QString& id : xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n')) {
+        const QRect g = id.isEmpty() ? QRect() : windowGeometry(id);
+        if (g.isValid() && fits(g.size()))
+            return g;
+    }
+    return {};
+}
+
+// Quits the program the way a user does: a click on its tray icon, then on the popup's quit row.
+bool quitThroughTray(QProcess& program)
+{
+    TrayMenu2 probe; // the same screen, so the same scale as the program's popup
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QRect icon = programWindow(program, [](const QSize& s) { return s.width() <= 64 && s.height() <= 64; });
+        if (!icon.isValid())
+            return false;
+        clickAt(icon.center());
+        QRect popup;
+        (void)QTest::qWaitFor(
+            [&] {
+                popup = programWindow(program, [&](const QSize& s) { return s == probe.size(); });
+                return popup.isValid();
+            },
+            5000);
+        if (!popup.isValid())
+            continue;
+        clickAt(popup.topLeft() + probe.itemToRect(TrayMenu2::kRowCount - 1).center());
+        if (program.waitForFinished(10000))
+            return true;
+    }
+    return false;
+}
+
+// The text window that has the keyboard focus, on the Swiss layout (so the labels' umlauts have keys).
+class MainRoad : public AgentFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000)) {
+            std::fprintf(stderr, "no system tray on this display: skipped\n");
+            std::fflush(stderr);
+            std::_Exit(77);
+        }
+        AgentFixture::SetUp();
+        ASSERT_TRUE(xkbstate::setLayout({"ch"}));
+        editor.setWindowTitle("payment software");
+        editor.setGeometry(200, 200, 700, 500);
+        editor.show();
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        editor.setFocus();
+    }
+    void TearDown() override
+    {
+        AgentFixture::TearDown();
+        EXPECT_TRUE(xkbstate::setLayout({"us"}));
+    }
+
+    // A settings store for the program: test center done, the text-editor script chosen.
+    QProcessEnvironment programEnvironment(const QTemporaryDir& home)
+    {
+        QSettings store(home.path() + "/TRAMUNDO AG/Dorvex.conf", QSettings::IniFormat);
+        store.setValue("Settings/TestCenterDone", true);
+        store.setValue("Config/TargetApplication/0", QByteArray("Texteditor Kontrolle"));
+        store.setValue("Config/CurrentTargetApplication", 0);
+        store.setValue("Config/DialogLang", int(QLocale::German));
+        store.sync();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.path());
+        env.remove("QT_QPA_PLATFORM");
+        return env;
+    }
+
+    // Runs the staged program until the editor holds `expected`, then quits it through its tray icon.
+    void runProgram(const QStringList& args, const QProcessEnvironment& env, const QString& expected)
+    {
+        editor.clear();
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(testsupport::stageDir() + "/bin/Dorvex", args);
+        ASSERT_TRUE(program.waitForStarted(10000));
+        const bool typed = QTest::qWaitFor([&] { return editor.toPlainText() == expected; }, 60000);
+        EXPECT_TRUE(typed) << editor.toPlainText().toStdString();
+        EXPECT_TRUE(quitThroughTray(program));
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        QTest::qWait(200); // nothing more arrives
+        EXPECT_EQ(editor.toPlainText(), expected);
+    }
+
+    // A PNG holding one QR code with `payload`.
+    QString codeImage(const QTemporaryDir& dir, const QByteArray& payload)
+    {
+        QRcode* code = qrsamples::encodeBytes(payload);
+        const QString path = dir.filePath(QString::number(qHash(payload)) + ".png");
+        qrsamples::render(code, 6).toImage(false, false).save(path);
+        QRcode_free(code);
+        return path;
+    }
+
+    QPlainTextEdit editor;
+};
+
+} // namespace
+
+// File road: a corpus PDF and a corpus PNG named on the command line are typed field by field.
+TEST_F(MainRoad, FileNamedOnTheCommandLineIsTyped)
+{
+    QTemporaryDir home;
+    const QProcessEnvironment env = programEnvironment(home);
+    for (const QString& name : {QString("set-a/fpdf-qr-minimal-setup.pdf"), QString("set-b/qrbill_ex1.png")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = kCorpus + "/" + name;
+        QString payloadFile = file;
+        payloadFile.replace(".pdf", ".payload.txt").replace("qrbill_ex1.png", "qrbill_ex1-png.payload.txt");
+        runProgram({file}, env, editorControlText(testsupport::readFile(payloadFile)));
+    }
+}
+
+// Scanner road: the simulated ZO40 stands in for the scanner library; the slip in its feeder is
+// polled, scanned, searched and typed.
+TEST_F(MainRoad, SlipInTheScannerIsTyped)
+{
+    QTemporaryDir home, feeder;
+    QProcessEnvironment env = programEnvironment(home);
+    env.insert("LD_LIBRARY_PATH", DORVEX_SIM_SCANNER_DIR);
+    env.insert("RAVAVIVE_SIM_FEEDER", feeder.path());
+    ASSERT_TRUE(QFile::copy(kCorpus + "/set-b/qrbill_ex1.png", feeder.filePath("slip.png")));
+    runProgram({}, env, editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt")));
+    EXPECT_TRUE(QDir(feeder.path()).entryList({"*.png"}).isEmpty());
+}
+
+// A parameter code sets the pause between keystrokes of the next run; a web address is no payment and
+// types nothing: the failure box, then the focus goes back to the text window. The web-form script is
+// used here: its few fields keep the slow run short.
+TEST_F(MainRoad, ParameterCodeAndWebAddress)
+{
+    QTemporaryDir codes;
+    storeChoice(true, "E-Banking Formular");
+    QSettings().setValue("Settings/FailSoundEnabled", true);
+    auto agent = std::make_unique<DorvexAgent>(); // the real X11 keyboard and focus
+    agent->setSoundPlayer(&sounds);
+    ModalCatcher catcher;
+    QSignalSpy keys(agent->paramEngine(), &ParamEngine::emitKeyEvent);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+
+    const QString bill = kCorpus + "/set-b/qrbill_ex1.png";
+    const QString typed = "CH4431999123000889012\tRobert Schneider AG\t123949.75\t210000000003139471430009017\t"
+                          "Instruction of 15.09.2019";
+    auto typeBill = [&] {
+        editor.clear();
+        keys.clear();
+        agent->d_deviceManager->loadFromFile(bill);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == typed; }, 60000))
+            << editor.toPlainText().toStdString();
+        return pausesOf(keys);
+    };
+    const QList<int> before = typeBill();
+    EXPECT_FALSE(before.contains(40));
+
+    keys.clear();
+    agent->d_deviceManager->loadFromFile(codeImage(codes, "params:mindelay=40"));
+    EXPECT_EQ(QSettings().value("Params/mindelay").toString(), "40");
+    QTest::qWait(100);
+    EXPECT_EQ(typedText(keys), "");
+
+    const QList<int> after = typeBill();
+    EXPECT_TRUE(after.contains(40));
+    EXPECT_NE(after, before);
+
+    editor.clear();
+    agent->d_deviceManager->loadFromFile(codeImage(codes, "https://www.example.ch/rechnung"));
+    ASSERT_EQ(catcher.classNames(), QStringList({"MyMessageBox"}));
+    EXPECT_EQ(catcher.seen[0].text, agent->paramEngine()->errorText());
+    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isActiveWindow(); }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(editor.toPlainText(), "");
+}
