@@ -82,6 +82,9 @@ private:
     bool d_connected = false;
     bool d_busy = false;
     int16_t d_model = 0;
+    // The user has been asked to reset a unit that would not reset; not asked again until a unit connects
+    // or none is found.
+    bool d_resetRequested = false;
 
     QString d_pdfConverter;
     int d_pdfTimeoutMs = kPdfTimeoutMs;

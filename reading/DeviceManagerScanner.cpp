@@ -120,6 +120,7 @@ void DeviceManager::pollDevice()
     }
 
     if (reply == 0) {
+        d_resetRequested = false;
         d_connected = true;
         d_model = model;
         // Room for any identity text the library may write; the identity is the first 12 bytes.
@@ -129,10 +130,16 @@ void DeviceManager::pollDevice()
         emit sigDeviceAvailable(true, identified == 0 ? QByteArray(identity, 12) : QByteArray());
     } else if (reply == 14) {
         // The unit opened but would not reset. Close it again, so that once the user has reset it the next
-        // poll opens it afresh instead of being told for ever that it is already open.
+        // poll opens it afresh instead of being told for ever that it is already open. Every poll until then
+        // gets this reply again: ask once, not with a new message box twice a second.
         DVDisconnect(d_connection, nullptr);
-        emit sigCriticalMsg(tr("Suche Gerät"), tr("Bitte betätigen Sie Reset am angeschlossenen Gerät"));
-    } else if (reply != -3) {
+        if (!d_resetRequested) {
+            d_resetRequested = true;
+            emit sigCriticalMsg(tr("Suche Gerät"), tr("Bitte betätigen Sie Reset am angeschlossenen Gerät"));
+        }
+    } else if (reply == -3) {
+        d_resetRequested = false; // no unit at all: one plugged in later that will not reset is asked about
+    } else {
         qWarning().noquote() << "Unknown error when connecting to device:" << reply;
     }
     d_busy = false;

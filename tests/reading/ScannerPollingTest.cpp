@@ -352,8 +352,8 @@ TEST_F(ScannerPolling, DeviceMessagesInTheUsersLanguage)
     EXPECT_EQ(record->messages[1].text, QStringLiteral("Ein Papierstau ist aufgetreten"));
 }
 
-// A unit that opens but will not reset asks the user to press reset; once that is done, the next poll
-// connects.
+// A unit that opens but will not reset asks the user to press reset, once, not on every tick until it is
+// done; once it is done, the next poll connects. A unit that is unplugged and comes back stuck asks again.
 TEST_F(ScannerPolling, UnitThatWouldNotResetConnectsAfterTheUserResetsIt)
 {
     auto unit = plugZo40();
@@ -365,12 +365,30 @@ TEST_F(ScannerPolling, UnitThatWouldNotResetConnectsAfterTheUserResetsIt)
     EXPECT_EQ(record->messages[0].text, QStringLiteral("Bitte betätigen Sie Reset am angeschlossenen Gerät"));
     EXPECT_TRUE(record->devices.isEmpty());
     EXPECT_EQ(Zo40_flg_open, 0) << "the half-open unit is closed again";
+    tick();
+    tick();
+    EXPECT_EQ(record->messages.size(), 1) << "the request is not repeated twice a second";
+    EXPECT_TRUE(record->devices.isEmpty());
 
     unit->refuseReset = false;
     tick();
     ASSERT_EQ(record->devices.size(), 1);
     EXPECT_TRUE(record->devices[0].available);
     EXPECT_EQ(record->devices[0].identity, kSerial);
+
+    // Lost, then back without having been reset: the user is asked again.
+    unit->script(usbsim::Zo40Model::Fault::UnplugDuringStatus);
+    tick();
+    ASSERT_EQ(record->devices.size(), 2);
+    tick();
+    bus().reset();
+    auto again = plugZo40();
+    again->powerCycled = false;
+    again->refuseReset = true;
+    tick();
+    tick();
+    ASSERT_EQ(record->messages.size(), 2);
+    EXPECT_EQ(record->messages[1].title, QStringLiteral("Suche Gerät"));
 }
 
 // A bitmap that cannot be written is reported, not dropped in silence; the images still go back.
