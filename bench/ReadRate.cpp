@@ -196,6 +196,8 @@ void run(BenchContext& ctx)
                     for (const QByteArray& a : answers)
                         if (!a.isEmpty()) {
                             ++t.wrong;
+                            std::fprintf(stderr, "    %s WRONG: a code in %s\n", qPrintable(c.column),
+                                         qPrintable(QFileInfo(item.file).fileName()));
                             break;
                         }
                     continue;
@@ -210,6 +212,10 @@ void run(BenchContext& ctx)
                 }
                 t.found += found ? 1 : 0;
                 t.wrong += wrong ? 1 : 0;
+                // What the user would have got wrong, and every wrong payload, by name.
+                if (wrong || (!found && c.column == column::dorvex))
+                    std::fprintf(stderr, "    %s %s: %s\n", qPrintable(c.column), wrong ? "WRONG" : "missed",
+                                 qPrintable(QFileInfo(item.file).fileName()));
             }
         }
         for (const Contender& c : contenders)
