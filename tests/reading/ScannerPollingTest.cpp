@@ -18,6 +18,8 @@
 // before it reaches the library.
 extern "C" {
 int __real_DVConnect(DV_HWND, DV_HINSTANCE, int, int16_t*);
+int __real_DVDocHandle(int16_t, DV_HWND, int16_t, int16_t, int16_t, char, int16_t, int16_t, int16_t, char, int16_t,
+                       long*, int16_t, int64_t);
 int __real_DVReadImage(int16_t, DV_HWND, int16_t, char, int16_t, long, DV_HIMAGE*, DV_HIMAGE*, DV_HIMAGE*, DV_HIMAGE*);
 int __real_DVFreeImage(DV_HWND, DV_HIMAGE*);
 int __real_DVReset(int16_t, DV_HWND, char);
@@ -27,9 +29,10 @@ namespace {
 
 struct Calls
 {
-    std::vector<int> connects;       // model of every DVConnect
-    std::vector<DV_HIMAGE> received; // every non-zero handle DVReadImage gave
-    std::map<DV_HIMAGE, int> freed;  // how often each handle was given back
+    std::vector<int> connects;               // model of every DVConnect
+    std::vector<std::pair<char, int>> scans; // side and scan mode of every DVDocHandle
+    std::vector<DV_HIMAGE> received;         // every non-zero handle DVReadImage gave
+    std::map<DV_HIMAGE, int> freed;          // how often each handle was given back
     int resets = 0;
     void clear() { *this = Calls(); }
 } s_calls;
@@ -41,6 +44,14 @@ int __wrap_DVConnect(DV_HWND hWnd, DV_HINSTANCE instance, int peripheral, int16_
 {
     s_calls.connects.push_back(peripheral);
     return __real_DVConnect(hWnd, instance, peripheral, hConnect);
+}
+int __wrap_DVDocHandle(int16_t hConnect, DV_HWND hWnd, int16_t stamp, int16_t validate, int16_t codeLine, char side,
+                       int16_t scanMode, int16_t feeder, int16_t sorter, char waitTimeout, int16_t beep, long* nrDoc,
+                       int16_t scanDocType, int64_t reserved)
+{
+    s_calls.scans.emplace_back(side, scanMode);
+    return __real_DVDocHandle(hConnect, hWnd, stamp, validate, codeLine, side, scanMode, feeder, sorter, waitTimeout,
+                              beep, nrDoc, scanDocType, reserved);
 }
 int __wrap_DVReadImage(int16_t hConnect, DV_HWND hWnd, int16_t clearBlack, char side, int16_t readMode, long nrDoc,
                        DV_HIMAGE* front, DV_HIMAGE* back, DV_HIMAGE* front2, DV_HIMAGE* back2)
@@ -174,19 +185,33 @@ TEST_F(ScannerPolling, ConnectsAndReportsTheIdentity)
     }
 }
 
-// Every scan-mode setting on the ZO40, at 200 and at 300 dpi.
+// Every scan-mode setting on the ZO40, at 200 and at 300 dpi: the library's scan mode, and the QR window
+// placed for the resolution the unit delivers (a window placed for another resolution misses the code).
 TEST_F(ScannerPolling, SlipWithCodeOnTheFront)
 {
     const QByteArray payload = qrsamples::billPayload();
     auto unit = connectedZo40();
-    for (const auto mode :
-         {Settings::Gray256Dpi200, Settings::Gray16Dpi200, Settings::Gray256Dpi300, Settings::Gray16Dpi300}) {
-        SCOPED_TRACE(int(mode));
-        settings->setScanMode(mode);
+    const struct
+    {
+        int setting;
+        int libraryMode;
+    } cases[] = {
+        {Settings::Gray256Dpi200, 5},
+        {Settings::Gray16Dpi200, 3},
+        {Settings::Gray256Dpi300, 21},
+        {Settings::Gray16Dpi300, 20},
+        {7, 5}, // a value no setting has
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        settings->setScanMode(Settings::_ScanMode(c.setting));
         record->recognized.clear();
         s_calls.clear();
         unit->feedScan(scanOf(slip(payload)));
+        qrsamples::LogCapture log;
         tick();
+        EXPECT_EQ(s_calls.scans, (std::vector<std::pair<char, int>>{{'X', c.libraryMode}}));
+        EXPECT_TRUE(log.contains(QStringLiteral("Found QR code in cropped image")));
         ASSERT_EQ(record->recognized.size(), 1);
         EXPECT_EQ(record->recognized[0].text.toUtf8(), payload);
         EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
