@@ -45,16 +45,27 @@ bool isTextCondition(quint16 code)
 }
 
 // Control and format characters (U+007F..U+009F, the soft hyphen) and anything beyond Latin-1 cannot be
-// typed as one Latin-1 byte; they become blanks so the line keeps its length.
-QString cleanQrLine(QString line)
+// typed as one Latin-1 byte; each such character becomes one blank. A character beyond the BMP is two
+// UTF-16 units but still one character, so it gives one blank, not two.
+QString cleanQrLine(const QString& line)
 {
-    for (QChar& c : line) {
+    QString clean;
+    clean.reserve(line.size());
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()) {
+            clean += QLatin1Char(' ');
+            ++i;
+            continue;
+        }
         const QChar::Category category = c.category();
         if (c.unicode() < 0x20 || c.unicode() > 0xFF || category == QChar::Other_Control ||
             category == QChar::Other_Format || category == QChar::Other_NotAssigned)
-            c = QLatin1Char(' ');
+            clean += QLatin1Char(' ');
+        else
+            clean += c;
     }
-    return line;
+    return clean;
 }
 
 // The participant number with a separator before the characters at the given positions.

@@ -279,6 +279,7 @@ TEST(ParamEngineRun, QrFunctionsByIndexAndName)
         {"qrlc()", "SPC\n0200\n", "3"}, // a final line break leaves an empty last line
         {"qr('Version')", "SPC", ""},
         {"qr(0)", QString::fromUtf8("a\tb\u00adc\u0085d\u0142e\u00e9"), latin1("a b c d e\u00e9")},
+        {"qr(0)", QString::fromUtf8("x\U0001F600y\U0001D11E"), "x y "}, // one blank per character
         {"qr(0) + '\\u20ac'", "x", "x?"},
         {"var unused = 1", "x", "undefined"},
         {"(function () {})()", "x", "undefined"},
