@@ -678,6 +678,16 @@ TEST(ParamEngineRun, ShippedProgramsTypeTheFieldsOfRealBills)
     EXPECT_EQ(stream.rfind("S0 S10 \"C\" P20 \"H\" P20", 0), 0u) << stream;
     EXPECT_NE(stream.find("D1 P10 U1 P10 P300 "), std::string::npos) << stream;
 
+    // A bill of a version the field names do not know would give empty fields: the forms type nothing
+    // and the run fails instead of reporting success.
+    const QString unknownVersion = QString::fromUtf8(payloads.first()).replace("\n0200\n", "\n0300\n");
+    ASSERT_NE(unknownVersion, QString::fromUtf8(payloads.first()));
+    for (const char* program : {"E-Banking Formular", "Zahlprogramm Klassik"}) {
+        ASSERT_EQ(run.engine().setTargetApplication(program, config), 0);
+        EXPECT_EQ(run.engine().runQrCode(unknownVersion), 2) << program;
+        EXPECT_EQ(run.eventCount(), 0) << program;
+    }
+
     // The old program also takes code lines.
     ASSERT_EQ(run.engine().setTargetApplication("Zahlprogramm Klassik", config), 0);
     EXPECT_EQ(run.engine().runCodeline("0100001500255>210000000003139471430009017+ 010001628>"), 0);
