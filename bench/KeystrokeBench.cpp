@@ -107,9 +107,6 @@ void run(BenchContext& ctx)
     }
     const QString layout = currentLayoutName();
     const bool swiss = layout == QLatin1String("ch");
-    const QString row = rowName() + QStringLiteral(" (layout %1, %2 characters)")
-                                        .arg(layout.isEmpty() ? QStringLiteral("?") : layout)
-                                        .arg(ctx.options.keystrokeChars);
     KeyTransmitter transmitter(keyboard);
 
     QWidget window;
@@ -128,72 +125,78 @@ void run(BenchContext& ctx)
     field->setFocus();
     waitFor([&] { return field->hasFocus(); }, 5000);
 
-    const QByteArray text = textToType(ctx.options.keystrokeChars, swiss);
-    const QString expected = QString::fromLatin1(text);
-    std::vector<double> rates;
-    std::vector<double> postingRates;
-    std::vector<double> charRates;
-    int worstLost = 0;
-    int runsWithDifference = 0;
-    for (int run = 0; run <= ctx.options.repetitions; ++run) { // run 0 builds the character map: not counted
-        field->clear();
-        QCoreApplication::processEvents();
-        const qint64 postedBefore = keyboard.posted;
-        const qint64 postingBefore = keyboard.postingNs;
-        QElapsedTimer clock;
-        clock.start();
-        // As the controller wires it: one queued call per event, replayed by the event loop.
-        for (char c : text)
-            QMetaObject::invokeMethod(&transmitter, "transmitKeyEvent", Qt::QueuedConnection,
-                                      Q_ARG(int, KeyEvent::Character),
-                                      Q_ARG(int, KeyEvent::characterLoad(static_cast<unsigned char>(c))));
-        // Until the field holds as many characters as typed, or nothing more arrives for 5 s.
-        int lastSize = -1;
-        QElapsedTimer still;
-        still.start();
-        while (field->text().size() < expected.size()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (field->text().size() != lastSize) {
-                lastSize = field->text().size();
-                still.restart();
-            } else if (still.elapsed() > 5000) {
-                break;
+    // One bill's worth, and five times as much into the same field.
+    for (int length : {ctx.options.keystrokeChars, 5 * ctx.options.keystrokeChars}) {
+        const QByteArray text = textToType(length, swiss);
+        const QString row = rowName() + QStringLiteral(" (layout %1, %2 characters)")
+                                            .arg(layout.isEmpty() ? QStringLiteral("?") : layout)
+                                            .arg(length);
+        const QString expected = QString::fromLatin1(text);
+        std::vector<double> rates;
+        std::vector<double> postingRates;
+        std::vector<double> charRates;
+        int worstLost = 0;
+        int runsWithDifference = 0;
+        for (int run = 0; run <= ctx.options.repetitions; ++run) { // run 0 builds the character map: not counted
+            field->clear();
+            QCoreApplication::processEvents();
+            const qint64 postedBefore = keyboard.posted;
+            const qint64 postingBefore = keyboard.postingNs;
+            QElapsedTimer clock;
+            clock.start();
+            // As the controller wires it: one queued call per event, replayed by the event loop.
+            for (char c : text)
+                QMetaObject::invokeMethod(&transmitter, "transmitKeyEvent", Qt::QueuedConnection,
+                                          Q_ARG(int, KeyEvent::Character),
+                                          Q_ARG(int, KeyEvent::characterLoad(static_cast<unsigned char>(c))));
+            // Until the field holds as many characters as typed, or nothing more arrives for 5 s.
+            int lastSize = -1;
+            QElapsedTimer still;
+            still.start();
+            while (field->text().size() < expected.size()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                if (field->text().size() != lastSize) {
+                    lastSize = field->text().size();
+                    still.restart();
+                } else if (still.elapsed() > 5000) {
+                    break;
+                }
             }
+            const double seconds = clock.nsecsElapsed() / 1e9;
+            const qint64 events = keyboard.posted - postedBefore;
+            const QString arrived = field->text();
+            const int lost = qMax(0, expected.size() - arrived.size());
+            if (run == 0)
+                continue;
+            rates.push_back(events / seconds);
+            charRates.push_back(text.size() / seconds);
+            postingRates.push_back(events / ((keyboard.postingNs - postingBefore) / 1e9));
+            worstLost = qMax(worstLost, lost);
+            if (arrived != expected)
+                ++runsWithDifference;
+            std::fprintf(stderr, "  run %d: %lld events in %.3f s, %d characters lost\n", run, events, seconds, lost);
         }
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        const qint64 events = keyboard.posted - postedBefore;
-        const QString arrived = field->text();
-        const int lost = qMax(0, expected.size() - arrived.size());
-        if (run == 0)
-            continue;
-        rates.push_back(events / seconds);
-        charRates.push_back(text.size() / seconds);
-        postingRates.push_back(events / ((keyboard.postingNs - postingBefore) / 1e9));
-        worstLost = qMax(worstLost, lost);
-        if (arrived != expected)
-            ++runsWithDifference;
-        std::fprintf(stderr, "  run %d: %lld events in %.3f s, %d characters lost\n", run, events, seconds, lost);
+        // Rates are shown like times: median and range, here in events per second.
+        const Timing ev = timingOf(rates);
+        const Timing ch = timingOf(charRates);
+        const Timing post = timingOf(postingRates);
+        table.set(row, column::floor,
+                  QStringLiteral("posting alone %1 events/s (%2-%3)")
+                      .arg(post.median, 0, 'f', 0)
+                      .arg(post.min, 0, 'f', 0)
+                      .arg(post.max, 0, 'f', 0));
+        table.set(row, column::dorvex,
+                  QStringLiteral("%1 events/s (%2-%3), %4 characters/s; %5 of %6 characters lost, %7 of %8 runs "
+                                 "not exactly as typed")
+                      .arg(ev.median, 0, 'f', 0)
+                      .arg(ev.min, 0, 'f', 0)
+                      .arg(ev.max, 0, 'f', 0)
+                      .arg(ch.median, 0, 'f', 0)
+                      .arg(worstLost)
+                      .arg(text.size())
+                      .arg(runsWithDifference)
+                      .arg(rates.size()));
     }
-    // Rates are shown like times: median and range, here in events per second.
-    const Timing ev = timingOf(rates);
-    const Timing ch = timingOf(charRates);
-    const Timing post = timingOf(postingRates);
-    table.set(row, column::floor,
-              QStringLiteral("posting alone %1 events/s (%2-%3)")
-                  .arg(post.median, 0, 'f', 0)
-                  .arg(post.min, 0, 'f', 0)
-                  .arg(post.max, 0, 'f', 0));
-    table.set(row, column::dorvex,
-              QStringLiteral("%1 events/s (%2-%3), %4 characters/s; %5 of %6 characters lost, %7 of %8 runs "
-                             "not exactly as typed")
-                  .arg(ev.median, 0, 'f', 0)
-                  .arg(ev.min, 0, 'f', 0)
-                  .arg(ev.max, 0, 'f', 0)
-                  .arg(ch.median, 0, 'f', 0)
-                  .arg(worstLost)
-                  .arg(text.size())
-                  .arg(runsWithDifference)
-                  .arg(rates.size()));
     table.addNote(QStringLiteral(
         "Keystrokes: every character is one queued call into the transmitter, as the controller wires it; the "
         "time runs from the first call queued until the last character is in the field. Floor: the time "

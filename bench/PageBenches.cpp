@@ -143,6 +143,13 @@ void add(BenchContext& ctx)
         }
     }
 
+    table.addNote(QStringLiteral(
+        "A4 rows: Floor is loading the PNG file into a grey image; Dorvex is the reader's image-file road "
+        "(load, threshold, the payment part's window placed for 200 dpi, then the whole page); the chain and the "
+        "decoders alone read the whole loaded page without threshold; the peers are whole processes (start, "
+        "load, search). The row \"each run a new process\" runs this program the same way: Floor loads only, "
+        "Dorvex reads."));
+
     // The whole program as a process on the 200-dpi page, the way the peers are measured: start, load,
     // search, exit.
     const PageCase first = kCases[0];
