@@ -191,7 +191,8 @@ void Convert300dpi256to16(uint8_t* bitmap)
     const uint8_t* src = bitmap + bmp::kPixels256;
     uint8_t* dst = bitmap + bmp::kPixels16;
     std::vector<uint8_t> row(static_cast<size_t>(Rs));
-    for (int64_t y = 0; y < H; ++y) {
+    // A document shorter than one scan line has no columns: there is no row to copy.
+    for (int64_t y = 0; y < H && Rs > 0; ++y) {
         memcpy(row.data(), src + y * Rs, static_cast<size_t>(Rs));
         uint8_t* out = dst + y * Rd;
         for (int64_t x = 0; x < Rs; ++x) {

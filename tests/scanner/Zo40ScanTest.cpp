@@ -115,6 +115,38 @@ TEST_F(Zo40ScanTest, ConversionsOfEachScanMode)
     }
 }
 
+// A data block shorter than one scan line (one packet: 254 samples per side) gives images without
+// columns, in every scan mode, with and without border removal.
+TEST_F(Zo40ScanTest, DocumentShorterThanOneLineGivesEmptyImages)
+{
+    struct Case
+    {
+        int16_t mode;
+        int bits, height, ppm;
+    } cases[] = {{3, 4, 864, 7874}, {5, 8, 864, 7874}, {20, 4, 1296, 11811}, {21, 8, 1296, 11811}};
+    for (const Case& c : cases) {
+        for (int16_t clearBlack : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " ClearBlack " << clearBlack);
+            unit->feed({std::vector<uint8_t>(512, 200), 512});
+            long nr = 0;
+            ASSERT_EQ(DVDocHandle(handle, nullptr, 0, 0, 0, 'X', c.mode, 0, 1, 'G', 0, &nr, 0, 0), 0);
+            DVFreeImage(nullptr, &frontImage);
+            DVFreeImage(nullptr, &rearImage);
+            ASSERT_EQ(DVReadImage(handle, nullptr, clearBlack, 'X', 0, 0, &frontImage, &rearImage, nullptr, nullptr),
+                      0);
+            for (DV_HIMAGE image : {frontImage, rearImage}) {
+                Block b = readBlock(image);
+                EXPECT_EQ(b.bits, c.bits);
+                EXPECT_EQ(b.width, 0);
+                EXPECT_EQ(b.sizeImage, 0u);
+                EXPECT_EQ(b.ppm, c.ppm);
+                // All rows are black, so border removal cuts the height to one run of black rows.
+                EXPECT_EQ(b.height, clearBlack ? (c.height == 864 ? 108 : 162) : c.height);
+            }
+        }
+    }
+}
+
 TEST_F(Zo40ScanTest, OneSideOnly)
 {
     ASSERT_EQ(scanDocument(21, 0, 'F'), 0);
