@@ -208,11 +208,13 @@ int WmClose_Zo40()
     return code;
 }
 
+// The unit's texts are up to 12 characters wide; the ink-jet version may fill its 12-byte field without a
+// terminating zero, and still arrives whole. The caller's buffers hold 13 bytes.
 void copyText(char* out, const char* field, size_t fieldSize)
 {
     if (!out)
         return;
-    size_t n = strnlen(field, fieldSize - 1);
+    size_t n = strnlen(field, fieldSize < 12 ? fieldSize : 12);
     memcpy(out, field, n);
     out[n] = '\0';
 }

@@ -145,6 +145,14 @@ TEST_F(LibraryInterfaceTest, IdentifyReportsTheSerialNumber)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(board), 2), "A1");
     EXPECT_EQ(config[0], 0);
 
+    // A text that fills its whole field arrives whole.
+    unit->inkJet = "IJ-1234567890";
+    EXPECT_EQ(DVUnitIdentify(handle, nullptr, nullptr, nullptr, nullptr, nullptr, serial, nullptr, nullptr, inkjet,
+                             nullptr, nullptr, nullptr, nullptr, nullptr),
+              0);
+    EXPECT_STREQ(inkjet, "IJ-123456789");
+    EXPECT_STREQ(serial, "ZS4000012345");
+
     // A serial number that starts with a blank counts as none; the application passes only a7.
     unit->serial = " 1234";
     char identity[13] = {};
