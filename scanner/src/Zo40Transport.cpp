@@ -104,7 +104,7 @@ int16_t USBInquiry_Zo40(DVInfo* rec, int* systemError)
         TraceText("Inquiry( answer.FwVersion = %s )", rec->FwVersion);
         TraceText("Inquiry( answer.Data_Fw = %s )", rec->Data_Fw);
         TraceText("Inquiry( answer.UnitID = %s )", rec->SerialNumber);
-        TraceText("Inquiry( answer.InkJet = %s )", rec->InkJetVersion);
+        TraceText("Inquiry( answer.InkJet = %.12s )", rec->InkJetVersion);
     }
     return TraceSystemReply_Zo40(reply, *systemError, "USBInquiry_Zo40");
 }
@@ -443,7 +443,7 @@ int16_t USB_Open_Zo40(uint16_t* handle, uint8_t* config, char* productVersion, c
             reply = USBInquiry_Zo40(rec, &systemError);
             TraceText("USBInquiry - d USBInquiry ProductVersion %s, FwVersion %s, Data_Fw %s", rec->ProductVersion,
                       rec->FwVersion, rec->Data_Fw);
-            TraceText("USBInquiry - d USBInquiry BoardAndFPGAnr %.2s, SerialNumber %s, InkJetVersion %s",
+            TraceText("USBInquiry - d USBInquiry BoardAndFPGAnr %.2s, SerialNumber %s, InkJetVersion %.12s",
                       reinterpret_cast<const char*>(rec->BoardAndFPGAnr), rec->SerialNumber, rec->InkJetVersion);
             TraceText("USBInquiry() DVReply %d", reply);
         }

@@ -75,6 +75,18 @@ TEST_F(TraceTest, LinesOfEachLevelInAPrivateFile)
         QRegularExpression(" - DVConnect\\( Peripheral = 7, hConnect = 0x[0-9a-f]+ \\)\\n").match(more).hasMatch());
 }
 
+// The ink-jet version may fill its whole field; its trace lines show it and nothing behind it.
+TEST_F(TraceTest, FullWidthInkJetVersion)
+{
+    makeFolder(0700);
+    auto unit = plugZo40();
+    unit->inkJet = "IJ-123456789";
+    connectZo40();
+    const QByteArray text = testsupport::readFile(trace());
+    EXPECT_TRUE(text.contains(" - Inquiry( answer.InkJet = IJ-123456789 )\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(", InkJetVersion IJ-123456789\n")) << text.toStdString();
+}
+
 TEST_F(TraceTest, RotatesAbove2MiB)
 {
     makeFolder(0700);
