@@ -22,7 +22,12 @@ void Startup::prepareApplication()
     }
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/Dorvex/fonts/open-sans.regular.ttf"));
-    QApplication::setFont(QFont(QStringLiteral("Open Sans"), 13, -1, false));
+    // The layouts are measured for 13-point text on a 72-dpi desktop, where a point is a pixel. Here a
+    // point is 96/72 pixels, so the same 13 pixels at 96 dpi is 9.75 points; like every other length
+    // it then grows with the screen's dpi.
+    QFont font(QStringLiteral("Open Sans"), -1, -1, false);
+    font.setPointSizeF(kFontPoints * 72.0 / 96.0);
+    QApplication::setFont(font);
 
     QApplication::setWindowIcon(d_icon);
 

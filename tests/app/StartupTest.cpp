@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QImageReader>
 #include <QPushButton>
+#include <QScreen>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -24,7 +25,10 @@ protected:
 TEST_F(StartupTest, ApplicationFontIsEmbeddedOpenSans)
 {
     EXPECT_EQ(QApplication::font().family(), "Open Sans");
-    EXPECT_EQ(QApplication::font().pointSize(), 13);
+    // 13 pixels at 96 dpi, as on a desktop where a point is a pixel, and proportionally more above.
+    EXPECT_DOUBLE_EQ(QApplication::font().pointSizeF(), 9.75);
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    EXPECT_EQ(QFontInfo(QApplication::font()).pixelSize(), qRound(13 * dpi / 96));
     EXPECT_EQ(QFontInfo(QApplication::font()).family(), "Open Sans");
 }
 
