@@ -47,8 +47,9 @@ QHBoxLayout* buttonRow(QVBoxLayout* box, float scale)
 
 QPushButton* button(QDialog* dialog, const char* text, bool closes)
 {
-    // Qt's own tables carry the standard button texts.
-    auto* b = new QPushButton(QCoreApplication::translate("QDialogButtonBox", text), dialog);
+    // Qt's own tables carry the standard button texts, in Qt 5.15 under the context "QPlatformTheme"
+    // (earlier versions used "QDialogButtonBox"); "Ok" has no entry and stays as it is.
+    auto* b = new QPushButton(QCoreApplication::translate("QPlatformTheme", text), dialog);
     QFont f = dialog->font();
     f.setWeight(63);
     f.setPointSize(f.pointSize() + 1);

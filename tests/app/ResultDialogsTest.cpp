@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -192,6 +193,35 @@ TEST(ResultDialogs, FrameButtonsAndLook)
     for (QLabel* label : error.findChildren<QLabel*>())
         found = found || label->text() == "Codierzeile ist falsch oder unvollständig. Versuch 2 von 3";
     EXPECT_TRUE(found);
+}
+
+// Qt's own tables give "Close" and "Cancel" in the user's language; nothing translates "Ok".
+TEST(ResultDialogs, ButtonsInTheUsersLanguage)
+{
+    struct Case
+    {
+        const char* lang;
+        QString close, cancel;
+    };
+    const Case cases[] = {
+        {"de", QString::fromUtf8("Schließen"), "Abbrechen"},
+        {"fr", "Fermer", "Annuler"},
+        {"it", "Chiudi", "Annulla"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        QTranslator qt;
+        ASSERT_TRUE(qt.load(QString("qt_%1").arg(c.lang), ":/Dorvex/translations"));
+        QCoreApplication::installTranslator(&qt);
+        QrCodeSuccessDlg qr(nullptr);
+        CodelineSuccessDlg ok(nullptr);
+        CodelineErrorDlg error(nullptr, 1);
+        QCoreApplication::removeTranslator(&qt);
+        EXPECT_NE(buttonNamed(qr, c.close), nullptr);
+        EXPECT_NE(buttonNamed(ok, c.close), nullptr);
+        EXPECT_NE(buttonNamed(error, c.cancel), nullptr);
+        EXPECT_NE(buttonNamed(error, "Ok"), nullptr);
+    }
 }
 
 TEST(ResultDialogs, ExecResults)
