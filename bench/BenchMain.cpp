@@ -131,6 +131,7 @@ int main(int argc, char** argv)
     pdfbench::add(ctx);
     scannerbench::add(ctx);
     const QString machine = timings::runAll(table, options);
+    scannerbench::finish();
 
     std::fprintf(stderr, "== read rate\n");
     readrate::run(ctx);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <memory>
+#include <vector>
 #endif
 
 namespace scannerbench {
@@ -49,6 +50,7 @@ struct SimulatedUnit
     usbsim::ScanLines scan;
     int16_t handle = -1;
     int16_t lastMode = -1;
+    std::vector<DV_HIMAGE> kept; // bitmaps that timed cases read from, freed by finish()
 
     bool open(const QString& slipPath)
     {
@@ -151,6 +153,7 @@ void add(BenchContext& ctx)
         const QString search = QStringLiteral("ZO40 slip, scan mode %1: QR search in the front bitmap").arg(mode);
         if (!built) {
             table.set(search, column::dorvex, QStringLiteral("failed: no bitmap"));
+            DVFreeImage(nullptr, &front);
         } else {
             timings::add(table, search, column::floor, [front] {
                 ByteImage image;
@@ -165,7 +168,9 @@ void add(BenchContext& ctx)
             if (reader->readScan(*page, dpi) != pages::billPayload())
                 table.addSuffix(search, column::dorvex, QStringLiteral(", not found"));
         }
-        // The front bitmap stays until the end of the run: the floor row saves it again and again.
+        // The front bitmap stays until finish(): the floor row saves it again and again.
+        if (front)
+            sim.kept.push_back(front);
         DVFreeImage(nullptr, &rear);
     }
     table.addNote(QStringLiteral(
@@ -175,6 +180,19 @@ void add(BenchContext& ctx)
 #else
     table.notMeasured(QStringLiteral("ZO40 image building, full slip"), column::dorvex,
                       QStringLiteral("ZO40 image building: the scanner library is not built yet."));
+#endif
+}
+
+void finish()
+{
+#ifdef DORVEX_BENCH_SCANNER
+    SimulatedUnit& sim = simulatedUnit();
+    for (DV_HIMAGE& image : sim.kept)
+        DVFreeImage(nullptr, &image);
+    sim.kept.clear();
+    if (sim.handle >= 0)
+        DVDisconnect(sim.handle, nullptr);
+    sim.handle = -1;
 #endif
 }
 

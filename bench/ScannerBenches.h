@@ -7,5 +7,7 @@ namespace scannerbench {
 
 bool prepare(const BenchContext& ctx);
 void add(BenchContext& ctx);
+// Gives back what the timed cases needed until the end: the bitmaps and the unit.
+void finish();
 
 } // namespace scannerbench
