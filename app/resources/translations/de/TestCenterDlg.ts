@@ -134,5 +134,29 @@ Bei einigen Applikationen muss der Cursor von Ihnen im entsprechenden Datenfeld 
         <source>Die Hilfedatei '%1' konnte nicht geöffnet werden</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Dorvex Erste Schritte (2/3)</source>
+        <translation>Dorvex Erste Schritte (2/3)</translation>
+    </message>
+    <message>
+        <source>Dorvex Erste Schritte (3/3)</source>
+        <translation>Dorvex Erste Schritte (3/3)</translation>
+    </message>
+    <message>
+        <source>Dorvex Erste Schritte</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Der Dorvex ist noch nicht angeschlossen! Dorvex bitte anschliessen.</source>
+        <translation>Der Dorvex ist noch nicht angeschlossen! Den Dorvex bitte anschliessen</translation>
+    </message>
+    <message>
+        <source>Nichts eingelesen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sie haben noch keinen Einzahlungsschein eingelesen. Lesen Sie bitte einen Einzahlungsschein ein.</source>
+        <translation>Sie haben noch keinen Einzahlungsschein eingelesen. Lesen Sie bitte einen Einzahlungsschein ein</translation>
+    </message>
 </context>
 </TS>

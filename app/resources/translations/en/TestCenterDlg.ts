@@ -139,5 +139,29 @@ In some applications you have to place the cursor in the right field yourself.</
         <source>Die Hilfedatei '%1' konnte nicht geöffnet werden</source>
         <translation>The help file '%1' could not be opened</translation>
     </message>
+    <message>
+        <source>Dorvex Erste Schritte (2/3)</source>
+        <translation>Dorvex First Steps (2/3)</translation>
+    </message>
+    <message>
+        <source>Dorvex Erste Schritte (3/3)</source>
+        <translation>Dorvex First Steps (3/3)</translation>
+    </message>
+    <message>
+        <source>Dorvex Erste Schritte</source>
+        <translation>Dorvex First Steps</translation>
+    </message>
+    <message>
+        <source>Der Dorvex ist noch nicht angeschlossen! Dorvex bitte anschliessen.</source>
+        <translation>The Dorvex is not connected yet! Please connect the Dorvex.</translation>
+    </message>
+    <message>
+        <source>Nichts eingelesen</source>
+        <translation>Nothing read</translation>
+    </message>
+    <message>
+        <source>Sie haben noch keinen Einzahlungsschein eingelesen. Lesen Sie bitte einen Einzahlungsschein ein.</source>
+        <translation>You have not read a payment slip yet. Please read a payment slip.</translation>
+    </message>
 </context>
 </TS>

@@ -139,5 +139,29 @@ Dans certaines applications, vous devez placer le curseur vous-même dans le cha
         <source>Die Hilfedatei '%1' konnte nicht geöffnet werden</source>
         <translation>Le fichier d'aide '%1' n'a pas pu être ouvert</translation>
     </message>
+    <message>
+        <source>Dorvex Erste Schritte (2/3)</source>
+        <translation>Dorvex Premiers pas (2/3)</translation>
+    </message>
+    <message>
+        <source>Dorvex Erste Schritte (3/3)</source>
+        <translation>Dorvex Premiers pas (3/3)</translation>
+    </message>
+    <message>
+        <source>Dorvex Erste Schritte</source>
+        <translation>Dorvex Premiers pas</translation>
+    </message>
+    <message>
+        <source>Der Dorvex ist noch nicht angeschlossen! Dorvex bitte anschliessen.</source>
+        <translation>Le Dorvex n'est pas encore branché! Veuillez brancher le Dorvex.</translation>
+    </message>
+    <message>
+        <source>Nichts eingelesen</source>
+        <translation>Rien lu</translation>
+    </message>
+    <message>
+        <source>Sie haben noch keinen Einzahlungsschein eingelesen. Lesen Sie bitte einen Einzahlungsschein ein.</source>
+        <translation>Vous n'avez pas encore lu de bulletin de versement. Veuillez lire un bulletin de versement.</translation>
+    </message>
 </context>
 </TS>

@@ -139,5 +139,29 @@ In alcune applicazioni dovete posizionare voi il cursore nel campo giusto.</tran
         <source>Die Hilfedatei '%1' konnte nicht geöffnet werden</source>
         <translation>Il file di aiuto '%1' non ha potuto essere aperto</translation>
     </message>
+    <message>
+        <source>Dorvex Erste Schritte (2/3)</source>
+        <translation>Dorvex Primi passi (2/3)</translation>
+    </message>
+    <message>
+        <source>Dorvex Erste Schritte (3/3)</source>
+        <translation>Dorvex Primi passi (3/3)</translation>
+    </message>
+    <message>
+        <source>Dorvex Erste Schritte</source>
+        <translation>Dorvex Primi passi</translation>
+    </message>
+    <message>
+        <source>Der Dorvex ist noch nicht angeschlossen! Dorvex bitte anschliessen.</source>
+        <translation>Il Dorvex non è ancora collegato! Collegate il Dorvex.</translation>
+    </message>
+    <message>
+        <source>Nichts eingelesen</source>
+        <translation>Niente letto</translation>
+    </message>
+    <message>
+        <source>Sie haben noch keinen Einzahlungsschein eingelesen. Lesen Sie bitte einen Einzahlungsschein ein.</source>
+        <translation>Non avete ancora letto una polizza di versamento. Leggete una polizza di versamento.</translation>
+    </message>
 </context>
 </TS>
