@@ -1,5 +1,6 @@
 #include "DorvexAgent.h"
 
+#include "AboutDlg.h"
 #include "AppPath.h"
 #include "CodelineErrorDlg.h"
 #include "CodelineSuccessDlg.h"
@@ -12,7 +13,9 @@
 #include "Settings.h"
 #include "SettingsDlg.h"
 #include "SoundPlayer.h"
+#include "TestCenterDlg.h"
 #include "TrayMenu2.h"
+#include "UpdateChecker.h"
 #include "focus/X11FocusLayer.h"
 #include "keyboard/X11KeyboardLayer.h"
 
@@ -41,8 +44,6 @@
 #include <algorithm>
 
 const QString s_versionPostfix;
-const QString s_url = QStringLiteral("https://update.tramundo.example");
-const QString s_downloadPath = QStringLiteral("https://www.tramundo.example/dorvex/download");
 
 DorvexAgent* DorvexAgent::s_instance = nullptr;
 FocusLayer::ProcessSerial DorvexAgent::s_frontProcess = FocusLayer::NoProcess;
@@ -115,7 +116,7 @@ DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWind
     d_ownSoundPlayer = std::make_unique<SoundPlayer>();
     d_soundPlayer = d_ownSoundPlayer.get();
 
-    const bool trayMode = QSystemTrayIcon::isSystemTrayAvailable();
+    d_trayMode = QSystemTrayIcon::isSystemTrayAvailable();
 
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint);
@@ -124,6 +125,7 @@ DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWind
 
     d_paramEngine = new ParamEngine(this);
     d_keyTransmitter = new KeyTransmitter(*keyboard, this);
+    d_updateChecker = new UpdateChecker(this);
     // Queued: the engine's run returns first, and the event loop then types one key event at a time.
     connect(d_paramEngine, &ParamEngine::emitKeyEvent, d_keyTransmitter, &KeyTransmitter::transmitKeyEvent,
             Qt::QueuedConnection);
@@ -155,7 +157,7 @@ DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWind
     column->addLayout(row);
 
     createActions();
-    if (trayMode) {
+    if (d_trayMode) {
         createSystray();
         QApplication::setQuitOnLastWindowClosed(false);
     } else {
@@ -179,7 +181,7 @@ DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWind
     auto* reload = new QShortcut(QKeySequence(tr("CTRL+SHIFT+R")), this);
     connect(reload, &QShortcut::activated, this, &DorvexAgent::notifyConfigChanged);
 
-    if (!trayMode)
+    if (!d_trayMode)
         placeWindow();
 
     updatePenMode();
@@ -353,7 +355,8 @@ void DorvexAgent::renameActions()
     d_ibanModeAction->setCheckable(true);
     d_fullAreaAction->setCheckable(true);
 
-    if (d_trayIcon)
+    // The other shortcuts need the window, which only the menu-bar mode shows.
+    if (d_trayMode)
         return;
     d_quitAction->setShortcut(QKeySequence(tr("Ctrl+Q")));
     d_settingsAction->setShortcut(QKeySequence(tr("Ctrl+E")));
@@ -535,13 +538,44 @@ void DorvexAgent::runTestcenter()
 
 void DorvexAgent::runTestcenterDlg(bool firstSteps)
 {
-    Q_UNUSED(firstSteps);
-    // The test-center dialog is not part of the program yet.
+    // The test center shows the scans itself, so the signals stay open and go to the dialog instead of
+    // the output engine: nothing is typed while it runs.
+    enableAll(false);
+    disconnect(this, &DorvexAgent::notifyScan, this, &DorvexAgent::executeScan);
+    raise();
+    {
+        TestCenterDlg dlg(dialogParent(), d_settings->d_appPath, firstSteps);
+        connect(this, &DorvexAgent::notifyScan, &dlg, &TestCenterDlg::handleScan);
+        connect(this, &DorvexAgent::notifyPenAvailable, &dlg, &TestCenterDlg::handlePenAvailable);
+        d_settings->setPenMode(Settings::CodelineOrQr);
+        updatePenMode();
+
+        d_busy = true;
+        const int result = dlg.exec();
+        d_busy = false;
+
+        if (result == QDialog::Accepted) {
+            d_settings->setTestCenterDone(true);
+            const QString target = dlg.getTarget();
+            if (!target.isEmpty()) {
+                d_settings->setBank(0, target.toLatin1());
+                setTargetApplication();
+            }
+            updateBanken();
+        }
+    }
+    connect(this, &DorvexAgent::notifyScan, this, &DorvexAgent::executeScan, Qt::UniqueConnection);
+    enableAll(true);
 }
 
 void DorvexAgent::runAbout()
 {
-    // The about box is not part of the program yet.
+    Blocked blocked(this);
+    raise();
+    const QByteArray configVersion =
+        IniFileParser::GetValue("AktCfgVersion", "VERSION", d_settings->d_appPath.configFilePath());
+    AboutDlg dlg(dialogParent(), versionText(), d_serialNumber, QString::fromLatin1(configVersion), d_updateChecker);
+    modal([&] { return dlg.exec(); });
 }
 
 void DorvexAgent::runHelp()

@@ -24,12 +24,10 @@ class QProgressBar;
 class Settings;
 class SoundPlayer;
 class TrayMenu2;
+class UpdateChecker;
 
 // Appended to the version text; empty for a release.
 extern const QString s_versionPostfix;
-// The update checker's version query and download page.
-extern const QString s_url;
-extern const QString s_downloadPath;
 
 class DorvexAgent : public QMainWindow
 {
@@ -82,11 +80,12 @@ public:
     // Replaces the player of the success and failure sounds (the tests listen there); not owned.
     void setSoundPlayer(SoundPlayer* player);
 
-    bool isTrayMode() const { return d_trayIcon != nullptr; }
+    bool isTrayMode() const { return d_trayMode; }
     bool isBusy() const { return d_busy; }
     int penCount() const { return d_penCount; }
     const QByteArray& serialNumber() const { return d_serialNumber; }
     ParamEngine* paramEngine() const { return d_paramEngine; }
+    UpdateChecker* updateChecker() const { return d_updateChecker; }
     Settings* settings() const { return d_settings; }
     QLabel* statusLabel() const { return d_statusLabel; }
     QSystemTrayIcon* trayIcon() const { return d_trayIcon; }
@@ -198,10 +197,13 @@ private:
     TrayMenu2* d_trayMenu = nullptr;
     Settings* d_settings = nullptr;
     int d_penCount = 0;
+    UpdateChecker* d_updateChecker = nullptr;
     QByteArray d_serialNumber;
     bool d_busy = false;
     bool d_scanFromFileAllowed = false;
     int d_blockDepth = 0;
+    // Fixed at construction: a desktop with a system tray gets the icon and popup, others the window.
+    bool d_trayMode = false;
 
     // The desktop layers: the program's own, or the ones a test handed in.
     std::unique_ptr<KeyboardLayer> d_ownKeyboard;

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -69,9 +70,11 @@ private:
     void poll()
     {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || d_inside)
+        // A window being answered may open another one (a box from inside a dialog): that one is caught
+        // from the nested loop.
+        if (!w || !w->isVisible() || d_handling.contains(w))
             return;
-        d_inside = true;
+        d_handling.append(w);
         Seen s{w->metaObject()->className(), w->windowTitle(), {}, -1, false, false, false};
         if (dynamic_cast<MyMessageBox*>(w)) {
             s.className = "MyMessageBox";
@@ -88,18 +91,25 @@ private:
             s.busy = agent->isBusy();
         }
         seen.append(s);
-        const bool closed = onOpen && onOpen(w);
-        if (!closed && w->isVisible()) {
-            if (auto* dlg = qobject_cast<QDialog*>(w))
-                dlg->done(dynamic_cast<MyMessageBox*>(w) ? QDialog::Accepted : QDialog::Rejected);
-            else
-                w->close();
-        }
-        d_inside = false;
+        // Answered from a call of its own: Qt never runs a timer inside its own timeout, so a box that
+        // the answer opens could not be caught from here.
+        QPointer<QWidget> window(w);
+        QTimer::singleShot(0, this, [this, window] {
+            if (!window)
+                return;
+            const bool closed = onOpen && onOpen(window);
+            if (window && !closed && window->isVisible()) {
+                if (auto* dlg = qobject_cast<QDialog*>(window.data()))
+                    dlg->done(dynamic_cast<MyMessageBox*>(window.data()) ? QDialog::Accepted : QDialog::Rejected);
+                else
+                    window->close();
+            }
+            d_handling.removeAll(window.data());
+        });
     }
 
     QTimer d_timer;
-    bool d_inside = false;
+    QList<QWidget*> d_handling;
 };
 
 // The text that a run's key events type: characters as they are, Return and Enter as line breaks, Tab as
@@ -180,6 +190,7 @@ protected:
     void SetUp() override
     {
         d_store = std::make_unique<TempStore>();
+        d_catcher = std::make_unique<ModalCatcher>();
         // The test binary lives in a folder of its own; its installation root gets the shipped
         // configuration.
         const QString root = QDir(QCoreApplication::applicationDirPath() + "/..").absolutePath();
@@ -208,7 +219,6 @@ protected:
     // Builds the controller, lets its queued first dialogs run, and starts listening to its engine.
     DorvexAgent& makeAgent()
     {
-        d_catcher = std::make_unique<ModalCatcher>();
         d_agent = std::make_unique<DorvexAgent>(&keyboard, &focus);
         d_agent->setSoundPlayer(&sounds);
         events = std::make_unique<QSignalSpy>(d_agent->paramEngine(), &ParamEngine::emitKeyEvent);

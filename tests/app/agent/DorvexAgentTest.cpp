@@ -4,8 +4,11 @@
 #include "AgentTestSupport.h"
 #include "DeviceManager.h"
 #include "SettingsDlg.h"
+#include "TestCenterDlg.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -46,7 +49,7 @@ TEST_F(Agent, StartupLoadsTheScriptOrQueuesTheFirstDialog)
         QStringList dialogs;
     };
     const QList<Case> cases = {
-        {false, kEditor, "", {}},
+        {false, kEditor, "", {"TestCenterDlg"}},
         {true, kEditor, kEditor, {}},
         {true, "", "", {"SettingsDlg"}},
         {true, "Nirgends Bank", "", {"MyMessageBox", "SettingsDlg"}},
@@ -61,7 +64,8 @@ TEST_F(Agent, StartupLoadsTheScriptOrQueuesTheFirstDialog)
         EXPECT_EQ(agent.paramEngine()->commands().isEmpty(), c.loaded.isEmpty());
         EXPECT_EQ(catcher().classNames(), c.dialogs);
         for (const ModalCatcher::Seen& s : catcher().seen) {
-            EXPECT_TRUE(s.signalsBlocked);
+            // The test center takes the scans itself; everything else drops them.
+            EXPECT_EQ(s.signalsBlocked, s.className != "TestCenterDlg");
             EXPECT_FALSE(s.actionsEnabled);
             EXPECT_TRUE(s.busy);
             if (s.className == "SettingsDlg") {
@@ -273,7 +277,11 @@ TEST_F(Agent, ScanFromFileReadsAPdfIntoTheEngine)
         auto* picker = qobject_cast<QFileDialog*>(w);
         if (!picker)
             return false;
-        picker->selectFile(pdf);
+        // As a user types the name into the picker.
+        auto* name = picker->findChild<QLineEdit*>("fileNameEdit");
+        if (!name)
+            return false;
+        name->setText(pdf);
         QMetaObject::invokeMethod(picker, "accept");
         return true;
     };
@@ -457,4 +465,67 @@ TEST_F(Agent, SavedScansAreNumberedAfterImagesAndTexts)
     agent.saveImage(page, "t");
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("sub1.jpg")));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("sub1.txt")));
+}
+
+// First steps: a slip read meanwhile goes to the test center and is not typed; the chosen payment
+// software lands in slot 0, the test center counts as done, and the active slot's script is loaded.
+TEST_F(Agent, FirstStepsStoreTheChoiceInSlotZero)
+{
+    storeChoice(false, "", 2);
+    QSettings().setValue("Config/TargetApplication/2", "E-Banking Formular");
+    const QByteArray payload = corpusPayload("qr-minimal-setup.png");
+    DorvexAgent* agent = nullptr;
+    QList<int> typedMeanwhile;
+    catcher().onOpen = [&](QWidget* w) {
+        auto* dlg = qobject_cast<TestCenterDlg*>(w);
+        if (!dlg || !agent)
+            return false;
+        QSignalSpy engine(agent->paramEngine(), &ParamEngine::emitKeyEvent);
+        agent->handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
+        typedMeanwhile << engine.size();
+        dlg->targets()->setCurrentText(QString::fromLatin1(kEditor));
+        dlg->handleFertig();
+        return true;
+    };
+    // The test center is queued: it opens once the loop runs, after the controller exists.
+    DorvexAgent& built = makeAgent();
+    EXPECT_TRUE(catcher().seen.isEmpty() || catcher().classNames() == QStringList({"TestCenterDlg"}));
+    agent = &built;
+    built.runTestcenterDlg(true);
+    ASSERT_EQ(typedMeanwhile, QList<int>({0}));
+    EXPECT_TRUE(built.settings()->testCenterDone());
+    EXPECT_EQ(built.settings()->bank(0), kEditor);
+    EXPECT_EQ(built.settings()->currentBank(), 2);
+    EXPECT_EQ(built.paramEngine()->targetApplication(), "E-Banking Formular");
+    EXPECT_EQ(built.bankActions()[0]->text(), QString::fromLatin1(kEditor));
+    EXPECT_TRUE(built.settingsAction()->isEnabled());
+
+    // Back to the output engine afterwards.
+    events->clear();
+    built.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
+    QTest::qWait(30);
+    EXPECT_FALSE(typedText(*events).isEmpty());
+}
+
+// The about box runs blocked and shows the version, the configuration file's version and the serial
+// number of the scanner last seen.
+TEST_F(Agent, AboutBoxShowsTheVersions)
+{
+    storeChoice(true, kEditor);
+    DorvexAgent& agent = makeAgent();
+    agent.handlePenAvailable(true, "SN0000004711");
+    QString versionLine;
+    catcher().onOpen = [&](QWidget* w) {
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (label->text().contains("1.7.3"))
+                versionLine = label->text();
+        return false;
+    };
+    agent.aboutAction()->trigger();
+    ASSERT_EQ(catcher().classNames(), QStringList({"AboutDlg"}));
+    EXPECT_TRUE(catcher().seen[0].signalsBlocked);
+    EXPECT_FALSE(catcher().seen[0].actionsEnabled);
+    EXPECT_TRUE(versionLine.contains("2026.12.1")) << versionLine.toStdString();
+    EXPECT_TRUE(versionLine.contains("SN0000004711")) << versionLine.toStdString();
+    EXPECT_EQ(DorvexAgent::versionText(), "1.7.3");
 }

@@ -9,6 +9,7 @@
 #include "TrayMenu2.h"
 #include "XkbState.h"
 
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -204,7 +205,6 @@ TEST_F(MainRoad, ParameterCodeAndWebAddress)
     QSettings().setValue("Settings/FailSoundEnabled", true);
     auto agent = std::make_unique<DorvexAgent>(); // the real X11 keyboard and focus
     agent->setSoundPlayer(&sounds);
-    ModalCatcher catcher;
     QSignalSpy keys(agent->paramEngine(), &ParamEngine::emitKeyEvent);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
 
@@ -234,10 +234,81 @@ TEST_F(MainRoad, ParameterCodeAndWebAddress)
 
     editor.clear();
     agent->d_deviceManager->loadFromFile(codeImage(codes, "https://www.example.ch/rechnung"));
-    ASSERT_EQ(catcher.classNames(), QStringList({"MyMessageBox"}));
-    EXPECT_EQ(catcher.seen[0].text, agent->paramEngine()->errorText());
+    ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
+    EXPECT_EQ(catcher().seen[0].text, agent->paramEngine()->errorText());
     EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isActiveWindow(); }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(editor.toPlainText(), "");
+}
+
+// With a system tray: the icon shows the scanner status, the window stays hidden, the menu bar offers
+// settings, scan from file, quit and about; a click on the icon opens the popup (remembering the
+// application in front) and a second activation closes it; while a box of the controller is open the
+// popup opens disabled.
+TEST_F(MainRoad, TrayModeIconAndPopup)
+{
+    storeChoice(true, "Texteditor Kontrolle");
+    DorvexAgent agent(&keyboard, &focus);
+    ASSERT_TRUE(agent.isTrayMode());
+    EXPECT_FALSE(agent.isVisible());
+    EXPECT_EQ(agent.me(), nullptr);
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    ASSERT_TRUE(agent.trayIcon()->isVisible());
+    EXPECT_EQ(agent.modeMenu(), nullptr);
+    EXPECT_EQ(agent.helpMenu(), nullptr);
+    EXPECT_EQ(agent.fileMenu()->actions(), QList<QAction*>({agent.settingsAction(), agent.scanFileAction(),
+                                                            agent.quitAction(), agent.aboutAction()}));
+    EXPECT_EQ(agent.quitAction()->shortcut(), QKeySequence("Ctrl+Q"));
+    EXPECT_TRUE(agent.settingsAction()->shortcut().isEmpty());
+    EXPECT_TRUE(agent.bankActions()[0]->shortcut().isEmpty());
+
+    auto iconImage = [&] {
+        return agent.trayIcon()->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    auto glyphImage = [](const char* path) { return QImage(path).convertToFormat(QImage::Format_ARGB32); };
+    EXPECT_EQ(iconImage(), glyphImage(":/Dorvex/images/Disconnected_16.png"));
+    agent.handlePenAvailable(true, "SN0000004711");
+    EXPECT_EQ(iconImage(), glyphImage(":/Dorvex/images/Orvilink.png"));
+
+    // A real click on the icon. The popup runs its own loop inside the controller's handler of the click,
+    // so the look at it comes from a timer that runs meanwhile.
+    // Until the panel has embedded the icon, its position is the null point.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return agent.trayIcon()->geometry().isValid() && !agent.trayIcon()->geometry().topLeft().isNull(); },
+        10000));
+    focus.setFront(55);
+    bool seenOpen = false, seenEnabled = false;
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!agent.trayMenu()->isVisible())
+            return;
+        look.stop();
+        seenOpen = true;
+        seenEnabled = agent.trayMenu()->isEnabled();
+        agent.activateMenu(); // the second activation closes it
+    });
+    look.start();
+    QProcess click;
+    const QPoint c = agent.trayIcon()->geometry().center();
+    click.start("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seenOpen && !agent.trayMenu()->isVisible(); }, 10000));
+    EXPECT_TRUE(seenEnabled);
+    EXPECT_EQ(focus.events().value(0), (RecordingFocusLayer::Event{RecordingFocusLayer::Event::Remember, 55}));
+    click.waitForFinished();
+
+    // While a device message is shown, the popup opens disabled.
+    catcher().onOpen = [&](QWidget*) {
+        QTimer::singleShot(100, [&] {
+            seenEnabled = agent.trayMenu()->isEnabled();
+            agent.trayMenu()->close();
+        });
+        agent.activateMenu();
+        return false;
+    };
+    seenEnabled = true;
+    agent.handleCriticalMsg("Scanner", "Papierstau");
+    EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
+    EXPECT_FALSE(seenEnabled);
 }
