@@ -4,7 +4,6 @@
 #include "Pages.h"
 #include "Timings.h"
 
-#include <QFileInfo>
 #include <cstdio>
 #include <memory>
 
@@ -63,8 +62,6 @@ bool prepare(const BenchContext& ctx)
 {
     for (const PageCase& c : kCases) {
         const QString path = ctx.path(fileName(c));
-        if (QFileInfo::exists(path))
-            continue;
         if (!pages::a4Page(c.place, c.dpi).save(path, "PNG"))
             return false;
     }

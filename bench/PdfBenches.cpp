@@ -3,8 +3,6 @@
 #include "Pages.h"
 #include "Timings.h"
 
-#include <QFileInfo>
-
 namespace pdfbench {
 
 namespace {
@@ -22,7 +20,7 @@ bool prepare(const BenchContext& ctx)
 {
     for (int n : kPageCounts) {
         const QString path = ctx.path(fileName(n));
-        if (!QFileInfo::exists(path) && !pages::writeInvoicePdf(path, n))
+        if (!pages::writeInvoicePdf(path, n))
             return false;
     }
     return true;

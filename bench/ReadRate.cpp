@@ -43,7 +43,8 @@ QList<Item> corpus()
     return items;
 }
 
-// Pages of a PDF rendered in grey at dpi into files beginning with root; the paths in page order.
+// Pages of a PDF rendered in grey at dpi into files beginning with root (once per run); the paths in page
+// order.
 QStringList renderPdf(const QString& pdf, int dpi, const QString& root)
 {
     const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
@@ -84,11 +85,6 @@ QStringList pageFiles(const BenchContext& ctx, const Item& item, degrade::Kind k
     QStringList out;
     for (int page = 0; page < sources.size(); ++page) {
         const QString base = QStringLiteral("%1-p%2-v%3").arg(stem).arg(page + 1).arg(int(kind));
-        const QString existing = QFileInfo::exists(base + ".png") ? base + ".png" : base + ".jpg";
-        if (QFileInfo::exists(existing)) {
-            out << existing;
-            continue;
-        }
         QImage image(sources[page]);
         // An image is taken as 200 dpi: "150 dpi" scales it to three quarters.
         const QString written = image.isNull() ? QString() : degrade::write(image, kind, base);
@@ -159,7 +155,12 @@ void run(BenchContext& ctx)
                            [peer](const QString& f) { return peers::read(peer, f); }});
     }
 
+    // Copies of an earlier run may stem from other inputs: every run makes its own.
+    QDir(ctx.path(QStringLiteral("readrate"))).removeRecursively();
     QList<Item> items = corpus();
+    if (items.isEmpty())
+        table.addNote(
+            QStringLiteral("Read rate: no QR-bill corpus in %1.").arg(QStringLiteral(DORVEX_FIXTURES_DIR "/qrbills")));
     // Pages without any code: the corpus's invoice without a bill and the bench's own page without a code.
     for (int dpi : {200, 300})
         items.append({ctx.path(QStringLiteral("page-%1dpi-none.png").arg(dpi)), {}, false});

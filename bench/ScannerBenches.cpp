@@ -2,8 +2,6 @@
 
 #include "Pages.h"
 
-#include <QFileInfo>
-
 #ifdef DORVEX_BENCH_SCANNER
 #include "ByteImage.h"
 #include "SimBus.h"
@@ -114,7 +112,7 @@ bool loadThroughFile(DV_HIMAGE image, ByteImage* out)
 bool prepare(const BenchContext& ctx)
 {
     const QString path = ctx.path(slipFile());
-    return QFileInfo::exists(path) || pages::slip(300).save(path, "PNG");
+    return pages::slip(300).save(path, "PNG");
 }
 
 void add(BenchContext& ctx)
