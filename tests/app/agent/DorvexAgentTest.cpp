@@ -529,3 +529,49 @@ TEST_F(Agent, AboutBoxShowsTheVersions)
     EXPECT_TRUE(versionLine.contains("SN0000004711")) << versionLine.toStdString();
     EXPECT_EQ(DorvexAgent::versionText(), "1.7.3");
 }
+
+// The code-line road: a line the script refuses opens the correction dialog, at most three times, each
+// failure with its sound; the IBAN road plays its sound only once the run's outcome is known.
+TEST_F(Agent, CodelineCorrectionsAndIbanSounds)
+{
+    storeChoice(true, "Zahlprogramm Klassik");
+    QSettings().setValue("Settings/OkSoundEnabled", true);
+    QSettings().setValue("Settings/FailSoundEnabled", true);
+    DorvexAgent& agent = makeAgent();
+    catcher().onOpen = [](QWidget* w) {
+        auto* dlg = qobject_cast<QDialog*>(w);
+        if (!dlg || QString(w->metaObject()->className()) != "CodelineErrorDlg")
+            return false;
+        dlg->done(QDialog::Accepted); // "corrected" to the same wrong line
+        return true;
+    };
+    agent.executeScan("0100003949753>12000000000023447894321689+ 07", QImage(), DeviceManager::Codeline);
+    EXPECT_EQ(catcher().classNames(), QStringList({"CodelineErrorDlg", "CodelineErrorDlg", "CodelineErrorDlg"}));
+    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav", "ocr_error.wav", "ocr_error.wav", "ocr_error.wav"}));
+    for (const ModalCatcher::Seen& s : catcher().seen)
+        EXPECT_TRUE(s.signalsBlocked);
+
+    struct SoundAfterRun : SoundPlayer
+    {
+        QSignalSpy* events;
+        QList<int> eventsAtSound;
+        void play(const QString&) override { eventsAtSound << events->size(); }
+    } probe;
+    probe.events = events.get();
+    agent.setSoundPlayer(&probe);
+    events->clear();
+    agent.executeScan("CH4431999123000889012", QImage(), DeviceManager::Iban);
+    ASSERT_EQ(probe.eventsAtSound.size(), 1);
+    EXPECT_GT(probe.eventsAtSound[0], 0);
+    QTest::qWait(30);
+    EXPECT_EQ(typedText(*events), "CH4431999123000889012");
+
+    // An empty IBAN: the failure sound and the placeholder dialog.
+    probe.eventsAtSound.clear();
+    catcher().seen.clear();
+    agent.setSoundPlayer(&sounds);
+    sounds.played.clear();
+    agent.executeScan("", QImage(), DeviceManager::Iban);
+    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    EXPECT_EQ(catcher().classNames(), QStringList({"CodelineSuccessDlg"}));
+}
