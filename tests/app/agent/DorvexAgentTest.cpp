@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -574,4 +576,38 @@ TEST_F(Agent, CodelineCorrectionsAndIbanSounds)
     agent.executeScan("", QImage(), DeviceManager::Iban);
     EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
     EXPECT_EQ(catcher().classNames(), QStringList({"CodelineSuccessDlg"}));
+}
+
+// The settings dialog closed with OK after choosing English: the menus and actions speak English, the
+// window title stays; closed with Cancel, nothing changes.
+TEST_F(Agent, SettingsLanguageChangeRetranslatesMenusAndActions)
+{
+    storeChoice(true, kEditor);
+    DorvexAgent& agent = makeAgent();
+    auto chooseEnglish = [](QWidget* w, const char* buttonText) {
+        for (QRadioButton* radio : w->findChildren<QRadioButton*>())
+            if (radio->text() == "English")
+                radio->setChecked(true);
+        for (QPushButton* button : w->findChildren<QPushButton*>())
+            if (button->text() == buttonText) {
+                button->click();
+                return true;
+            }
+        return false;
+    };
+    catcher().onOpen = [&](QWidget* w) { return chooseEnglish(w, "Abbrechen") || chooseEnglish(w, "Cancel"); };
+    agent.settingsAction()->trigger();
+    EXPECT_EQ(agent.fileMenu()->title(), "&Ablage");
+    EXPECT_EQ(agent.settings()->appLang(), QLocale::German);
+
+    catcher().onOpen = [&](QWidget* w) { return chooseEnglish(w, "OK"); };
+    agent.settingsAction()->trigger();
+    EXPECT_EQ(catcher().classNames(), QStringList({"SettingsDlg", "SettingsDlg"}));
+    EXPECT_EQ(agent.settings()->appLang(), QLocale::English);
+    EXPECT_EQ(agent.fileMenu()->title(), "&File");
+    EXPECT_EQ(agent.modeMenu()->title(), "&Mode");
+    EXPECT_EQ(agent.settingsAction()->text(), "&Settings");
+    EXPECT_EQ(agent.codelineModeAction()->text(), "Codeline or QR Code");
+    EXPECT_EQ(agent.windowTitle(), "Dorvex");
+    agent.settings()->setTranslation(QLocale::German);
 }
