@@ -611,3 +611,24 @@ TEST_F(Agent, SettingsLanguageChangeRetranslatesMenusAndActions)
     EXPECT_EQ(agent.windowTitle(), "Dorvex");
     agent.settings()->setTranslation(QLocale::German);
 }
+
+// A device message is a box of the controller like any other: a slip read while it is open is dropped.
+TEST_F(Agent, DeviceMessageBoxDropsResults)
+{
+    storeChoice(true, kEditor);
+    DorvexAgent& agent = makeAgent();
+    const QByteArray payload = corpusPayload("qr-minimal-setup.png");
+    catcher().onOpen = [&](QWidget*) {
+        agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
+        return false;
+    };
+    agent.handleCriticalMsg("Scanner", "Papierstau");
+    ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
+    EXPECT_EQ(catcher().seen[0].title, "Scanner");
+    EXPECT_EQ(catcher().seen[0].text, "Papierstau");
+    EXPECT_TRUE(catcher().seen[0].signalsBlocked);
+    EXPECT_TRUE(catcher().seen[0].busy);
+    QTest::qWait(30);
+    EXPECT_EQ(typedText(*events), "");
+    EXPECT_FALSE(agent.signalsBlocked());
+}

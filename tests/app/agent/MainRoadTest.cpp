@@ -124,6 +124,8 @@ protected:
         store.setValue("Config/TargetApplication/0", QByteArray("Texteditor Kontrolle"));
         store.setValue("Config/CurrentTargetApplication", 0);
         store.setValue("Config/DialogLang", int(QLocale::German));
+        // The success sound plays for real: without a sound server it must stay silent, not fail.
+        store.setValue("Settings/OkSoundEnabled", true);
         store.sync();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", home.path());
