@@ -219,7 +219,10 @@ TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
     EXPECT_TRUE(agent.bankActions()[1]->isChecked());
     EXPECT_FALSE(agent.bankActions()[0]->isChecked());
 
-    agent.notifyConfigChanged();
+    // The window shortcut, typed into the window.
+    QApplication::setActiveWindow(&agent);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&agent));
+    QTest::keyClick(&agent, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
 
     QSettings().setValue("Config/CurrentTargetApplication", 3); // an empty slot
