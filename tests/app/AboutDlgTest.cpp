@@ -1,6 +1,7 @@
 #include "AboutDlg.h"
 #include "AppPath.h"
 #include "DialogTestSupport.h"
+#include "UrlRecorder.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -14,16 +15,7 @@
 
 namespace {
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using testsupport::UrlRecorder;
 
 QLabel* labelStartingWith(QWidget& dlg, const QString& start)
 {
@@ -124,5 +116,3 @@ TEST(AboutDlg, ProgressAdvancesUntilStopped)
 }
 
 } // namespace
-
-#include "AboutDlgTest.moc"

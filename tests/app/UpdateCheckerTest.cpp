@@ -1,6 +1,7 @@
 #include "UpdateChecker.h"
 #include "AboutDlg.h"
 #include "DialogTestSupport.h"
+#include "UrlRecorder.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -61,17 +62,7 @@ protected:
     }
 };
 
-// Stands in for the desktop's browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using testsupport::UrlRecorder;
 
 class UpdateCheckerTest : public ::testing::Test
 {
@@ -341,5 +332,3 @@ TEST_F(UpdateCheckerTest, AboutBoxReportsAFailedCheck)
 }
 
 } // namespace
-
-#include "UpdateCheckerTest.moc"

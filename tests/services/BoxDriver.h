@@ -2,6 +2,7 @@
 // Drives the modal message boxes in tests: runs a call that opens a box, hands the open box to `act`
 // once its event loop runs, and closes it should `act` leave it open, so a test can never hang.
 #include "MyMessageBox.h"
+#include "UrlRecorder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -77,14 +78,4 @@ inline BoxRun runBox(const std::function<bool()>& call, const std::function<void
     return run;
 }
 
-// Stands in for the desktop's URL handler and remembers what it was asked to open.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using testsupport::UrlRecorder;
