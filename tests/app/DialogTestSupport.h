@@ -2,6 +2,7 @@
 // Helpers of the dialog tests: a private settings store, and a catcher that answers the modal message
 // boxes a dialog opens (so a test never hangs) and remembers them.
 #include "MyMessageBox.h"
+#include "TempSettingsStore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,34 +14,7 @@
 #include <QVariantMap>
 #include <functional>
 
-// Points Qt's per-user settings store at a fresh temporary folder for the life of the object.
-class TempStore
-{
-public:
-    TempStore()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationDomain(QStringLiteral("tramundo.example"));
-        QCoreApplication::setOrganizationName(QStringLiteral("TRAMUNDO AG"));
-        QCoreApplication::setApplicationName(QStringLiteral("Dorvex"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, d_dir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, d_dir.path());
-        QSettings().clear();
-    }
-
-    // Every key with its value, as the next reader sees them.
-    static QVariantMap contents()
-    {
-        QSettings store;
-        QVariantMap map;
-        for (const QString& key : store.allKeys())
-            map.insert(key, store.value(key));
-        return map;
-    }
-
-private:
-    QTemporaryDir d_dir;
-};
+using TempStore = TempSettingsStore;
 
 // While it lives, every message box that opens is recorded and closed at once.
 class BoxCatcher : public QObject

@@ -2,6 +2,7 @@
 // A document reader with a throw-away settings store, and a record of everything it emits.
 #include "DeviceManager.h"
 #include "Settings.h"
+#include "TempSettingsStore.h"
 #include "TestSupport.h"
 
 #include <QByteArray>
@@ -61,11 +62,6 @@ class ReaderFixture
 public:
     ReaderFixture()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QStringLiteral("TRAMUNDO AG"));
-        QCoreApplication::setApplicationName(QStringLiteral("Dorvex"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, d_store.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, d_store.path());
         settings = std::make_unique<Settings>(nullptr);
         // The device messages are compared in German, whatever the machine's language.
         settings->setTranslation(QLocale::German);
@@ -74,7 +70,7 @@ public:
         record = std::make_unique<ReaderRecord>(*reader);
     }
 
-    QTemporaryDir d_store;
+    TempSettingsStore d_store;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<DeviceManager> reader;
     std::unique_ptr<ReaderRecord> record;

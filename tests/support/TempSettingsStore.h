@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 class TempSettingsStore
 {
@@ -17,9 +18,20 @@ public:
         QCoreApplication::setApplicationName(QStringLiteral("Dorvex"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, d_dir.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, d_dir.path());
+        QSettings().clear();
     }
 
     QString path() const { return d_dir.path(); }
+
+    // Every key with its value, as the next reader sees them.
+    static QVariantMap contents()
+    {
+        QSettings store;
+        QVariantMap map;
+        for (const QString& key : store.allKeys())
+            map.insert(key, store.value(key));
+        return map;
+    }
 
 private:
     QTemporaryDir d_dir;
