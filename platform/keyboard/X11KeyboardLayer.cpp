@@ -12,8 +12,9 @@
 namespace {
 
 // What each named key is called in the X keymap. Option is the third-level shift (AltGr) because that
-// is what reaches the characters the layouts put on their third level; Command is the key with the
-// system logo, the left Super key.
+// is what reaches the characters the layouts put on their third level. Command is the right Control
+// key: the shortcuts that scripts make with Command (paste is Command+V) are Control shortcuts here,
+// and a key of its own keeps a held CONTROL and a held COMMAND apart.
 KeySym keySymOf(KeyboardLayer::NamedKey key)
 {
     using K = KeyboardLayer::NamedKey;
@@ -45,7 +46,7 @@ KeySym keySymOf(KeyboardLayer::NamedKey key)
     case K::Option:
         return XK_ISO_Level3_Shift;
     case K::Command:
-        return XK_Super_L;
+        return XK_Control_R;
     case K::CursorDown:
         return XK_Down;
     case K::CursorUp:

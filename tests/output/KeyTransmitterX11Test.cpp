@@ -6,6 +6,8 @@
 #include "keyboard/X11KeyboardLayer.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -162,6 +164,24 @@ TEST_F(KeyTransmitterX11, ControlHeldAcrossCharactersMakesShortcuts)
     press(KeyEvent::Enter);
     ASSERT_TRUE(submitted.wait(20000));
     EXPECT_EQ(first->text(), "X");
+}
+
+TEST_F(KeyTransmitterX11, CommandVPastesTheClipboard)
+{
+    // What the script engine sends for PASTE: Command held across 'v'.
+    useLayout("ch");
+    QGuiApplication::clipboard()->setText(QStringLiteral("CH44 3199 9123 0008 8901 2"));
+    // One character first: the field's toolkit reloads its keymap after the layout switch, and a
+    // modifier pressed before it has done so would be forgotten on its side.
+    EXPECT_EQ(typeIntoField(first, "x"), "x");
+    first->clear();
+    transmitter.transmitKeyEvent(KeyEvent::KeyDown, KeyEvent::Command);
+    type("v");
+    transmitter.transmitKeyEvent(KeyEvent::KeyUp, KeyEvent::Command);
+    QSignalSpy submitted(first, &QLineEdit::returnPressed);
+    press(KeyEvent::Enter);
+    ASSERT_TRUE(submitted.wait(20000));
+    EXPECT_EQ(first->text(), "CH44 3199 9123 0008 8901 2");
 }
 
 TEST_F(KeyTransmitterX11, CapsLockDoesNotChangeWhatIsTyped)
