@@ -108,51 +108,18 @@ duk_ret_t jsQrlc(duk_context* ctx)
     return 1;
 }
 
-duk_ret_t jsBc(duk_context* ctx)
+// The functions without arguments hand back one value of the current run: Latin-1 slip fields, the
+// slip type as a number, the free text as UTF-8.
+template <const QByteArray& value>
+duk_ret_t jsLatin1(duk_context* ctx)
 {
-    pushLatin1(ctx, ScriptFunctions::s_belegArtCode);
-    return 1;
-}
-
-duk_ret_t jsBetr(duk_context* ctx)
-{
-    pushLatin1(ctx, ScriptFunctions::s_betrag);
-    return 1;
-}
-
-duk_ret_t jsRefnr(duk_context* ctx)
-{
-    pushLatin1(ctx, ScriptFunctions::s_referenzNr);
-    return 1;
-}
-
-duk_ret_t jsP1(duk_context* ctx)
-{
-    pushLatin1(ctx, ScriptFunctions::s_pzBetrag);
-    return 1;
-}
-
-duk_ret_t jsTnr(duk_context* ctx)
-{
-    pushLatin1(ctx, ScriptFunctions::s_teilnehmerNr);
-    return 1;
-}
-
-duk_ret_t jsClrnr(duk_context* ctx)
-{
-    pushLatin1(ctx, ScriptFunctions::s_clearingNr);
+    pushLatin1(ctx, value);
     return 1;
 }
 
 duk_ret_t jsEsrtyp(duk_context* ctx)
 {
     duk_push_int(ctx, ScriptFunctions::s_belegTyp);
-    return 1;
-}
-
-duk_ret_t jsIban(duk_context* ctx)
-{
-    pushLatin1(ctx, ScriptFunctions::s_iban);
     return 1;
 }
 
@@ -172,10 +139,19 @@ void ScriptFunctions::registerFunctions(duk_hthread* ctx)
         duk_c_function function;
         duk_idx_t arguments;
     };
+    using SF = ScriptFunctions;
     const Function functions[] = {
-        {"qr", jsQr, 1},         {"qrlc", jsQrlc, 0}, {"bc", jsBc, 0},     {"betr", jsBetr, 0},
-        {"refnr", jsRefnr, 0},   {"p1", jsP1, 0},     {"tnr", jsTnr, 0},   {"clrnr", jsClrnr, 0},
-        {"esrtyp", jsEsrtyp, 0}, {"iban", jsIban, 0}, {"text", jsText, 0},
+        {"qr", jsQr, 1},
+        {"qrlc", jsQrlc, 0},
+        {"bc", jsLatin1<SF::s_belegArtCode>, 0},
+        {"betr", jsLatin1<SF::s_betrag>, 0},
+        {"refnr", jsLatin1<SF::s_referenzNr>, 0},
+        {"p1", jsLatin1<SF::s_pzBetrag>, 0},
+        {"tnr", jsLatin1<SF::s_teilnehmerNr>, 0},
+        {"clrnr", jsLatin1<SF::s_clearingNr>, 0},
+        {"esrtyp", jsEsrtyp, 0},
+        {"iban", jsLatin1<SF::s_iban>, 0},
+        {"text", jsText, 0},
     };
     duk_push_global_object(ctx);
     for (const Function& f : functions) {
