@@ -470,6 +470,14 @@ bool DorvexAgent::setTargetApplication()
     }
 }
 
+bool DorvexAgent::holdsScriptOf(const QByteArray& name) const
+{
+    // The engine keeps the name of a load that failed (the section was missing or empty, or a line was
+    // invalid) but no script with it: that name is not loaded, and choosing it again must try anew, so a
+    // user who has mended the configuration gets the script without restarting.
+    return d_paramEngine->targetApplication() == name && !d_paramEngine->commands().isEmpty();
+}
+
 void DorvexAgent::updateBanken()
 {
     for (int i = 0; i < d_bankActions.size(); ++i) {
@@ -491,7 +499,7 @@ void DorvexAgent::switchCurrentBank()
         return;
     d_settings->setCurrentBank(index);
     updateBanken();
-    if (d_paramEngine->targetApplication() != d_settings->currentBankName())
+    if (!holdsScriptOf(d_settings->currentBankName()))
         setTargetApplication();
 }
 
@@ -526,7 +534,7 @@ void DorvexAgent::runSettingsDlg(int page)
         renameMenus();
         renameActions();
     }
-    if (d_paramEngine->targetApplication() != d_settings->currentBankName())
+    if (!holdsScriptOf(d_settings->currentBankName()))
         setTargetApplication();
     updateBanken();
 }

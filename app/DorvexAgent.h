@@ -170,6 +170,8 @@ private:
     void restoreFront();
     // Runs a modal dialog or box with d_busy set.
     template <typename Run> auto modal(Run run) -> decltype(run());
+    // True when the engine holds the script of the payment software `name`, loaded without error.
+    bool holdsScriptOf(const QByteArray& name) const;
     void showNoPaymentSoftware();
     void showInternalError();
     void applyParameters(const QString& list);

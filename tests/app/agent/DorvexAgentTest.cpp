@@ -236,6 +236,59 @@ TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
     EXPECT_FALSE(agent.signalsBlocked());
 }
 
+// A payment software that the configuration lacked at start is loaded once the configuration has been
+// mended and the user chooses it again, from its action or with the settings dialog's OK; it is not
+// taken for loaded just because the failed attempt kept its name.
+TEST_F(Agent, ChoosingAgainLoadsAPaymentSoftwareThatFailedToLoad)
+{
+    const QString config =
+        QDir(QCoreApplication::applicationDirPath() + "/..").absolutePath() + "/Config/DorvexConfig.cci";
+    for (const bool fromSettings : {false, true}) {
+        SCOPED_TRACE(fromSettings ? "settings dialog" : "payment-software action");
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray good = file.readAll();
+        file.close();
+        QByteArray broken = good;
+        broken.replace("[" + kEditor + "]", "[" + kEditor + " alt]");
+        ASSERT_NE(broken, good);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(broken);
+        file.close();
+
+        storeChoice(true, kEditor);
+        DorvexAgent& agent = makeAgent();
+        ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg"}));
+        ASSERT_TRUE(agent.paramEngine()->commands().isEmpty());
+
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(good);
+        file.close();
+        if (fromSettings) {
+            catcher().onOpen = [](QWidget* w) {
+                for (QPushButton* button : w->findChildren<QPushButton*>())
+                    if (button->text() == "OK") {
+                        button->click();
+                        return true;
+                    }
+                return false;
+            };
+            agent.settingsAction()->trigger();
+        } else {
+            agent.bankActions()[0]->trigger();
+        }
+        EXPECT_EQ(catcher().classNames().size(), fromSettings ? 3 : 2);
+        EXPECT_FALSE(agent.paramEngine()->commands().isEmpty());
+
+        const QByteArray payload = corpusPayload("qr-minimal-setup.png");
+        agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
+        QTest::qWait(30);
+        EXPECT_EQ(typedText(*events), editorControlText(payload));
+        TearDown();
+        SetUp();
+    }
+}
+
 // The settings command runs the dialog modally at the language page with the controller's signals
 // blocked and its actions disabled; a slip read meanwhile is dropped, not typed.
 TEST_F(Agent, SettingsCommandBlocksAndDropsResults)
