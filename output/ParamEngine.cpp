@@ -331,13 +331,21 @@ int ParamEngine::setTargetApplication(const QByteArray& name, const QByteArray& 
     if (records.isEmpty())
         return 3;
 
-    // A script that fails to load must not run in part: nothing is kept unless every line parses and
-    // the blocks are well formed.
-    QList<Command> script;
+    QList<QByteArray> lines;
     for (const IniFileParser::Record& record : records) {
-        if (!isScriptRecord(record))
-            continue;
-        const Command command = parseCommand(record.d_value);
+        if (isScriptRecord(record))
+            lines.append(record.d_value);
+    }
+    return loadScript(lines);
+}
+
+// A script that fails to load must not run in part: nothing is kept unless every line parses and the
+// blocks are well formed.
+int ParamEngine::loadScript(const QList<QByteArray>& lines)
+{
+    QList<Command> script;
+    for (const QByteArray& line : lines) {
+        const Command command = parseCommand(line);
         if (command.d_code == Invalid)
             return 2;
         script.append(command);
@@ -380,7 +388,7 @@ int ParamEngine::setCommands(const QByteArray& text)
     d_targetApplication = first.mid(prog + 5).trimmed();
     d_commands.clear();
 
-    QList<Command> script;
+    QList<QByteArray> commands;
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines.at(i);
         QByteArray commandText;
@@ -391,19 +399,10 @@ int ParamEngine::setCommands(const QByteArray& text)
         } else {
             commandText = line.trimmed();
         }
-        if (commandText.isEmpty())
-            continue;
-        const Command command = parseCommand(commandText);
-        if (command.d_code == Invalid)
-            return 2;
-        script.append(command);
+        if (!commandText.isEmpty())
+            commands.append(commandText);
     }
-    d_commands = script;
-    if (!checkScript()) {
-        d_commands.clear();
-        return 2;
-    }
-    return 0;
+    return loadScript(commands);
 }
 
 void ParamEngine::prettyPrint(const QList<Command>& commands)

@@ -92,6 +92,7 @@ signals:
 private:
     static bool isCondition(quint16 code) { return code >= FirstCondition && code <= LastCondition; }
     static QByteArray keywordOf(quint16 code);
+    int loadScript(const QList<QByteArray>& lines);
 
     int qrRun(const QString& payload);
     int codelineRun(const QByteArray& line);
