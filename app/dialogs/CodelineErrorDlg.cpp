@@ -27,9 +27,6 @@ CodelineErrorDlg::CodelineErrorDlg(QWidget* parent, int attempt)
     correction->addWidget(d_lineEdit);
     box->addLayout(correction);
 
-    box->addSpacing(resultdlg::scaled(30, s));
-    box->addStretch();
-
     QHBoxLayout* row = resultdlg::buttonRow(box, s);
     QPushButton* cancel = resultdlg::button(this, "Cancel", true);
     QPushButton* ok = resultdlg::button(this, "Ok", false);

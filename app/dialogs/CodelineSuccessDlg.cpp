@@ -21,14 +21,7 @@ CodelineSuccessDlg::CodelineSuccessDlg(QWidget* parent) : QDialog(parent), d_lin
     d_lineEdit->setMinimumWidth(resultdlg::sizingWidth(d_lineEdit->font()));
     box->addWidget(d_lineEdit);
 
-    box->addSpacing(resultdlg::scaled(30, s));
-    box->addStretch();
-
-    QHBoxLayout* row = resultdlg::buttonRow(box, s);
-    QPushButton* close = resultdlg::button(this, "Close", true);
-    row->addWidget(close);
-    row->addStretch();
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    resultdlg::closeRow(this, box, s);
 }
 
 void CodelineSuccessDlg::setResult(const QString& text, const QImage& image)

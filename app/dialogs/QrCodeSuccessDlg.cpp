@@ -37,14 +37,7 @@ QrCodeSuccessDlg::QrCodeSuccessDlg(QWidget* parent) : QDialog(parent), d_imageLa
     d_noteLabel->hide();
     box->addWidget(d_noteLabel);
 
-    box->addSpacing(resultdlg::scaled(30, s));
-    box->addStretch();
-
-    QHBoxLayout* row = resultdlg::buttonRow(box, s);
-    QPushButton* close = resultdlg::button(this, "Close", true);
-    row->addWidget(close);
-    row->addStretch();
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    resultdlg::closeRow(this, box, s);
 }
 
 void QrCodeSuccessDlg::setResult(const QString& text, const QImage& image)

@@ -38,6 +38,8 @@ QVBoxLayout* frame(QDialog* dialog, const QString& title, float scale, QLabel** 
 
 QHBoxLayout* buttonRow(QVBoxLayout* box, float scale)
 {
+    box->addSpacing(scaled(30, scale));
+    box->addStretch();
     auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(scaled(20, scale));
@@ -57,6 +59,15 @@ QPushButton* button(QDialog* dialog, const char* text, bool closes)
     if (closes)
         b->setProperty("closeButton", true);
     return b;
+}
+
+void closeRow(QDialog* dialog, QVBoxLayout* box, float scale)
+{
+    QHBoxLayout* row = buttonRow(box, scale);
+    QPushButton* close = button(dialog, "Close", true);
+    row->addWidget(close);
+    row->addStretch();
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
 int sizingWidth(const QFont& font)

@@ -28,8 +28,10 @@ inline int scaled(int base, float scale)
 // Stay-on-top flag and title, then the dialog's vertical box with the centred image label first in it.
 QVBoxLayout* frame(QDialog* dialog, const QString& title, float scale, QLabel** imageLabel);
 
-// The row of buttons, last in the box.
+// The row of buttons, last in the box, below a gap and the stretch that takes any spare height.
 QHBoxLayout* buttonRow(QVBoxLayout* box, float scale);
+// The button row of the success dialogs: only Close, which rejects.
+void closeRow(QDialog* dialog, QVBoxLayout* box, float scale);
 // A button in the row's font; `closes` marks the secondary look of a button that does not accept.
 QPushButton* button(QDialog* dialog, const char* text, bool closes);
 
