@@ -318,8 +318,15 @@ bool ParamEngine::checkScript()
 int ParamEngine::setTargetApplication(const QByteArray& name, const QByteArray& path)
 {
     const QByteArray filePath = cutAtNul(path);
-    if (!QFileInfo(IniFileParser::localPath(filePath)).isFile())
+    if (!QFileInfo(IniFileParser::localPath(filePath)).isFile()) {
+        // Without the file nothing can be loaded. The script in use stays for its own program, but
+        // another program must never be typed with it: asking for another one leaves no script.
+        if (cutAtNul(name) != cutAtNul(d_targetApplication)) {
+            d_targetApplication = name;
+            d_commands.clear();
+        }
         return 5;
+    }
 
     d_targetApplication = name;
     d_commands.clear();

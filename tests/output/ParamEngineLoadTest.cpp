@@ -173,9 +173,15 @@ TEST(ParamEngineLoad, ResultCodesOfSetTargetApplication)
     EXPECT_EQ(engine.commands().at(2).d_code, 68);
     EXPECT_EQ(engine.commands().at(3).d_code, 30);
 
-    // A missing file changes nothing: the previous script stays.
-    EXPECT_EQ(engine.setTargetApplication("Gut", QFile::encodeName(dir.filePath("none.cci"))), 5);
+    // A missing file keeps the script for its own program, but never hands it to another one.
+    const QByteArray missing = QFile::encodeName(dir.filePath("none.cci"));
+    EXPECT_EQ(engine.setTargetApplication("Gut", missing), 5);
     EXPECT_EQ(engine.commands().size(), 4);
+    EXPECT_EQ(engine.setTargetApplication("Andere", missing), 5);
+    EXPECT_TRUE(engine.commands().isEmpty());
+    EXPECT_EQ(engine.targetApplication(), QByteArray("Andere"));
+    EXPECT_EQ(engine.runQrCode("SPC\n0200\n1"), 3);
+    EXPECT_EQ(engine.setTargetApplication("Gut", path), 0);
 
     EXPECT_EQ(engine.setTargetApplication("NurHilfe", path), 0);
     EXPECT_TRUE(engine.commands().isEmpty());
