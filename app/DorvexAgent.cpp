@@ -802,9 +802,7 @@ void DorvexAgent::executeQrCode(const QString& text, const QImage& img)
     const int code = d_paramEngine->runQrCode(text);
     switch (code) {
     case 0:
-        playSound(true);
-        if (d_settings->saveImage())
-            saveImage(img, text);
+        signalResult(true, img, text);
         if (d_settings->okImageOn()) {
             // The queued keystrokes are typed now, before the dialog takes the focus.
             QCoreApplication::processEvents();
@@ -818,9 +816,7 @@ void DorvexAgent::executeQrCode(const QString& text, const QImage& img)
         break;
     case 1:
     case 2:
-        playSound(false);
-        if (d_settings->saveImage())
-            saveImage(img, text);
+        signalResult(false, img, text);
         rememberFront();
         raise();
         modal([&] { return MyMessageBox::information(dialogParent(), tr("Dorvex"), d_paramEngine->errorText()); });
@@ -832,9 +828,7 @@ void DorvexAgent::executeQrCode(const QString& text, const QImage& img)
         showNoPaymentSoftware();
         break;
     default:
-        playSound(false);
-        if (d_settings->saveImage())
-            saveImage(img, text);
+        signalResult(false, img, text);
         showInternalError();
         break;
     }
@@ -848,9 +842,7 @@ void DorvexAgent::executeCodeline(const QString& firstLine, const QImage& img)
         const int code = d_paramEngine->runCodeline(line.toLatin1());
         switch (code) {
         case 0:
-            playSound(true);
-            if (d_settings->saveImage())
-                saveImage(img, line);
+            signalResult(true, img, line);
             // A line the user had to correct needs no confirmation.
             if (attempt == 0 && d_settings->okImageOn()) {
                 QCoreApplication::processEvents();
@@ -864,9 +856,7 @@ void DorvexAgent::executeCodeline(const QString& firstLine, const QImage& img)
             return;
         case 1:
         case 2: {
-            playSound(false);
-            if (d_settings->saveImage())
-                saveImage(img, line);
+            signalResult(false, img, line);
             if (line.isEmpty()) {
                 rememberFront();
                 raise();
@@ -903,9 +893,7 @@ void DorvexAgent::executeCodeline(const QString& firstLine, const QImage& img)
             showNoPaymentSoftware();
             return;
         default:
-            playSound(false);
-            if (d_settings->saveImage())
-                saveImage(img, line);
+            signalResult(false, img, line);
             showInternalError();
             return;
         }
@@ -934,9 +922,7 @@ void DorvexAgent::executeIban(const QString& iban, const QImage& img)
         showNoPaymentSoftware();
         return;
     }
-    playSound(code == 0);
-    if (d_settings->saveImage())
-        saveImage(img, iban);
+    signalResult(code == 0, img, iban);
     if (code != 0) {
         rememberFront();
         raise();
@@ -984,6 +970,13 @@ int DorvexAgent::nextScanNumber(const QString& folder, const QString& baseName, 
            QFileInfo::exists(dir.filePath(baseName + QString::number(n) + QStringLiteral(".txt"))))
         ++n;
     return n;
+}
+
+void DorvexAgent::signalResult(bool ok, const QImage& img, const QString& text)
+{
+    playSound(ok);
+    if (d_settings->saveImage())
+        saveImage(img, text);
 }
 
 void DorvexAgent::saveImage(const QImage& img, const QString& text)

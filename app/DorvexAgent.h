@@ -68,6 +68,8 @@ public:
     void executeCodeline(const QString& line, const QImage& img);
     void executeIban(const QString& iban, const QImage& img);
     void playSound(bool ok);
+    // The sound of the outcome, then the scan saved when the settings ask for it.
+    void signalResult(bool ok, const QImage& img, const QString& text);
     void saveImage(const QImage& img, const QString& text);
 
     // The saved-scan number that comes next for a base path: one above every number in use by an image
