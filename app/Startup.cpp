@@ -7,10 +7,7 @@
 #include <QTime>
 #include <cstdlib>
 
-Startup::Startup(QApplication& app)
-    : d_app(app)
-{
-}
+Startup::Startup(QApplication& app) : d_app(app) {}
 
 Startup::~Startup() = default;
 

@@ -18,8 +18,8 @@ class Startup
 {
 public:
     static constexpr int kSplashMs = 2000;
-    static constexpr int kSplashBandTop = 180;  // the black band of the splash picture starts here
-    static constexpr int kFontPoints = 13;      // application font size on a desktop where a point is a pixel
+    static constexpr int kSplashBandTop = 180; // the black band of the splash picture starts here
+    static constexpr int kFontPoints = 13;     // application font size on a desktop where a point is a pixel
 
     explicit Startup(QApplication& app);
     ~Startup();

@@ -110,8 +110,7 @@ duk_ret_t jsQrlc(duk_context* ctx)
 
 // The functions without arguments hand back one value of the current run: Latin-1 slip fields, the
 // slip type as a number, the free text as UTF-8.
-template <const QByteArray& value>
-duk_ret_t jsLatin1(duk_context* ctx)
+template <const QByteArray& value> duk_ret_t jsLatin1(duk_context* ctx)
 {
     pushLatin1(ctx, value);
     return 1;

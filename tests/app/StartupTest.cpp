@@ -66,7 +66,8 @@ TEST(SplashNotice, CarriesTheYear)
 
 TEST(Resources, EveryImageLoadsAtItsSize)
 {
-    struct Entry {
+    struct Entry
+    {
         const char* path;
         int w, h;
     };
@@ -119,14 +120,17 @@ TEST(Resources, EveryImageLoadsAtItsSize)
 
 TEST(Translations, EveryTableLoadsAndTranslates)
 {
-    struct Sample {
+    struct Sample
+    {
         const char* lang;
         const char* context;
         const char* source;
         QString expected;
     };
     const Sample table[] = {
-        {"de", "QMenuBar", "About %1", QString::fromUtf8("\xc3\x9c" "ber %1")},
+        {"de", "QMenuBar", "About %1",
+         QString::fromUtf8("\xc3\x9c"
+                           "ber %1")},
         {"de", "QMenuBar", "Quit %1", "%1 Beenden"},
         {"fr", "QMenuBar", "About %1", "A propos du %1"},
         {"fr", "QMenuBar", "Quit %1", "Quitter %1"},
@@ -156,4 +160,4 @@ TEST(Translations, QtGermanTableTranslatesStandardButtons)
     QCoreApplication::removeTranslator(&qt);
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
 // QR reading through the real decoders, on codes made by libqrencode.
-#define ZX_USE_UTF8 1  // zxing's text as UTF-8; before any zxing header
+#define ZX_USE_UTF8 1 // zxing's text as UTF-8; before any zxing header
 #include "QrSamples.h"
 #include "Recognizer.h"
 

@@ -6,9 +6,18 @@
 
 namespace testsupport {
 
-QString sourceDir() { return QStringLiteral(DORVEX_SOURCE_DIR); }
-QString stageDir() { return QStringLiteral(DORVEX_STAGE_DIR); }
-QString fixturesDir() { return QDir::cleanPath(QStringLiteral(DORVEX_FIXTURES_DIR)); }
+QString sourceDir()
+{
+    return QStringLiteral(DORVEX_SOURCE_DIR);
+}
+QString stageDir()
+{
+    return QStringLiteral(DORVEX_STAGE_DIR);
+}
+QString fixturesDir()
+{
+    return QDir::cleanPath(QStringLiteral(DORVEX_FIXTURES_DIR));
+}
 
 QString artifactsDir()
 {
@@ -39,11 +48,11 @@ QList<QrBillFixture> qrBillCorpus(const QStringList& suffixes)
             if (!QFileInfo::exists(payload))
                 payload = dir.filePath(fi.completeBaseName() + ".payload.txt");
             if (!QFileInfo::exists(payload))
-                continue;  // a document without a QR code
+                continue; // a document without a QR code
             corpus.append({fi.absoluteFilePath(), readFile(payload)});
         }
     }
     return corpus;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -18,4 +18,4 @@ public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -137,12 +137,14 @@ void trayIcon(const QString& name, const QColor& c, const std::function<void(QPa
 void trayIcons()
 {
     const QList<QPair<QString, std::function<void(QPainter&)>>> icons = {
-        {"tray-close", [](QPainter& p) {
+        {"tray-close",
+         [](QPainter& p) {
              p.drawEllipse(QRectF(4, 4, 19, 19));
              p.drawLine(QPointF(10, 10), QPointF(17, 17));
              p.drawLine(QPointF(17, 10), QPointF(10, 17));
          }},
-        {"tray-file", [](QPainter& p) {
+        {"tray-file",
+         [](QPainter& p) {
              QPainterPath d;
              d.moveTo(7, 3);
              d.lineTo(16, 3);
@@ -156,7 +158,8 @@ void trayIcons()
              p.drawLine(QPointF(10, 14), QPointF(18, 14));
              p.drawLine(QPointF(10, 18), QPointF(18, 18));
          }},
-        {"tray-financial", [](QPainter& p) {
+        {"tray-financial",
+         [](QPainter& p) {
              QPainterPath roof;
              roof.moveTo(3, 10);
              roof.lineTo(13.5, 3);
@@ -167,18 +170,22 @@ void trayIcons()
                  p.drawLine(QPointF(x, 12), QPointF(x, 20));
              p.drawLine(QPointF(3, 23), QPointF(24, 23));
          }},
-        {"tray-info", [](QPainter& p) {
+        {"tray-info",
+         [](QPainter& p) {
              p.drawEllipse(QRectF(4, 4, 19, 19));
              p.drawLine(QPointF(13.5, 12), QPointF(13.5, 18));
              p.drawPoint(QPointF(13.5, 8.5));
          }},
-        {"tray-popdown", [](QPainter& p) {
+        {"tray-popdown",
+         [](QPainter& p) {
              p.drawPolyline(QPolygonF({QPointF(7, 10), QPointF(13.5, 17), QPointF(20, 10)}));
          }},
-        {"tray-popup", [](QPainter& p) {
+        {"tray-popup",
+         [](QPainter& p) {
              p.drawPolyline(QPolygonF({QPointF(7, 17), QPointF(13.5, 10), QPointF(20, 17)}));
          }},
-        {"tray-settings", [](QPainter& p) {
+        {"tray-settings",
+         [](QPainter& p) {
              p.drawEllipse(QRectF(10, 10, 7, 7));
              for (int i = 0; i < 8; ++i) {
                  const qreal a = i * M_PI / 4;
@@ -187,7 +194,8 @@ void trayIcons()
              }
              p.drawEllipse(QRectF(6.5, 6.5, 14, 14));
          }},
-        {"tray-support", [](QPainter& p) {
+        {"tray-support",
+         [](QPainter& p) {
              p.drawEllipse(QRectF(4, 4, 19, 19));
              p.drawEllipse(QRectF(9.5, 9.5, 8, 8));
              for (int i = 0; i < 4; ++i) {
@@ -196,7 +204,8 @@ void trayIcons()
                             QPointF(13.5 + 9.5 * qCos(a), 13.5 + 9.5 * qSin(a)));
              }
          }},
-        {"tray-test", [](QPainter& p) {
+        {"tray-test",
+         [](QPainter& p) {
              p.drawRoundedRect(QRectF(4, 4, 19, 19), 3, 3);
              p.drawPolyline(QPolygonF({QPointF(8, 14), QPointF(12, 18), QPointF(19, 9)}));
          }},
@@ -259,7 +268,7 @@ void qrBill(QPainter& p, QRectF r)
     p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -278,16 +287,19 @@ int main(int argc, char** argv)
         draw(g_images, QString("Dorvex_%1.png").arg(size), size, size, productMark);
     draw(g_images, "product_logo_128.png", 128, 128, productMark);
 
-    draw(g_images, "splash-screen.png", 666, 236, [](QPainter& p, QRectF r) {
-        p.fillRect(r, kWhite);
-        p.fillRect(QRectF(0, 180, r.width(), r.height() - 180), kBlack);
-        p.fillRect(QRectF(0, 176, r.width(), 4), kAccent);
-        productMark(p, QRectF(40, 30, 120, 120));
-        wordMark(p, QRectF(190, 40, 440, 70), "Dorvex", kBlack);
-        p.setPen(QColor("#444444"));
-        p.setFont(font(20));
-        p.drawText(QRectF(192, 108, 440, 40), Qt::AlignLeft | Qt::AlignVCenter, "QR-bill  \u2192  keystrokes");
-    }, kWhite);
+    draw(
+        g_images, "splash-screen.png", 666, 236,
+        [](QPainter& p, QRectF r) {
+            p.fillRect(r, kWhite);
+            p.fillRect(QRectF(0, 180, r.width(), r.height() - 180), kBlack);
+            p.fillRect(QRectF(0, 176, r.width(), 4), kAccent);
+            productMark(p, QRectF(40, 30, 120, 120));
+            wordMark(p, QRectF(190, 40, 440, 70), "Dorvex", kBlack);
+            p.setPen(QColor("#444444"));
+            p.setFont(font(20));
+            p.drawText(QRectF(192, 108, 440, 40), Qt::AlignLeft | Qt::AlignVCenter, "QR-bill  \u2192  keystrokes");
+        },
+        kWhite);
 
     draw(g_images, "logo_vortline.png", 185, 69, [](QPainter& p, QRectF) {
         productMark(p, QRectF(4, 7, 55, 55));
@@ -310,7 +322,8 @@ int main(int argc, char** argv)
     draw(g_images, "info64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, kAccent, "i", false); });
     draw(g_images, "question64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, kAccent, "?", false); });
     draw(g_images, "warning64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, kAccent, "!", true); });
-    draw(g_images, "error64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, QColor("#e0282e"), "\u00d7", false); });
+    draw(g_images, "error64.png", 70, 70,
+         [](QPainter& p, QRectF r) { messageIcon(p, r, QColor("#e0282e"), "\u00d7", false); });
 
     // Link icons of the about box: web page, form, telephone.
     auto linkIcon = [](const QString& name, const std::function<void(QPainter&)>& glyph) {
@@ -348,26 +361,32 @@ int main(int argc, char** argv)
                                  QPointF(11, 11), QPointF(0, 11)}));
     });
     // The cursor placed in the first field of a payment form (converted to GIF by tools/draw-resources).
-    draw(g_images, "cursorplatzierung.png", 475, 45, [](QPainter& p, QRectF r) {
-        p.fillRect(r, kWhite);
-        p.setPen(kBlack);
-        p.setFont(font(14));
-        p.drawText(QRectF(8, 0, 110, 45), Qt::AlignVCenter, "IBAN / Konto");
-        p.setPen(QPen(QColor("#888888"), 1));
-        p.setBrush(kWhite);
-        p.drawRect(QRectF(125.5, 8.5, 340, 28));
-        p.setPen(QPen(kBlack, 2));
-        p.drawLine(QPointF(132, 13), QPointF(132, 32));
-        p.setPen(QPen(kAccent, 2));
-        p.drawRect(QRectF(124.5, 7.5, 342, 30));
-    }, kWhite);
+    draw(
+        g_images, "cursorplatzierung.png", 475, 45,
+        [](QPainter& p, QRectF r) {
+            p.fillRect(r, kWhite);
+            p.setPen(kBlack);
+            p.setFont(font(14));
+            p.drawText(QRectF(8, 0, 110, 45), Qt::AlignVCenter, "IBAN / Konto");
+            p.setPen(QPen(QColor("#888888"), 1));
+            p.setBrush(kWhite);
+            p.drawRect(QRectF(125.5, 8.5, 340, 28));
+            p.setPen(QPen(kBlack, 2));
+            p.drawLine(QPointF(132, 13), QPointF(132, 32));
+            p.setPen(QPen(kAccent, 2));
+            p.drawRect(QRectF(124.5, 7.5, 342, 30));
+        },
+        kWhite);
 
-    draw(g_images, "tray-menu-header.png", 280, 122, [](QPainter& p, QRectF r) {
-        p.fillRect(r, kBlack);
-        productMark(p, QRectF(20, 26, 70, 70));
-        wordMark(p, QRectF(104, 36, 170, 50), "Dorvex", kWhite);
-        p.fillRect(QRectF(0, r.height() - 3, r.width(), 3), kAccent);
-    }, kBlack);
+    draw(
+        g_images, "tray-menu-header.png", 280, 122,
+        [](QPainter& p, QRectF r) {
+            p.fillRect(r, kBlack);
+            productMark(p, QRectF(20, 26, 70, 70));
+            wordMark(p, QRectF(104, 36, 170, 50), "Dorvex", kWhite);
+            p.fillRect(QRectF(0, r.height() - 3, r.width(), 3), kAccent);
+        },
+        kBlack);
     trayIcons();
 
     // Style-sheet indicators and arrows.
