@@ -119,12 +119,7 @@ void ByteImage::fromImg(const QImage& image)
 bool ByteImage::loadFromFile(const char* path)
 {
     QImageReader reader(QString::fromUtf8(path));
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
-    if (image.isNull() || !fits(image.width(), image.height()))
-        return false;
-    fromImg(image);
-    return true;
+    return loadFrom(reader);
 }
 
 bool ByteImage::loadFromData(const QByteArray& encoded)
@@ -132,6 +127,12 @@ bool ByteImage::loadFromData(const QByteArray& encoded)
     QBuffer buffer;
     buffer.setData(encoded);
     QImageReader reader(&buffer);
+    return loadFrom(reader);
+}
+
+// The picture's format comes from its content, whatever the file is called.
+bool ByteImage::loadFrom(QImageReader& reader)
+{
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     if (image.isNull() || !fits(image.width(), image.height()))

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRect>
 
+class QImageReader;
+
 class ByteImage
 {
 public:
@@ -69,6 +71,7 @@ public:
 
 private:
     static bool fits(qint64 width, qint64 height);
+    bool loadFrom(QImageReader& reader);
     qint64 pixelCount() const { return qint64(d_width) * d_height; }
     unsigned char* writable() { return reinterpret_cast<unsigned char*>(d_data.data()); }
 
