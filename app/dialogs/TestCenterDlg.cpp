@@ -88,13 +88,20 @@ TestCenterDlg::TestCenterDlg(QWidget* parent, const AppPath& path, bool firstSte
     addCloseButton({modeButton});
 }
 
-QWidget* TestCenterDlg::buildTargetPage(QWidget* tab)
+// Both pages: a column inside the pane's margin.
+QVBoxLayout* TestCenterDlg::pageBox(QWidget* page)
 {
-    auto* page = new QWidget(tab);
     auto* box = new QVBoxLayout(page);
     const int margin = scaled(s_paneMargin);
     box->setContentsMargins(margin, margin, margin, margin);
     box->setSpacing(scaled(10));
+    return box;
+}
+
+QWidget* TestCenterDlg::buildTargetPage(QWidget* tab)
+{
+    auto* page = new QWidget(tab);
+    QVBoxLayout* box = pageBox(page);
 
     box->addWidget(new QLabel(tr("Ihr Dorvex II übermittelt die eingelesene Codierzeile im gewünschten Datenformat an "
                                  "Ihre\nFinanzsoftware (z.B. Sumvance) oder an Ihre E-Banking-Applikation."),
@@ -133,10 +140,7 @@ QWidget* TestCenterDlg::buildTargetPage(QWidget* tab)
 QWidget* TestCenterDlg::buildScanTestPage(QWidget* tab)
 {
     auto* page = new QWidget(tab);
-    auto* box = new QVBoxLayout(page);
-    const int margin = scaled(s_paneMargin);
-    box->setContentsMargins(margin, margin, margin, margin);
-    box->setSpacing(scaled(10));
+    QVBoxLayout* box = pageBox(page);
 
     auto* grid = new QGridLayout();
     grid->setContentsMargins(0, 0, 0, 0);

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedLayout;
+class QVBoxLayout;
 
 class TestCenterDlg : public MainWindow
 {
@@ -58,6 +59,7 @@ public slots:
     void handleFertig();
 
 private:
+    QVBoxLayout* pageBox(QWidget* page);
     QWidget* buildTargetPage(QWidget* tab);
     QWidget* buildScanTestPage(QWidget* tab);
     void succeed(const QString& account, const QString& reference, const QString& amount);
