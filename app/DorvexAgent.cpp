@@ -101,6 +101,18 @@ template <typename Run> auto DorvexAgent::modal(Run run) -> decltype(run())
     return run();
 }
 
+template <typename Run> auto DorvexAgent::inFront(Run run) -> decltype(run())
+{
+    rememberFront();
+    raise();
+    struct Restore
+    {
+        DorvexAgent* agent;
+        ~Restore() { agent->restoreFront(); }
+    } restore{this};
+    return modal(run);
+}
+
 DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWindow(nullptr)
 {
     s_instance = this;
@@ -785,6 +797,11 @@ void DorvexAgent::showNoPaymentSoftware()
         this, [this] { runSettingsDlg(SettingsDlg::BankingSection); }, Qt::QueuedConnection);
 }
 
+void DorvexAgent::showEngineError()
+{
+    inFront([&] { return MyMessageBox::information(dialogParent(), tr("Dorvex"), d_paramEngine->errorText()); });
+}
+
 void DorvexAgent::showInternalError()
 {
     raise();
@@ -806,21 +823,15 @@ void DorvexAgent::executeQrCode(const QString& text, const QImage& img)
         if (d_settings->okImageOn()) {
             // The queued keystrokes are typed now, before the dialog takes the focus.
             QCoreApplication::processEvents();
-            rememberFront();
-            raise();
             QrCodeSuccessDlg dlg(dialogParent());
             dlg.setResult(text, img);
-            modal([&] { return dlg.exec(); });
-            restoreFront();
+            inFront([&] { return dlg.exec(); });
         }
         break;
     case 1:
     case 2:
         signalResult(false, img, text);
-        rememberFront();
-        raise();
-        modal([&] { return MyMessageBox::information(dialogParent(), tr("Dorvex"), d_paramEngine->errorText()); });
-        restoreFront();
+        showEngineError();
         break;
     case 3:
     case 4:
@@ -846,25 +857,19 @@ void DorvexAgent::executeCodeline(const QString& firstLine, const QImage& img)
             // A line the user had to correct needs no confirmation.
             if (attempt == 0 && d_settings->okImageOn()) {
                 QCoreApplication::processEvents();
-                rememberFront();
-                raise();
                 CodelineSuccessDlg dlg(dialogParent());
                 dlg.setResult(line, img);
-                modal([&] { return dlg.exec(); });
-                restoreFront();
+                inFront([&] { return dlg.exec(); });
             }
             return;
         case 1:
         case 2: {
             signalResult(false, img, line);
             if (line.isEmpty()) {
-                rememberFront();
-                raise();
-                modal([&] {
+                inFront([&] {
                     return MyMessageBox::information(dialogParent(), tr("Dorvex"),
                                                      tr("Sie haben keine Codierzeile eingelesen."));
                 });
-                restoreFront();
                 return;
             }
             if (!d_settings->failImageOn())
@@ -874,17 +879,12 @@ void DorvexAgent::executeCodeline(const QString& firstLine, const QImage& img)
                 return;
             }
             ++attempt;
-            rememberFront();
-            raise();
             CodelineErrorDlg dlg(dialogParent(), attempt);
             dlg.setText(line);
             dlg.setImage(img);
-            if (modal([&] { return dlg.exec(); }) != QDialog::Accepted) {
-                restoreFront();
+            if (inFront([&] { return dlg.exec(); }) != QDialog::Accepted)
                 return;
-            }
             line = dlg.getText();
-            restoreFront();
             break;
         }
         case 3:
@@ -906,12 +906,9 @@ void DorvexAgent::executeIban(const QString& iban, const QImage& img)
         playSound(false);
         if (d_settings->failImageOn()) {
             QCoreApplication::processEvents();
-            rememberFront();
-            raise();
             CodelineSuccessDlg dlg(dialogParent());
             dlg.setResult(QStringLiteral("----"), img);
-            modal([&] { return dlg.exec(); });
-            restoreFront();
+            inFront([&] { return dlg.exec(); });
         }
         return;
     }
@@ -924,20 +921,14 @@ void DorvexAgent::executeIban(const QString& iban, const QImage& img)
     }
     signalResult(code == 0, img, iban);
     if (code != 0) {
-        rememberFront();
-        raise();
-        modal([&] { return MyMessageBox::information(dialogParent(), tr("Dorvex"), d_paramEngine->errorText()); });
-        restoreFront();
+        showEngineError();
         return;
     }
     if (d_settings->okImageOn()) {
         QCoreApplication::processEvents();
-        rememberFront();
-        raise();
         CodelineSuccessDlg dlg(dialogParent());
         dlg.setResult(iban, img);
-        modal([&] { return dlg.exec(); });
-        restoreFront();
+        inFront([&] { return dlg.exec(); });
     }
 }
 

@@ -172,6 +172,10 @@ private:
     void restoreFront();
     // Runs a modal dialog or box with d_busy set.
     template <typename Run> auto modal(Run run) -> decltype(run());
+    // Runs a result dialog or box modally in front, then gives the focus back to the application that
+    // had it (normally the payment software).
+    template <typename Run> auto inFront(Run run) -> decltype(run());
+    void showEngineError();
     // True when the engine holds the script of the payment software `name`, loaded without error.
     bool holdsScriptOf(const QByteArray& name) const;
     void showNoPaymentSoftware();
