@@ -42,6 +42,7 @@
 #include <QTimerEvent>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 
 const QString s_versionPostfix;
 
@@ -180,15 +181,14 @@ DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWind
     updateBanken();
     setCentralWidget(central);
 
-    // The first dialog opens once the event loop runs, after start-up has finished.
+    // The first dialog opens once the event loop runs, after start-up has finished. A file named on
+    // the command line waits for it: its keystrokes need the payment software the user picks there.
     if (!d_settings->testCenterDone())
-        QMetaObject::invokeMethod(
-            this, [this] { runTestcenterDlg(true); }, Qt::QueuedConnection);
+        queueFirstDialog([this] { runTestcenterDlg(true); });
     else if (!d_settings->currentBankName().isEmpty())
         setTargetApplication();
     else
-        QMetaObject::invokeMethod(
-            this, [this] { runSettingsDlg(SettingsDlg::BankingSection); }, Qt::QueuedConnection);
+        queueFirstDialog([this] { runSettingsDlg(SettingsDlg::BankingSection); });
 
     auto* reload = new QShortcut(QKeySequence(tr("CTRL+SHIFT+R")), this);
     connect(reload, &QShortcut::activated, this, &DorvexAgent::notifyConfigChanged);
@@ -205,9 +205,44 @@ DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWind
 
     if (!d_deviceManager->initialize()) {
         d_busy = true;
-        MyMessageBox::critical(this, tr("Dorvex"), d_deviceManager->errorText());
+        MyMessageBox::critical(dialogParent(), tr("Dorvex"), d_deviceManager->errorText());
         d_busy = false;
     }
+}
+
+void DorvexAgent::queueFirstDialog(std::function<void()> run)
+{
+    d_firstDialogPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+            // The dialog takes the focus from the application the user started us from; a file named
+            // on the command line is typed there afterwards.
+            rememberFront();
+            run();
+            d_firstDialogPending = false;
+            readStartFile();
+        },
+        Qt::QueuedConnection);
+}
+
+void DorvexAgent::scanFileAtStart(const QString& path)
+{
+    d_startFile = path;
+    if (!d_firstDialogPending)
+        readStartFile();
+}
+
+void DorvexAgent::readStartFile()
+{
+    if (d_startFile.isEmpty())
+        return;
+    const QString path = d_startFile;
+    d_startFile.clear();
+    if (d_firstDialogPending)
+        return;
+    restoreFront();
+    d_deviceManager->loadFromFile(path);
 }
 
 DorvexAgent::~DorvexAgent()
@@ -463,6 +498,11 @@ bool DorvexAgent::setTargetApplication()
     switch (code) {
     case 3:
     case 4:
+        // Once per start and name: a user who keeps the name (the configuration may come back) is not
+        // asked again each time the settings close.
+        if (d_reportedMissingSoftware == name)
+            return false;
+        d_reportedMissingSoftware = name;
         raise();
         modal([&] {
             return MyMessageBox::critical(dialogParent(), tr("Dorvex"),
@@ -470,8 +510,7 @@ bool DorvexAgent::setTargetApplication()
                                              "vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus.")
                                               .arg(QString::fromLatin1(name)));
         });
-        QMetaObject::invokeMethod(
-            this, [this] { runSettingsDlg(SettingsDlg::BankingSection); }, Qt::QueuedConnection);
+        queueFirstDialog([this] { runSettingsDlg(SettingsDlg::BankingSection); });
         return false;
     case 2:
     case 5:
@@ -712,7 +751,8 @@ void DorvexAgent::handlePenAvailable(bool yes, QByteArray sn)
 
 void DorvexAgent::handleCriticalMsg(QString title, QString text)
 {
-    modal([&] { return MyMessageBox::critical(this, title, text); });
+    // The controller's own window is hidden in tray mode: the box centres on the screen then.
+    modal([&] { return MyMessageBox::critical(dialogParent(), title, text); });
 }
 
 void DorvexAgent::handleScanning(bool on)

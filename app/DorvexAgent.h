@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <functional>
 #include <memory>
 
 class DeviceManager;
@@ -58,6 +59,9 @@ public:
     void enableAll(bool on);
     // Opens the tray popup, or closes it when it is open.
     void activateMenu();
+
+    // Reads the file named on the command line: at once, or after the first dialog when one is due.
+    void scanFileAtStart(const QString& path);
 
     // Loads the script of the active payment software; false when a configuration error was reported.
     bool setTargetApplication();
@@ -175,6 +179,9 @@ private:
     // Runs a result dialog or box modally in front, then gives the focus back to the application that
     // had it (normally the payment software).
     template <typename Run> auto inFront(Run run) -> decltype(run());
+    // The first dialog, queued until the event loop runs; the start file is read after it.
+    void queueFirstDialog(std::function<void()> run);
+    void readStartFile();
     void showEngineError();
     // True when the engine holds the script of the payment software `name`, loaded without error.
     bool holdsScriptOf(const QByteArray& name) const;
@@ -210,6 +217,10 @@ private:
     bool d_busy = false;
     bool d_scanFromFileAllowed = false;
     int d_blockDepth = 0;
+    bool d_firstDialogPending = false;
+    QString d_startFile;
+    // The missing payment software already reported in this run.
+    QByteArray d_reportedMissingSoftware;
     // Fixed at construction: a desktop with a system tray gets the icon and popup, others the window.
     bool d_trayMode = false;
 

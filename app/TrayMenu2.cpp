@@ -196,9 +196,20 @@ void TrayMenu2::setBanksMenu(const QList<QAction*>& actions)
     updateText(d_banksMenu, 0);
 }
 
+QString TrayMenu2::placeholderText()
+{
+    return tr("Keine Auswahl");
+}
+
+bool TrayMenu2::showsPlaceholder(int row) const
+{
+    return row == 0 && rowText(0).isEmpty();
+}
+
 QString TrayMenu2::paintedRowText(int row) const
 {
-    return fontMetrics().elidedText(rowText(row), Qt::ElideRight, scaled(kTextWidth));
+    const QString text = showsPlaceholder(row) ? placeholderText() : rowText(row);
+    return fontMetrics().elidedText(text, Qt::ElideRight, scaled(kTextWidth));
 }
 
 QAction* TrayMenu2::rowAction(int row) const
@@ -239,7 +250,7 @@ void TrayMenu2::paintEvent(QPaintEvent*)
     for (int i = 0; i < kRowCount; ++i) {
         const QRect row = itemToRect(i);
         const bool highlighted = i == d_hovered || i == d_openRow;
-        const bool greyFileRow = i == 1 && !scanFromFileUsable();
+        const bool greyFileRow = (i == 1 && !scanFromFileUsable()) || showsPlaceholder(i);
         bool blue = false;
         if (highlighted) {
             blue = !greyFileRow;
@@ -255,7 +266,7 @@ void TrayMenu2::paintEvent(QPaintEvent*)
         p.drawText(QRect(scaled(kTextX), row.top(), scaled(kTextWidth), rowHeight),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, paintedRowText(i));
 
-        if (i == 0) {
+        if (i == 0 && !d_banksMenu->isEmpty()) {
             const QPixmap arrow = trayPixmap(d_openRow == 0 ? "tray-popdown" : "tray-popup", d_hovered == 0);
             p.drawPixmap(scaled(kArrowX), row.top() + (rowHeight - arrow.height()) / 2, arrow);
         }
@@ -316,7 +327,8 @@ void TrayMenu2::mousePressEvent(QMouseEvent* event)
     }
     d_pressed = true;
     d_hovered = static_cast<signed char>(posToItem(event->pos()));
-    if (d_hovered == 0) {
+    // With no payment software named there is nothing to choose from: no sub-menu.
+    if (d_hovered == 0 && !d_banksMenu->isEmpty()) {
         QPointer<TrayMenu2> self(this);
         QAction* chosen = execMenu(d_banksMenu, 0);
         if (!self)

@@ -53,6 +53,8 @@ public:
     int scaled(int v) const;
 
     QString rowText(int row) const { return row >= 0 && row < kRowCount ? d_texts[row] : QString(); }
+    // What row 0 shows, greyed, while no payment software is chosen.
+    static QString placeholderText();
     // The row text as painted: elided at the right to the text column's width.
     QString paintedRowText(int row) const;
     int hoveredRow() const { return d_hovered; }
@@ -71,6 +73,7 @@ protected:
 private:
     QAction* rowAction(int row) const;
     bool scanFromFileUsable() const;
+    bool showsPlaceholder(int row) const;
 
     QString d_texts[kRowCount];
     signed char d_hovered = -1;

@@ -20,10 +20,10 @@ int main(int argc, char** argv)
     auto agent = std::make_unique<DorvexAgent>();
     startup.startSplashTimer();
 
-    // A file named on the command line is read now; its result is dispatched before the loop starts and
-    // its keystrokes are typed once the loop runs.
+    // A file named on the command line is read now, or after the first dialog when one is due (its
+    // keystrokes need a payment software); they are typed once the loop runs.
     if (QCoreApplication::arguments().size() > 1)
-        agent->d_deviceManager->loadFromFile(Startup::fileArgument(QCoreApplication::arguments()));
+        agent->scanFileAtStart(Startup::fileArgument(QCoreApplication::arguments()));
 
     const int result = app.exec();
     // The controller goes first: its destructor stops the reader.

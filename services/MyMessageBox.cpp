@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -132,6 +133,12 @@ void MyMessageBox::setText(const QString& text, Qt::TextFormat format)
 void MyMessageBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // A box without a shown parent (a tray program has no window) stands in the middle of the screen.
+    if (!parentWidget() || !parentWidget()->isVisible()) {
+        const QRect avail = screen()->availableGeometry();
+        const QRect frame = frameGeometry();
+        move(avail.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
     // Messages often arrive while another application is in front.
     activateWindow();
     raise();

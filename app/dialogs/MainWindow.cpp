@@ -57,7 +57,8 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent), d_tabs(nullptr), d_sc
     connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
 
     d_tabs = new QTabWidget(this);
-    d_tabs->setGeometry(scaled(kSideMargin), scaled(kTabsTop), w - scaled(2 * kSideMargin), scaled(kTabsHeight));
+    const int tabsHeight = std::min(scaled(kTabsHeight), barTop() - scaled(kTabsTop));
+    d_tabs->setGeometry(scaled(kSideMargin), scaled(kTabsTop), w - scaled(2 * kSideMargin), tabsHeight);
     d_tabs->setFont(demiBold(font()));
 }
 
@@ -83,10 +84,15 @@ int MainWindow::tabWidth() const
     return d_tabs->width();
 }
 
+int MainWindow::barTop() const
+{
+    return std::min(scaled(kBarTop), height() - scaled(kFooterHeight) - scaled(kBarHeight));
+}
+
 QHBoxLayout* MainWindow::buttonBar()
 {
     auto* bar = new QFrame(this);
-    bar->setGeometry(scaled(kSideMargin), scaled(kBarTop), width() - scaled(2 * kSideMargin), scaled(kBarHeight));
+    bar->setGeometry(scaled(kSideMargin), barTop(), width() - scaled(2 * kSideMargin), scaled(kBarHeight));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(scaled(kButtonSpacing));
@@ -121,7 +127,7 @@ void MainWindow::addOkCancelButtons()
     connect(cancel, &QPushButton::clicked, this, &MainWindow::onCanceled);
 }
 
-void MainWindow::addCloseButton(const QList<QPushButton*>& extra)
+QPushButton* MainWindow::addCloseButton(const QList<QPushButton*>& extra)
 {
     QHBoxLayout* row = buttonBar();
     QPushButton* close = barButton(tr("Close"));
@@ -139,6 +145,7 @@ void MainWindow::addCloseButton(const QList<QPushButton*>& extra)
     row->addSpacing(scaled(s_paneMargin));
 
     connect(close, &QPushButton::clicked, this, &MainWindow::onCanceled);
+    return close;
 }
 
 void MainWindow::onAccepted()

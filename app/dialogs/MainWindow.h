@@ -29,7 +29,8 @@ public:
 
     // Exactly one of the two bars, built last by the derived dialog's constructor.
     void addOkCancelButtons();
-    void addCloseButton(const QList<QPushButton*>& extra);
+    // Returns the Close button, the default one.
+    QPushButton* addCloseButton(const QList<QPushButton*>& extra);
 
     int tabWidth() const;
 
@@ -53,6 +54,9 @@ protected:
     float d_scale;
 
 private:
+    // Top of the button bar: its place in the design, or higher on a screen too low for the frame, so
+    // that it never covers the footer.
+    int barTop() const;
     QHBoxLayout* buttonBar();
     QPushButton* barButton(const QString& text);
 };

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -40,6 +41,14 @@ QrCodeSuccessDlg::QrCodeSuccessDlg(QWidget* parent) : QDialog(parent), d_imageLa
     resultdlg::closeRow(this, box, s);
 }
 
+namespace {
+
+// Room kept for the window manager's title bar and border, at 96 dpi: the frame is unknown until the
+// dialog is shown.
+const int kWindowFrameAllowance = 40;
+
+} // namespace
+
 void QrCodeSuccessDlg::setResult(const QString& text, const QImage& image)
 {
     for (QLineEdit* field : d_fields) {
@@ -48,35 +57,56 @@ void QrCodeSuccessDlg::setResult(const QString& text, const QImage& image)
     }
     d_noteLabel->hide();
 
-    if (image.width() > resultdlg::kImageWidth)
-        d_imageLabel->setPixmap(resultdlg::toStandardWidth(image));
-    else
-        d_imageLabel->setPixmap(QPixmap::fromImage(image));
-
-    // The two notes have no entries in the translation tables: they stay German.
     if (text.isEmpty()) {
         d_noteLabel->setText(QStringLiteral("Der QR Code war nicht lesbar!"));
         d_noteLabel->show();
-        return;
+    } else {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        if (text.endsWith(QLatin1Char('\n')))
+            lines.removeLast();
+
+        const int shown = std::min(kFieldCount, static_cast<int>(lines.size()));
+        for (int i = 0; i < shown; ++i) {
+            // simplified() also drops the carriage return of a CR LF line end.
+            d_fields[i]->setText(lines[i].simplified());
+            d_fields[i]->setCursorPosition(0); // a line longer than its field shows its beginning
+            d_fields[i]->show();
+        }
+
+        if (lines.size() > kFieldCount) {
+            d_noteLabel->setText(tr("Nicht alle Datenfelder konnten dargestellt werden!"));
+            d_noteLabel->show();
+            qDebug().noquote() << "QrCodeSuccessDlg::setResult: not all fields shown" << text;
+        }
     }
 
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        lines.removeLast();
+    QPixmap picture;
+    if (image.width() > resultdlg::kImageWidth)
+        picture = resultdlg::toStandardWidth(image);
+    else
+        picture = QPixmap::fromImage(image);
+    d_imageLabel->setPixmap(fitToScreen(picture));
+}
 
-    const int shown = std::min(kFieldCount, static_cast<int>(lines.size()));
-    for (int i = 0; i < shown; ++i) {
-        // simplified() also drops the carriage return of a CR LF line end.
-        d_fields[i]->setText(lines[i].simplified());
-        d_fields[i]->setCursorPosition(0); // a line longer than its field shows its beginning
-        d_fields[i]->show();
-    }
-
-    if (lines.size() > kFieldCount) {
-        d_noteLabel->setText(QStringLiteral("Nicht alle Datenfelder konnten dargestellt werden!"));
-        d_noteLabel->show();
-        qDebug().noquote() << "QrCodeSuccessDlg::setResult: not all fields shown" << text;
-    }
+QPixmap QrCodeSuccessDlg::fitToScreen(const QPixmap& picture)
+{
+    // A whole page is taller than a screen: the picture shrinks so that the fields and Close stay
+    // on the screen.
+    if (picture.isNull())
+        return picture;
+    d_imageLabel->clear();
+    layout()->activate();
+    const QSize rest = sizeHint();
+    const QRect avail = screen()->availableGeometry();
+    const float s = resultdlg::scaleOf(this);
+    const int roomHeight = avail.height() - rest.height() - resultdlg::scaled(kWindowFrameAllowance, s);
+    const QMargins margins = layout()->contentsMargins();
+    const int roomWidth =
+        avail.width() - resultdlg::scaled(kWindowFrameAllowance, s) - margins.left() - margins.right();
+    if (picture.height() <= roomHeight && picture.width() <= roomWidth)
+        return picture;
+    return picture.scaled(std::max(1, roomWidth), std::max(1, roomHeight), Qt::KeepAspectRatio,
+                          Qt::SmoothTransformation);
 }
 
 void QrCodeSuccessDlg::showEvent(QShowEvent* event)

@@ -7,6 +7,7 @@
 class QImage;
 class QLabel;
 class QLineEdit;
+class QPixmap;
 class QShowEvent;
 
 class QrCodeSuccessDlg : public QDialog
@@ -29,6 +30,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The picture, shrunk where needed so that the whole dialog fits the screen's free area.
+    QPixmap fitToScreen(const QPixmap& picture);
+
     QList<QLineEdit*> d_fields;
     QLabel* d_imageLabel;
     QLabel* d_noteLabel;

@@ -79,13 +79,25 @@ TestCenterDlg::TestCenterDlg(QWidget* parent, const AppPath& path, bool firstSte
         d_fertig = new QPushButton(tr("Fertigstellen"));
         connect(d_fertig, &QPushButton::clicked, this, &TestCenterDlg::handleFertig);
         modeButton = d_fertig;
+        // The one thing to do here is to pick the payment software: the chooser starts with the focus.
+        d_targets->setFocus();
     } else {
         d_pages->addWidget(buildScanTestPage(tab));
         modeButton = new QPushButton(tr("Wiederholen"));
         connect(modeButton, &QPushButton::clicked, this, &TestCenterDlg::handleRepeat);
     }
     d_step = 1;
-    addCloseButton({modeButton});
+    QPushButton* close = addCloseButton({modeButton});
+    if (d_fertig) {
+        // Once a payment software is picked, Return means "done" and stores it; before that it closes.
+        auto followChoice = [this, close] {
+            if (!getTarget().isEmpty())
+                d_fertig->setDefault(true);
+            else
+                close->setDefault(true);
+        };
+        connect(d_targets, QOverload<int>::of(&QComboBox::currentIndexChanged), this, followChoice);
+    }
 }
 
 // Both pages: a column inside the pane's margin.

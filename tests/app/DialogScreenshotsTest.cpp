@@ -11,15 +11,21 @@
 #include "TestCenterDlg.h"
 #include "TestSupport.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -154,3 +160,118 @@ TEST_F(DialogScreenshots, TestCenterAndAboutBox)
 }
 
 } // namespace
+
+namespace {
+
+// How many pixels of two grabs of the same widget differ.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+} // namespace
+
+// Tab shows where it is: a focused button, check box, radio and chooser each look different from the
+// same control without the focus. The radios of empty payment-software rows have the disabled look.
+TEST_F(DialogScreenshots, KeyboardFocusAndDisabledRadiosAreVisible)
+{
+    QSettings().setValue("Config/DialogLang", int(QLocale::German));
+    Settings settings(nullptr);
+    const QString config = QString::fromLatin1(settings.d_appPath.configFilePath());
+    QDir().mkpath(QFileInfo(config).absolutePath());
+    QFile::remove(config);
+    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config));
+    settings.setBank(0, "Texteditor Kontrolle");
+    settings.setCurrentBank(0);
+
+    SettingsDlg dlg(nullptr, &settings, SettingsDlg::BankingSection);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+
+    QWidget* page = dlg.findChild<QTabWidget*>()->currentWidget();
+    const QList<QRadioButton*> radios = page->findChildren<QRadioButton*>();
+    ASSERT_GE(radios.size(), 2);
+    QRadioButton* enabledRadio = radios[0];
+    QRadioButton* disabledRadio = radios.last();
+    ASSERT_TRUE(enabledRadio->isEnabled());
+    ASSERT_FALSE(disabledRadio->isEnabled());
+    // An unchecked enabled radio beside a disabled one: the indicators differ.
+    QRadioButton probe(disabledRadio->text(), page);
+    probe.setGeometry(disabledRadio->geometry().translated(0, 0));
+    QImage enabledLook = probe.grab().toImage();
+    probe.hide();
+    EXPECT_GT(differingPixels(enabledLook, disabledRadio->grab().toImage()), 10);
+
+    QList<QWidget*> controls = {page->findChild<QComboBox*>(), enabledRadio};
+    for (QPushButton* b : dlg.findChildren<QPushButton*>())
+        controls << b;
+    for (QWidget* w : controls) {
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->metaObject()->className());
+        dlg.setFocus(); // away from the control
+        QTest::qWait(50);
+        const QImage without = w->grab().toImage();
+        w->setFocus(Qt::TabFocusReason);
+        QTest::qWait(50);
+        EXPECT_TRUE(w->hasFocus());
+        EXPECT_GT(differingPixels(without, w->grab().toImage()), 10);
+    }
+    dlg.findChildren<QPushButton*>().last()->setFocus(Qt::TabFocusReason);
+    shoot(dlg, "settings_banking_focus_on_ok");
+    dlg.hide();
+    QFile::remove(config);
+}
+
+// A QR-bill read from a whole A4 page: the dialog keeps to the screen's free area, Close included.
+TEST_F(DialogScreenshots, QrSuccessWithAPagePictureFitsTheScreen)
+{
+    const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(corpus.isEmpty());
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(QRect(1400, 2600, 800, 800), QImage(corpus.first().file));
+    QrCodeSuccessDlg qr(nullptr);
+    qr.setResult(QString::fromUtf8(corpus.first().payload), page);
+    qr.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&qr));
+    QTest::qWait(150);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(avail.contains(qr.frameGeometry())) << qr.frameGeometry().height() << " > " << avail.height();
+    QPushButton* close = qr.findChild<QPushButton*>();
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(avail.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
+    shoot(qr, "qr_success_a4_page");
+}
+
+// The file picker under the style sheet: its "Open" button, disabled until a file is chosen, is light
+// on the picker's white page with its text readable, not a dark block.
+TEST_F(DialogScreenshots, FilePickerOpenButtonIsDrawnLight)
+{
+    QTranslator qt;
+    ASSERT_TRUE(qt.load("qt_de", ":/Dorvex/translations"));
+    QCoreApplication::installTranslator(&qt);
+    QTemporaryDir empty;
+    QFileDialog picker(nullptr, "Select File to scan", empty.path(), "*.png *.jpg *.pdf");
+    picker.setOption(QFileDialog::DontUseNativeDialog);
+    picker.setFileMode(QFileDialog::ExistingFile); // as the scan-from-file command opens it
+    QPushButton* open = nullptr;
+    for (QPushButton* b : picker.findChildren<QPushButton*>())
+        if (b->text().remove('&') == QString::fromUtf8("Öffnen"))
+            open = b;
+    ASSERT_NE(open, nullptr);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    QTest::qWait(150);
+    ASSERT_FALSE(open->isEnabled());
+    const QImage look = open->grab().toImage();
+    EXPECT_GT(qGray(look.pixel(3, look.height() / 2)), 180);
+    shoot(picker, "file_picker");
+    QCoreApplication::removeTranslator(&qt);
+}

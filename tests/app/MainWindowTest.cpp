@@ -104,10 +104,13 @@ TEST(MainWindow, GeometryFollowsScaleAndScreen)
     EXPECT_EQ(dlg.maximumSize(), QSize(w, h));
     EXPECT_EQ(dlg.pos(), QPoint(avail.left() + (avail.width() - w) / 2, avail.top() + (avail.height() - h) / 2));
 
+    // On a screen lower than the frame the bar moves up above the footer and the tabs end above it.
+    const int barTop = std::min(MainWindow::scaled(640, s), h - MainWindow::scaled(60 + 70, s));
     QTabWidget* tabs = dlg.findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(tabs->geometry(), QRect(MainWindow::scaled(40, s), MainWindow::scaled(190, s),
-                                      w - MainWindow::scaled(80, s), MainWindow::scaled(450, s)));
+    EXPECT_EQ(tabs->geometry(),
+              QRect(MainWindow::scaled(40, s), MainWindow::scaled(190, s), w - MainWindow::scaled(80, s),
+                    std::min(MainWindow::scaled(450, s), barTop - MainWindow::scaled(190, s))));
     EXPECT_EQ(dlg.tabWidth(), w - MainWindow::scaled(80, s));
     EXPECT_EQ(tabs->font().weight(), 63);
     EXPECT_EQ(tabs->count(), 2);
@@ -117,8 +120,9 @@ TEST(MainWindow, GeometryFollowsScaleAndScreen)
 
     QFrame* bar = barOf(dlg);
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->geometry(), QRect(MainWindow::scaled(40, s), MainWindow::scaled(640, s),
-                                     w - MainWindow::scaled(80, s), MainWindow::scaled(70, s)));
+    EXPECT_EQ(bar->geometry(),
+              QRect(MainWindow::scaled(40, s), barTop, w - MainWindow::scaled(80, s), MainWindow::scaled(70, s)));
+    EXPECT_LE(bar->geometry().bottom(), h - MainWindow::scaled(60, s) - 1);
 }
 
 TEST(MainWindow, OkCancelBar)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -140,11 +141,15 @@ TEST(QrCodeSuccessDlg, EmptyPayloadShowsTheUnreadableNoteWithTheImage)
 // The QR dialog only ever shrinks a slip; the code-line dialogs always show it 800 pixels wide.
 TEST(ResultDialogs, ImageWidths)
 {
+    // The QR dialog also keeps to the screen (the test's screen is only 800 pixels wide, less than the
+    // dialog with a slip at the standard width).
     QrCodeSuccessDlg qr(nullptr);
-    qr.setResult("SPC", slip(600, 300));
-    EXPECT_EQ(qr.imageLabel()->pixmap(Qt::ReturnByValue).size(), QSize(600, 300));
-    qr.setResult("SPC", slip(1600, 900));
-    EXPECT_EQ(qr.imageLabel()->pixmap(Qt::ReturnByValue).size(), QSize(800, 450));
+    qr.setResult("SPC", slip(600, 150));
+    EXPECT_EQ(qr.imageLabel()->pixmap(Qt::ReturnByValue).size(), QSize(600, 150));
+    qr.setResult("SPC", slip(1600, 400));
+    const QSize wide = qr.imageLabel()->pixmap(Qt::ReturnByValue).size();
+    EXPECT_LE(wide.width(), 800);
+    EXPECT_NEAR(wide.height(), wide.width() / 4, 1);
 
     CodelineSuccessDlg ok(nullptr);
     ok.setResult("0100000124004>", slip(600, 300));
@@ -265,5 +270,50 @@ TEST(ResultDialogs, ExecResults)
         if (error != nullptr && c.expected == QDialog::Accepted) {
             EXPECT_EQ(error->getText(), "0100000124004>12");
         }
+    }
+}
+
+// A whole A4 page is taller than any screen: the picture shrinks, keeping its proportions, so that the
+// dialog with its fields and Close fits the screen's free area.
+TEST(QrCodeSuccessDlg, PagePictureShrinksToFitTheScreen)
+{
+    QrCodeSuccessDlg qr(nullptr);
+    qr.setResult("SPC\n0200\n1\nCH4431999123000889012", slip(2480, 3508));
+    const QSize picture = qr.imageLabel()->pixmap(Qt::ReturnByValue).size();
+    EXPECT_LT(picture.height(), 3508);
+    EXPECT_NEAR(picture.width() * 3508.0 / 2480.0, picture.height(), 2);
+    qr.adjustSize();
+    const QRect avail = qr.screen()->availableGeometry();
+    EXPECT_LE(qr.height(), avail.height());
+    EXPECT_LE(picture.width(), avail.width());
+    EXPECT_TRUE(qr.fields()[3]->isVisibleTo(&qr));
+    EXPECT_NE(buttonNamed(qr, "Close"), nullptr);
+}
+
+// The note about fields left out speaks the user's language.
+TEST(QrCodeSuccessDlg, NoteAboutFieldsLeftOutIsTranslated)
+{
+    const struct
+    {
+        const char* lang;
+        QString note;
+    } cases[] = {
+        {"de", QString::fromUtf8("Nicht alle Datenfelder konnten dargestellt werden!")},
+        {"en", "Not all data fields could be shown!"},
+        {"fr", QString::fromUtf8("Tous les champs de données n'ont pas pu être affichés!")},
+        {"it", QString::fromUtf8("Non è stato possibile visualizzare tutti i campi dati!")},
+    };
+    QString payload;
+    for (int i = 0; i < 14; ++i)
+        payload += QStringLiteral("line %1\n").arg(i);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        QTranslator own;
+        ASSERT_TRUE(own.load(QString("dorvex_%1").arg(c.lang), ":/Dorvex/translations"));
+        QCoreApplication::installTranslator(&own);
+        QrCodeSuccessDlg qr(nullptr);
+        qr.setResult(payload, QImage());
+        QCoreApplication::removeTranslator(&own);
+        EXPECT_EQ(qr.noteLabel()->text(), c.note);
     }
 }

@@ -97,6 +97,7 @@ TEST(Resources, EveryImageLoadsAtItsSize)
         {":/qss_icons/rc/checkbox_unchecked.png", 18, 18},
         {":/qss_icons/rc/checkbox_checked.png", 18, 18},
         {":/qss_icons/rc/checkbox_checked_disabled.png", 18, 18},
+        {":/qss_icons/rc/checkbox_unchecked_disabled.png", 18, 18},
         {":/qss_icons/rc/arrow-down.png", 14, 14},
         {":/qss_icons/rc/arrow-up.png", 14, 14},
     };
@@ -116,6 +117,14 @@ TEST(Resources, EveryImageLoadsAtItsSize)
     EXPECT_FALSE(splash.hasAlphaChannel() && splash.pixelColor(0, 0).alpha() < 255);
     EXPECT_EQ(splash.pixelColor(10, 200), QColor(Qt::black));
     EXPECT_EQ(splash.pixelColor(10, 235), QColor(Qt::black));
+
+    // The payment-part picture's receipt title ends before the dashed cut at 30 % of the width: the
+    // columns just left of the cut are blank paper in the title's band.
+    const QImage bill(":/Dorvex/images/qr-rechnung.png");
+    const int cut = int(bill.width() * 0.3);
+    for (int x = cut - 3; x < cut; ++x)
+        for (int y = 4; y < 18; ++y)
+            EXPECT_GT(qGray(bill.pixel(x, y)), 200) << x << "," << y;
 }
 
 TEST(Translations, EveryTableLoadsAndTranslates)

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -229,6 +230,40 @@ TEST_F(TestCenterTest, FirstStepsAsksForThePaymentSoftware)
     box->setCurrentIndex(box->findText("Zahlprogramm Klassik"));
     emit box->activated(box->currentIndex());
     EXPECT_EQ(dlg.helpFile(), d_path->defaultHelpPath());
+}
+
+// First steps starts with the focus in the chooser. Return closes while nothing is chosen; once a
+// payment software is chosen it finishes, as "Fertigstellen" does; Escape still closes without it.
+TEST_F(TestCenterTest, ReturnFinishesFirstStepsOnceAChoiceIsMade)
+{
+    struct Case
+    {
+        const char* choice;
+        Qt::Key key;
+        int result;
+    };
+    const Case cases[] = {
+        {"", Qt::Key_Return, QDialog::Rejected},
+        {"Texteditor Kontrolle", Qt::Key_Return, QDialog::Accepted},
+        {"Texteditor Kontrolle", Qt::Key_Enter, QDialog::Accepted},
+        {"Texteditor Kontrolle", Qt::Key_Escape, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + " " + QKeySequence(c.key).toString().toStdString());
+        TestCenterDlg dlg(nullptr, *d_path, true);
+        QComboBox* box = dlg.targets();
+        QTimer::singleShot(0, &dlg, [&] {
+            EXPECT_EQ(dlg.focusWidget(), box);
+            // The user picks with the keyboard: the first letters select the entry.
+            if (*c.choice)
+                QTest::keyClicks(box, "Tex");
+            EXPECT_EQ(box->currentText(), c.choice);
+            QTest::keyClick(box, c.key);
+        });
+        QTimer::singleShot(5000, &dlg, [&] { dlg.done(-1); });
+        EXPECT_EQ(dlg.exec(), c.result);
+        EXPECT_EQ(dlg.getTarget(), c.choice);
+    }
 }
 
 TEST_F(TestCenterTest, CloseRejects)

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "TrayMenu2.h"
 
 #include <QAction>
@@ -414,4 +415,40 @@ TEST(TrayMenu, DeletingThePopupEndsExec)
     QTimer::singleShot(0, [tray] { delete tray; });
     tray->exec(screenTopLeft() + QPoint(20, 20));
     SUCCEED();
+}
+
+// With no payment software chosen, row 0 shows its placeholder in grey and a click on it opens no
+// sub-menu: there is nothing to choose from.
+TEST(TrayMenu, NoPaymentSoftwareShowsThePlaceholderAndNoSubMenu)
+{
+    RowActions actions;
+    BankActions banks({"", "", ""}, -1);
+    TrayMenu2 tray;
+    actions.handTo(tray);
+    tray.setBanksMenu(banks.list);
+    EXPECT_TRUE(tray.banksMenu()->isEmpty());
+    EXPECT_EQ(tray.rowText(0), "");
+    EXPECT_EQ(tray.paintedRowText(0), TrayMenu2::placeholderText());
+    EXPECT_EQ(TrayMenu2::placeholderText(), QString::fromUtf8("Keine Auswahl"));
+
+    QImage shot;
+    bool subMenuSeen = false;
+    runPopup(tray, screenTopLeft() + QPoint(20, 20), [&] {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { subMenuSeen |= tray.banksMenu()->isVisible(); });
+        watch.start(5);
+        QTest::mouseClick(&tray, Qt::LeftButton, {}, rowCentre(tray, 0));
+        QTest::qWait(100);
+        EXPECT_EQ(tray.openRow(), -1);
+        EXPECT_TRUE(tray.isVisible());
+        sendMove(&tray, tray.itemToRect(6).center());
+        shot = tray.grab().toImage();
+        tray.hide();
+    });
+    EXPECT_FALSE(subMenuSeen);
+    const QRect placeholder = textArea(tray, 0, shot.devicePixelRatio());
+    EXPECT_GT(brightest(shot, placeholder), 60);  // drawn
+    EXPECT_LT(brightest(shot, placeholder), 200); // greyed
+    shot.save(testsupport::artifactsDir() +
+              QStringLiteral("/tray_no_payment_software_%1dpi.png").arg(tray.logicalDpiY()));
 }

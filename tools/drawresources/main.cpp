@@ -3,6 +3,7 @@
 // The output is committed; run tools/draw-resources after changing a picture here.
 #include <QDir>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -223,8 +224,15 @@ void qrBill(QPainter& p, QRectF r)
     p.setPen(QPen(QColor("#999999"), 1, Qt::DashLine));
     p.drawLine(QPointF(r.width() * 0.3, 0), QPointF(r.width() * 0.3, r.height()));
     p.setPen(kBlack);
+    // The receipt's title is as wide as its part allows: the bold 9-pixel face would run past the cut.
+    const QString receipt = QStringLiteral("Empfangsschein");
+    const qreal receiptWidth = r.width() * 0.3 - 10;
+    qreal size = 9;
+    while (size > 5 && QFontMetricsF(font(size, QFont::Bold)).horizontalAdvance(receipt) > receiptWidth)
+        size -= 0.5;
+    p.setFont(font(size, QFont::Bold));
+    p.drawText(QRectF(6, 4, receiptWidth, 14), Qt::AlignLeft | Qt::AlignVCenter, receipt);
     p.setFont(font(9, QFont::Bold));
-    p.drawText(QRectF(6, 4, 70, 14), "Empfangsschein");
     p.drawText(QRectF(r.width() * 0.3 + 6, 4, 100, 14), "Zahlteil");
     // QR code with its Swiss cross
     QRectF qr(r.width() * 0.3 + 8, 24, 64, 64);
@@ -404,6 +412,7 @@ int main(int argc, char** argv)
     checkbox("checkbox_unchecked.png", false, kAccent);
     checkbox("checkbox_checked.png", true, kAccent);
     checkbox("checkbox_checked_disabled.png", true, QColor("#76797C"));
+    checkbox("checkbox_unchecked_disabled.png", false, QColor("#76797C"));
     auto arrow = [](const QString& name, bool down) {
         draw(g_rc, name, 14, 14, [&](QPainter& p, QRectF) {
             p.setPen(Qt::NoPen);

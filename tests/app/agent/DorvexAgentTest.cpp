@@ -688,3 +688,70 @@ TEST_F(Agent, DeviceMessageBoxDropsResults)
     EXPECT_EQ(typedText(*events), "");
     EXPECT_FALSE(agent.signalsBlocked());
 }
+
+// First start with a file named on the command line: the first-use dialog comes first and alone; the
+// file is read after it, into the payment software chosen there. Cancelled, the file ends in the one
+// box about the missing payment software, which closes, and nothing is typed.
+TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
+{
+    const QString bill = testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png";
+    const QByteArray payload =
+        testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt");
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "chosen" : "cancelled");
+        storeChoice(false, "");
+        catcher().onOpen = [&](QWidget* w) {
+            auto* dlg = qobject_cast<TestCenterDlg*>(w);
+            if (!dlg || !choose)
+                return false;
+            dlg->targets()->setCurrentText(QString::fromLatin1(kEditor));
+            dlg->handleFertig();
+            return true;
+        };
+        {
+            DorvexAgent agent(&keyboard, &focus);
+            agent.setSoundPlayer(&sounds);
+            QSignalSpy keys(agent.paramEngine(), &ParamEngine::emitKeyEvent);
+            focus.setFront(71);
+            agent.scanFileAtStart(bill);
+            EXPECT_EQ(keys.size(), 0); // nothing before the first dialog has run
+            EXPECT_TRUE(QTest::qWaitFor([&] { return catcher().seen.size() >= (choose ? 1 : 2); }, 10000));
+            QTest::qWait(100);
+            if (choose) {
+                EXPECT_EQ(catcher().classNames(), QStringList({"TestCenterDlg"}));
+                EXPECT_EQ(typedText(keys), editorControlText(payload));
+                // The keystrokes go to the application that was in front when the program started.
+                EXPECT_EQ(focus.events().last(), (RecordingFocusLayer::Event{RecordingFocusLayer::Event::Restore, 71}));
+            } else {
+                ASSERT_GE(catcher().seen.size(), 2);
+                EXPECT_EQ(catcher().classNames().mid(0, 2), QStringList({"TestCenterDlg", "MyMessageBox"}));
+                EXPECT_EQ(catcher().classNames().count("MyMessageBox"), 1);
+                EXPECT_EQ(typedText(keys), "");
+            }
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// A stored payment software that the configuration no longer lists is reported once per start: the
+// settings closed with OK and the name unchanged keep it, and neither the box nor the settings return.
+TEST_F(Agent, MissingPaymentSoftwareIsReportedOncePerStart)
+{
+    storeChoice(true, "Nirgends Bank");
+    catcher().onOpen = [&](QWidget* w) {
+        if (auto* dlg = qobject_cast<SettingsDlg*>(w)) {
+            dlg->onAccepted();
+            return true;
+        }
+        return false;
+    };
+    DorvexAgent& agent = makeAgent();
+    QTest::qWait(200);
+    EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg"}));
+    EXPECT_EQ(agent.settings()->currentBankName(), "Nirgends Bank");
+    agent.notifyConfigChanged();
+    QTest::qWait(100);
+    EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg"}));
+    EXPECT_TRUE(sounds.played.isEmpty());
+}

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -184,6 +185,60 @@ TEST_F(MainRoad, FileNamedOnTheCommandLineIsTyped)
     }
 }
 
+// A new user's first start with a bill named on the command line: first steps come alone, the user
+// picks the payment software with the keyboard and presses Return, and the bill is then typed into the
+// application that was in front.
+TEST_F(MainRoad, FirstStartWithAFileAsksFirstThenTypesTheBill)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.path());
+    env.remove("QT_QPA_PLATFORM");
+    const QString bill = kCorpus + "/set-b/qrbill_ex1.png";
+    const QString expected = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
+
+    editor.clear();
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(testsupport::stageDir() + "/bin/Dorvex", {bill});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    // The first-steps dialog: the program's one large window.
+    QString dialogId;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString pid = QString::number(program.processId());
+            for (const QString& id : xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n'))
+                if (!id.isEmpty() && windowGeometry(id).width() > 600)
+                    dialogId = id;
+            return !dialogId.isEmpty();
+        },
+        20000));
+    QTest::qWait(500);
+    EXPECT_EQ(editor.toPlainText(), ""); // nothing typed before the choice
+    xdotool({"windowactivate", "--sync", dialogId});
+    xdotool({"windowfocus", "--sync", dialogId});
+    xdotool({"type", "--delay", "80", "Tex"});
+    QTest::qWait(300);
+    const QRect g = windowGeometry(dialogId);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, g.x(), g.y(), g.width(), g.height())
+        .save(testsupport::artifactsDir() + "/firststart_firststeps_chosen.png");
+    xdotool({"key", "Return"});
+
+    const bool typed = QTest::qWaitFor([&] { return editor.toPlainText() == expected; }, 60000);
+    EXPECT_TRUE(typed) << editor.toPlainText().toStdString();
+    EXPECT_TRUE(quitThroughTray(program));
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished();
+    }
+    const QSettings store(home.path() + "/TRAMUNDO AG/Dorvex.conf", QSettings::IniFormat);
+    EXPECT_TRUE(store.value("Settings/TestCenterDone").toBool());
+    EXPECT_EQ(store.value("Config/TargetApplication/0").toByteArray(), QByteArray("Texteditor Kontrolle"));
+}
+
 // Scanner road: the simulated ZO40 stands in for the scanner library; the slip in its feeder is
 // polled, scanned, searched and typed.
 TEST_F(MainRoad, SlipInTheScannerIsTyped)
@@ -300,8 +355,11 @@ TEST_F(MainRoad, TrayModeIconAndPopup)
     EXPECT_EQ(focus.events().value(0), (RecordingFocusLayer::Event{RecordingFocusLayer::Event::Remember, 55}));
     click.waitForFinished();
 
-    // While a device message is shown, the popup opens disabled.
-    catcher().onOpen = [&](QWidget*) {
+    // While a device message is shown, the popup opens disabled. The box stands in the middle of the
+    // screen, not in the corner of the hidden controller window.
+    QPoint boxCentre;
+    catcher().onOpen = [&](QWidget* box) {
+        boxCentre = box->frameGeometry().center();
         QTimer::singleShot(100, [&] {
             seenEnabled = agent.trayMenu()->isEnabled();
             agent.trayMenu()->close();
@@ -313,4 +371,6 @@ TEST_F(MainRoad, TrayModeIconAndPopup)
     agent.handleCriticalMsg("Scanner", "Papierstau");
     EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
     EXPECT_FALSE(seenEnabled);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LT((boxCentre - screenCentre).manhattanLength(), 80) << boxCentre.x() << "," << boxCentre.y();
 }
