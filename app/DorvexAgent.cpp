@@ -2,22 +2,18 @@
 
 #include "AboutDlg.h"
 #include "AppPath.h"
-#include "CodelineErrorDlg.h"
-#include "CodelineSuccessDlg.h"
 #include "DeviceManager.h"
 #include "IniFileParser.h"
 #include "KeyTransmitter.h"
 #include "MyMessageBox.h"
 #include "ParamEngine.h"
-#include "QrCodeSuccessDlg.h"
+#include "ScanDispatcher.h"
 #include "Settings.h"
 #include "SettingsDlg.h"
 #include "SoundPlayer.h"
 #include "TestCenterDlg.h"
 #include "TrayMenu2.h"
 #include "UpdateChecker.h"
-#include "focus/X11FocusLayer.h"
-#include "keyboard/X11KeyboardLayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,13 +27,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QTimerEvent>
 #include <QUrl>
@@ -55,12 +49,7 @@ const char* const kStatusDisconnected = ":/Dorvex/images/Disconnected_16.png";
 const char* const kStatusPresent = ":/Dorvex/images/Orvilink.png";
 const char* const kStatusOtherMode = ":/Dorvex/images/Connected_16.png";
 
-const char* const kKeyFullArea = "Settings/IbanFullArea";
-const char* const kKeyPosition = "Window/Position";
-const char* const kKeyMinimized = "Window/Minimized";
-const char* const kKeyMinDelay = "Params/mindelay";
-
-const QString kParamsPrefix = QStringLiteral("params:");
+const QString kMinDelay = QStringLiteral("mindelay");
 
 } // namespace
 
@@ -114,20 +103,10 @@ template <typename Run> auto DorvexAgent::inFront(Run run) -> decltype(run())
     return modal(run);
 }
 
-DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWindow(nullptr)
+DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWindow(nullptr), d_focus(&focus)
 {
     s_instance = this;
-    if (!keyboard) {
-        d_ownKeyboard = std::make_unique<X11KeyboardLayer>();
-        keyboard = d_ownKeyboard.get();
-    }
-    if (!focus) {
-        d_ownFocus = std::make_unique<X11FocusLayer>();
-        focus = d_ownFocus.get();
-    }
-    d_focus = focus;
     d_ownSoundPlayer = std::make_unique<SoundPlayer>();
-    d_soundPlayer = d_ownSoundPlayer.get();
 
     d_trayMode = QSystemTrayIcon::isSystemTrayAvailable();
 
@@ -137,7 +116,7 @@ DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWind
     setWindowTitle(tr("Dorvex"));
 
     d_paramEngine = new ParamEngine(this);
-    d_keyTransmitter = new KeyTransmitter(*keyboard, this);
+    d_keyTransmitter = new KeyTransmitter(keyboard, this);
     d_updateChecker = new UpdateChecker(this);
     // Queued: the engine's run returns first, and the event loop then types one key event at a time.
     connect(d_paramEngine, &ParamEngine::emitKeyEvent, d_keyTransmitter, &KeyTransmitter::transmitKeyEvent,
@@ -146,6 +125,8 @@ DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWind
 
     d_settings = new Settings(this);
     d_deviceManager = new DeviceManager(d_settings, this);
+    DialogHost& host = *this;
+    d_dispatcher = std::make_unique<ScanDispatcher>(*d_paramEngine, *d_settings, host, *d_ownSoundPlayer);
 
     auto* central = new QWidget;
     auto* column = new QVBoxLayout(central);
@@ -269,7 +250,28 @@ QWidget* DorvexAgent::dialogParent()
 
 void DorvexAgent::setSoundPlayer(SoundPlayer* player)
 {
-    d_soundPlayer = player ? player : d_ownSoundPlayer.get();
+    d_dispatcher->setSoundPlayer(player ? *player : *d_ownSoundPlayer);
+}
+
+int DorvexAgent::runModal(const std::function<int()>& run)
+{
+    raise();
+    return modal(run);
+}
+
+int DorvexAgent::runInFront(const std::function<int()>& run)
+{
+    return inFront(run);
+}
+
+void DorvexAgent::giveFocusBack()
+{
+    restoreFront();
+}
+
+void DorvexAgent::reportNoPaymentSoftware()
+{
+    showNoPaymentSoftware();
 }
 
 QList<QAction*> DorvexAgent::actionList() const
@@ -417,7 +419,7 @@ void DorvexAgent::renameActions()
 void DorvexAgent::placeWindow()
 {
     setFixedSize(minimumSizeHint());
-    const QVariant stored = QSettings().value(kKeyPosition);
+    const QVariant stored = d_settings->windowPosition();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     if (stored.type() == QVariant::Point && available.contains(QRect(stored.toPoint(), size())))
         move(stored.toPoint());
@@ -474,23 +476,18 @@ void DorvexAgent::rememberFront()
 
 void DorvexAgent::restoreFront()
 {
+    // Our dialog's closing must reach the desktop before the request for the focus does (the layer
+    // speaks over a connection of its own): a window manager would else hand the focus on after the
+    // dialog went, away from the application we gave it to.
+    QGuiApplication::sync();
     d_focus->setFrontProcess(s_frontProcess);
 }
 
 // ---- loading the payment software's script
 
-int DorvexAgent::minDelayOf(const QString& value)
-{
-    bool ok = false;
-    const qulonglong ms = value.toULongLong(&ok);
-    if (!ok)
-        return 0;
-    return static_cast<int>(std::min<qulonglong>(ms, kMaxMinDelay));
-}
-
 bool DorvexAgent::setTargetApplication()
 {
-    d_paramEngine->setMinDelay(minDelayOf(QSettings().value(kKeyMinDelay).toString()));
+    d_paramEngine->setMinDelay(ScanDispatcher::minDelayOf(d_settings->parameter(kMinDelay)));
     const QByteArray name = d_settings->currentBankName();
     if (name.isEmpty())
         return true;
@@ -560,7 +557,7 @@ void DorvexAgent::notifyConfigChanged()
     // The sound confirms a script that is loaded now; with no payment software chosen there is none.
     if (setTargetApplication() && !d_settings->currentBankName().isEmpty() &&
         d_paramEngine->targetApplication() == d_settings->currentBankName())
-        playSound(true);
+        d_dispatcher->playSound(true);
 }
 
 // ---- commands
@@ -700,8 +697,7 @@ void DorvexAgent::modeSwitched()
 
 void DorvexAgent::onFullArea()
 {
-    QSettings store;
-    store.setValue(kKeyFullArea, !store.value(kKeyFullArea, false).toBool());
+    d_settings->setIbanFullArea(!d_settings->ibanFullArea());
     updatePenMode();
 }
 
@@ -709,7 +705,7 @@ void DorvexAgent::updatePenMode()
 {
     d_codelineModeAction->setChecked(false);
     d_ibanModeAction->setChecked(false);
-    if (QSettings().value(kKeyFullArea, false).toBool())
+    if (d_settings->ibanFullArea())
         d_fullAreaAction->setChecked(true);
 
     const char* glyph = kStatusOtherMode;
@@ -777,9 +773,8 @@ void DorvexAgent::timerEvent(QTimerEvent* event)
 
 void DorvexAgent::closeEvent(QCloseEvent* event)
 {
-    QSettings store;
-    store.setValue(kKeyMinimized, isMinimized());
-    store.setValue(kKeyPosition, pos());
+    d_settings->setWindowMinimized(isMinimized());
+    d_settings->setWindowPosition(pos());
     QMainWindow::closeEvent(event);
 }
 
@@ -793,36 +788,7 @@ void DorvexAgent::handleRecognized(QString text, QImage img, int type)
 void DorvexAgent::executeScan(QString line, QImage img, int type)
 {
     Blocked blocked(this);
-    switch (type) {
-    case DeviceManager::Iban:
-        executeIban(line, img);
-        break;
-    case DeviceManager::QrCode:
-        executeQrCode(line, img);
-        break;
-    case DeviceManager::Codeline:
-        executeCodeline(line, img);
-        break;
-    default:
-        break;
-    }
-}
-
-void DorvexAgent::applyParameters(const QString& list)
-{
-    QSettings store;
-    for (const QString& piece : list.split(QLatin1Char('\n'))) {
-        const QStringList parts = piece.trimmed().split(QLatin1Char('='));
-        if (parts.size() != 2)
-            continue;
-        const QString name = parts[0].trimmed();
-        if (name.isEmpty())
-            continue;
-        const QString value = parts[1].trimmed();
-        store.setValue(QStringLiteral("Params/") + name, value);
-        if (name == QLatin1String("mindelay"))
-            d_paramEngine->setMinDelay(minDelayOf(value));
-    }
+    d_dispatcher->executeScan(line, img, type);
 }
 
 void DorvexAgent::showNoPaymentSoftware()
@@ -835,204 +801,4 @@ void DorvexAgent::showNoPaymentSoftware()
     });
     QMetaObject::invokeMethod(
         this, [this] { runSettingsDlg(SettingsDlg::BankingSection); }, Qt::QueuedConnection);
-}
-
-void DorvexAgent::showEngineError()
-{
-    inFront([&] { return MyMessageBox::information(dialogParent(), tr("Dorvex"), d_paramEngine->errorText()); });
-}
-
-void DorvexAgent::showInternalError()
-{
-    raise();
-    modal([&] {
-        return MyMessageBox::critical(dialogParent(), tr("Dorvex"), tr("Ein interner Fehler ist aufgetreten."));
-    });
-}
-
-void DorvexAgent::executeQrCode(const QString& text, const QImage& img)
-{
-    if (text.startsWith(kParamsPrefix)) {
-        applyParameters(text.mid(kParamsPrefix.size()));
-        return;
-    }
-    const int code = d_paramEngine->runQrCode(text);
-    switch (code) {
-    case 0:
-        signalResult(true, img, text);
-        if (d_settings->okImageOn()) {
-            // The queued keystrokes are typed now, before the dialog takes the focus.
-            QCoreApplication::processEvents();
-            QrCodeSuccessDlg dlg(dialogParent());
-            dlg.setResult(text, img);
-            inFront([&] { return dlg.exec(); });
-        }
-        break;
-    case 1:
-    case 2:
-        signalResult(false, img, text);
-        showEngineError();
-        break;
-    case 3:
-    case 4:
-        playSound(false);
-        showNoPaymentSoftware();
-        break;
-    default:
-        signalResult(false, img, text);
-        showInternalError();
-        break;
-    }
-}
-
-void DorvexAgent::executeCodeline(const QString& firstLine, const QImage& img)
-{
-    QString line = firstLine;
-    int attempt = 0;
-    for (;;) {
-        const int code = d_paramEngine->runCodeline(line.toLatin1());
-        switch (code) {
-        case 0:
-            signalResult(true, img, line);
-            // A line the user had to correct needs no confirmation.
-            if (attempt == 0 && d_settings->okImageOn()) {
-                QCoreApplication::processEvents();
-                CodelineSuccessDlg dlg(dialogParent());
-                dlg.setResult(line, img);
-                inFront([&] { return dlg.exec(); });
-            }
-            return;
-        case 1:
-        case 2: {
-            signalResult(false, img, line);
-            if (line.isEmpty()) {
-                inFront([&] {
-                    return MyMessageBox::information(dialogParent(), tr("Dorvex"),
-                                                     tr("Sie haben keine Codierzeile eingelesen."));
-                });
-                return;
-            }
-            if (!d_settings->failImageOn())
-                return;
-            if (attempt == CodelineErrorDlg::kAttempts) {
-                restoreFront();
-                return;
-            }
-            ++attempt;
-            CodelineErrorDlg dlg(dialogParent(), attempt);
-            dlg.setText(line);
-            dlg.setImage(img);
-            if (inFront([&] { return dlg.exec(); }) != QDialog::Accepted)
-                return;
-            line = dlg.getText();
-            break;
-        }
-        case 3:
-        case 4:
-            playSound(false);
-            showNoPaymentSoftware();
-            return;
-        default:
-            signalResult(false, img, line);
-            showInternalError();
-            return;
-        }
-    }
-}
-
-void DorvexAgent::executeIban(const QString& iban, const QImage& img)
-{
-    if (iban.isEmpty()) {
-        playSound(false);
-        if (d_settings->failImageOn()) {
-            QCoreApplication::processEvents();
-            CodelineSuccessDlg dlg(dialogParent());
-            dlg.setResult(QStringLiteral("----"), img);
-            inFront([&] { return dlg.exec(); });
-        }
-        return;
-    }
-    // The sound tells the outcome, so it waits for the run.
-    const int code = d_paramEngine->runIban(iban.toLatin1());
-    if (code == 3 || code == 4) {
-        playSound(false);
-        showNoPaymentSoftware();
-        return;
-    }
-    signalResult(code == 0, img, iban);
-    if (code != 0) {
-        showEngineError();
-        return;
-    }
-    if (d_settings->okImageOn()) {
-        QCoreApplication::processEvents();
-        CodelineSuccessDlg dlg(dialogParent());
-        dlg.setResult(iban, img);
-        inFront([&] { return dlg.exec(); });
-    }
-}
-
-void DorvexAgent::playSound(bool ok)
-{
-    if (ok && d_settings->okSoundOn())
-        d_soundPlayer->play(d_settings->d_appPath.successSoundPath());
-    else if (!ok && d_settings->failSoundOn())
-        d_soundPlayer->play(d_settings->d_appPath.errorSoundPath());
-}
-
-int DorvexAgent::nextScanNumber(const QString& folder, const QString& baseName, const QString& extension)
-{
-    const QDir dir(folder);
-    int n = 1;
-    // Image files and text files both count: a text saved without its image (the PDF road may have no
-    // picture to save) must not be overwritten by the next scan.
-    for (const QString& suffix : {extension, QStringLiteral("txt")}) {
-        const QString tail = QLatin1Char('.') + suffix;
-        const QStringList names = dir.entryList({baseName + QLatin1Char('*') + tail}, QDir::Files);
-        for (const QString& name : names) {
-            const QString number = name.mid(baseName.size(), name.size() - baseName.size() - tail.size());
-            bool ok = false;
-            const uint used = number.toUInt(&ok);
-            if (ok && used < uint(std::numeric_limits<int>::max()) && int(used) >= n)
-                n = int(used) + 1;
-        }
-    }
-    while (QFileInfo::exists(dir.filePath(baseName + QString::number(n) + QLatin1Char('.') + extension)) ||
-           QFileInfo::exists(dir.filePath(baseName + QString::number(n) + QStringLiteral(".txt"))))
-        ++n;
-    return n;
-}
-
-void DorvexAgent::signalResult(bool ok, const QImage& img, const QString& text)
-{
-    playSound(ok);
-    if (d_settings->saveImage())
-        saveImage(img, text);
-}
-
-void DorvexAgent::saveImage(const QImage& img, const QString& text)
-{
-    const QString path = d_settings->imagePath();
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QString baseName = info.completeBaseName();
-    QString extension = info.suffix().toLower();
-    if (!QImageWriter::supportedImageFormats().contains(extension.toLatin1()))
-        extension = QStringLiteral("jpg");
-
-    const int n = nextScanNumber(folder, baseName, extension);
-    const QDir dir(folder);
-    const QString imageFile = dir.filePath(baseName + QString::number(n) + QLatin1Char('.') + extension);
-    if (!img.save(imageFile, extension.toLatin1().constData()))
-        qWarning() << "Could not save image to" << imageFile;
-
-    const QString textName = baseName + QString::number(n) + QStringLiteral(".txt");
-    QFile textFile(dir.filePath(textName));
-    if (!textFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning() << "Could not save text to" << textName;
-        return;
-    }
-    textFile.write(text.toUtf8());
 }

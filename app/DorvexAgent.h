@@ -2,7 +2,8 @@
 // The controller of the running program: the one object behind the tray icon (or, on a desktop without
 // a system tray, behind the small window with its menu bar). It owns the output engine, the keystroke
 // transmitter, the settings and the document reader, builds the actions and menus, hands every scan
-// result to the output engine and runs the settings, test-center and about dialogs.
+// result to its scan dispatcher and runs the settings, test-center and about dialogs.
+#include "DialogHost.h"
 #include "focus/FocusLayer.h"
 
 #include <QByteArray>
@@ -22,6 +23,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class ScanDispatcher;
 class Settings;
 class SoundPlayer;
 class TrayMenu2;
@@ -30,7 +32,7 @@ class UpdateChecker;
 // Appended to the version text; empty for a release.
 extern const QString s_versionPostfix;
 
-class DorvexAgent : public QMainWindow
+class DorvexAgent : public QMainWindow, private DialogHost
 {
     Q_OBJECT
 
@@ -43,13 +45,10 @@ public:
 
     // The payment-software slots of the settings, one action each.
     static constexpr int kBankCount = 6;
-    // The upper bound of the "mindelay" parameter: a printed code must not be able to slow every
-    // keystroke of every later run down to a crawl.
-    static constexpr int kMaxMinDelay = 1000;
 
-    // The desktop's keyboard and front-application layers; the X11 ones when null. Layers handed in
-    // must outlive the controller.
-    explicit DorvexAgent(KeyboardLayer* keyboard = nullptr, FocusLayer* focus = nullptr);
+    // The desktop's keyboard and front-application layers (platform/DesktopLayers.h makes the
+    // desktop's own); they must outlive the controller.
+    DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus);
     ~DorvexAgent() override;
 
     static DorvexAgent* inst() { return s_instance; }
@@ -68,20 +67,10 @@ public:
     void updateBanken();
     void updatePenMode();
 
-    void executeQrCode(const QString& text, const QImage& img);
-    void executeCodeline(const QString& line, const QImage& img);
-    void executeIban(const QString& iban, const QImage& img);
-    void playSound(bool ok);
-    // The sound of the outcome, then the scan saved when the settings ask for it.
-    void signalResult(bool ok, const QImage& img, const QString& text);
-    void saveImage(const QImage& img, const QString& text);
-
-    // The saved-scan number that comes next for a base path: one above every number in use by an image
-    // or a text file of that base name, so no earlier scan is ever overwritten.
-    static int nextScanNumber(const QString& folder, const QString& baseName, const QString& extension);
-    // The value a "mindelay" parameter sets: an unsigned decimal number, 0 when it is none, capped at
-    // kMaxMinDelay.
-    static int minDelayOf(const QString& value);
+    // The road of every scan result after the reader.
+    ScanDispatcher& scanDispatcher() const { return *d_dispatcher; }
+    // The document reader; start-up hands it the file named on the command line.
+    DeviceManager* deviceManager() const { return d_deviceManager; }
 
     // Replaces the player of the success and failure sounds (the tests listen there); not owned.
     void setSoundPlayer(SoundPlayer* player);
@@ -110,9 +99,6 @@ public:
     QAction* ibanModeAction() const { return d_ibanModeAction; }
     QAction* fullAreaAction() const { return d_fullAreaAction; }
     QAction* scanFileAction() const { return d_scanFileAction; }
-
-    // The document reader; start-up hands it the file named on the command line.
-    DeviceManager* d_deviceManager = nullptr;
 
     // The application that was in front when the controller last looked, before its own dialogs took
     // the focus; it gets the focus back afterwards.
@@ -170,8 +156,13 @@ private:
     void renameActions();
     void placeWindow();
 
-    // The parent of the controller's dialogs and boxes: its window when that is shown, else none.
-    QWidget* dialogParent();
+    // The dispatcher's dialogs and boxes: the parent is the window when that is shown, else none.
+    QWidget* dialogParent() override;
+    int runModal(const std::function<int()>& run) override;
+    int runInFront(const std::function<int()>& run) override;
+    void giveFocusBack() override;
+    void reportNoPaymentSoftware() override;
+
     void rememberFront();
     void restoreFront();
     // Runs a modal dialog or box with d_busy set.
@@ -182,14 +173,12 @@ private:
     // The first dialog, queued until the event loop runs; the start file is read after it.
     void queueFirstDialog(std::function<void()> run);
     void readStartFile();
-    void showEngineError();
     // True when the engine holds the script of the payment software `name`, loaded without error.
     bool holdsScriptOf(const QByteArray& name) const;
     void showNoPaymentSoftware();
-    void showInternalError();
-    void applyParameters(const QString& list);
 
     ParamEngine* d_paramEngine = nullptr;
+    DeviceManager* d_deviceManager = nullptr;
     KeyTransmitter* d_keyTransmitter = nullptr;
     QLabel* d_logoLabel = nullptr;
     QLabel* d_statusLabel = nullptr;
@@ -224,12 +213,9 @@ private:
     // Fixed at construction: a desktop with a system tray gets the icon and popup, others the window.
     bool d_trayMode = false;
 
-    // The desktop layers: the program's own, or the ones a test handed in.
-    std::unique_ptr<KeyboardLayer> d_ownKeyboard;
-    std::unique_ptr<FocusLayer> d_ownFocus;
     FocusLayer* d_focus = nullptr;
     std::unique_ptr<SoundPlayer> d_ownSoundPlayer;
-    SoundPlayer* d_soundPlayer = nullptr;
+    std::unique_ptr<ScanDispatcher> d_dispatcher;
 
     static DorvexAgent* s_instance;
 };

@@ -1,13 +1,13 @@
 #include "UpdateChecker.h"
 
 #include "MyMessageBox.h"
+#include "Settings.h"
 
 #include <QDebug>
 #include <QDesktopServices>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSslError>
 #include <QStringList>
 #include <QUrlQuery>
@@ -25,8 +25,8 @@ UpdateChecker::UpdateChecker(QObject* parent) : QObject(parent), d_reply(nullptr
 
 QUrl UpdateChecker::queryUrl()
 {
-    // Same key as Settings::updateCheckUrl; read here because the checker exists before the settings.
-    const QString stored = QSettings().value(QStringLiteral("Config/UpdateCheckUrl")).toString().trimmed();
+    // The checker exists before the settings object: the stored value is read without one.
+    const QString stored = Settings::storedUpdateCheckUrl().trimmed();
     QUrl url(stored, QUrl::StrictMode);
     if (stored.isEmpty() || !url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
         if (!stored.isEmpty())

@@ -1,4 +1,4 @@
-#include "DeviceManager.h"
+#include "DesktopLayers.h"
 #include "DorvexAgent.h"
 #include "Startup.h"
 
@@ -17,7 +17,8 @@ int main(int argc, char** argv)
 
     // Builds the engine, the settings, the reader and the menus, loads the active script and queues the
     // first dialog where one is due.
-    auto agent = std::make_unique<DorvexAgent>();
+    DesktopLayers desktop = makeDesktopLayers();
+    auto agent = std::make_unique<DorvexAgent>(*desktop.keyboard, *desktop.focus);
     startup.startSplashTimer();
 
     // A file named on the command line is read now, or after the first dialog when one is due (its
@@ -26,7 +27,7 @@ int main(int argc, char** argv)
         agent->scanFileAtStart(Startup::fileArgument(QCoreApplication::arguments()));
 
     const int result = app.exec();
-    // The controller goes first: its destructor stops the reader.
+    // The controller goes first: its destructor stops the reader, and it types through the layers.
     agent.reset();
     return result;
 }

@@ -133,12 +133,6 @@ void MyMessageBox::setText(const QString& text, Qt::TextFormat format)
 void MyMessageBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // A box without a shown parent (a tray program has no window) stands in the middle of the screen.
-    if (!parentWidget() || !parentWidget()->isVisible()) {
-        const QRect avail = screen()->availableGeometry();
-        const QRect frame = frameGeometry();
-        move(avail.center() - QPoint(frame.width() / 2, frame.height() / 2));
-    }
     // Messages often arrive while another application is in front.
     activateWindow();
     raise();
@@ -149,6 +143,13 @@ bool MyMessageBox::run(Kind kind, QWidget* parent, const QString& title, const Q
     MyMessageBox box(kind, parent);
     box.setWindowTitle(title);
     box.setText(text, format);
+    // A box without a shown parent (a tray program has no window) stands in the middle of the screen;
+    // placed before it is shown, so that the window manager takes the place as the program's.
+    if (!parent || !parent->isVisible()) {
+        box.adjustSize();
+        const QRect avail = box.screen()->availableGeometry();
+        box.move(avail.center() - QPoint(box.width() / 2, box.height() / 2));
+    }
     return box.exec() == QDialog::Accepted;
 }
 

@@ -196,7 +196,52 @@ void Settings::setCheckForUpdates(bool on)
 
 QString Settings::updateCheckUrl() const
 {
-    return getValue("Config/UpdateCheckUrl").toString();
+    return storedUpdateCheckUrl();
+}
+
+QString Settings::storedUpdateCheckUrl()
+{
+    return QSettings().value(QStringLiteral("Config/UpdateCheckUrl")).toString();
+}
+
+bool Settings::signalsEnabled()
+{
+    return QSettings().value(QStringLiteral("Settings/SignalsEnabled"), false).toBool();
+}
+
+bool Settings::ibanFullArea() const
+{
+    return getBool("Settings/IbanFullArea", false);
+}
+
+void Settings::setIbanFullArea(bool on)
+{
+    setValue("Settings/IbanFullArea", on);
+}
+
+QVariant Settings::windowPosition() const
+{
+    return getValue("Window/Position");
+}
+
+void Settings::setWindowPosition(const QPoint& position)
+{
+    setValue("Window/Position", position);
+}
+
+void Settings::setWindowMinimized(bool minimized)
+{
+    setValue("Window/Minimized", minimized);
+}
+
+QString Settings::parameter(const QString& name) const
+{
+    return QSettings().value(QStringLiteral("Params/") + name).toString();
+}
+
+void Settings::setParameter(const QString& name, const QString& value)
+{
+    QSettings().setValue(QStringLiteral("Params/") + name, value);
 }
 QString Settings::updateCheckReqest() const
 {

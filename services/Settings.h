@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QTranslator>
 #include <QVariant>
@@ -74,6 +75,21 @@ public:
     void setCheckForUpdates(bool on);
     QString updateCheckUrl() const;
     QString updateCheckReqest() const;
+
+    // The mode menu's switch: search for the IBAN on the whole slip.
+    bool ibanFullArea() const;
+    void setIbanFullArea(bool on);
+    // Where the controller's window stood when it closed (menu-bar mode); null when none is stored.
+    QVariant windowPosition() const;
+    void setWindowPosition(const QPoint& position);
+    void setWindowMinimized(bool minimized);
+    // Values set by parameter codes, by name.
+    QString parameter(const QString& name) const;
+    void setParameter(const QString& name, const QString& value);
+    // Whether the test center plays its own sounds.
+    static bool signalsEnabled();
+    // The update address as stored; empty when none is.
+    static QString storedUpdateCheckUrl();
 
     bool hasAppLang() const;
     QLocale::Language appLang() const;

@@ -1,8 +1,10 @@
 #include "TestCenterDlg.h"
 
+#include "DeviceManager.h"
 #include "EsrBeleg.h"
 #include "IniFileParser.h"
 #include "MyMessageBox.h"
+#include "Settings.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -15,7 +17,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSound>
 #include <QStackedLayout>
 #include <QUrl>
@@ -260,7 +261,7 @@ void TestCenterDlg::loadTargets(QComboBox* box, const AppPath& path)
 void TestCenterDlg::playSound(const QString& file)
 {
     // Nothing in the program writes this key: the test center is silent unless a user sets it.
-    if (QSettings().value(QStringLiteral("Settings/SignalsEnabled"), false).toBool())
+    if (Settings::signalsEnabled())
         QSound::play(file);
 }
 
@@ -310,7 +311,7 @@ void TestCenterDlg::handleScan(QString text, const QImage& image, int kind)
     d_line->setCursorPosition(0);
 
     QString account, reference, amount;
-    if (kind == 2) {
+    if (kind == DeviceManager::QrCode) {
         if (qrFields(text, &account, &reference, &amount)) {
             d_resultText->setText(tr("Gratulation! Sie haben erfolgreich einen Swiss QR Code eingelesen. Der Code "
                                      "beinhaltet folgende Daten:"));
@@ -318,7 +319,7 @@ void TestCenterDlg::handleScan(QString text, const QImage& image, int kind)
         } else {
             fail(reference);
         }
-    } else if (kind == 1) {
+    } else if (kind == DeviceManager::Codeline) {
         d_resultText->setText(tr("Gratulation! Sie haben erfolgreich einen Einzahlungsschein eingelesen. Die "
                                  "Codierzeile beinhaltet folgende Daten:"));
         EsrBeleg beleg;

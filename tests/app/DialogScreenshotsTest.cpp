@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "CodelineErrorDlg.h"
 #include "CodelineSuccessDlg.h"
+#include "DeviceManager.h"
 #include "DialogTestSupport.h"
 #include "QrCodeSuccessDlg.h"
 #include "Settings.h"
@@ -148,7 +149,7 @@ TEST_F(DialogScreenshots, TestCenterAndAboutBox)
     shoot(scanTest, "testcenter_scantest");
     const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
     ASSERT_FALSE(corpus.isEmpty());
-    scanTest.handleScan(QString::fromUtf8(corpus.first().payload), QImage(), 2);
+    scanTest.handleScan(QString::fromUtf8(corpus.first().payload), QImage(), DeviceManager::QrCode);
     ASSERT_EQ(scanTest.resultPage(), 1);
     shoot(scanTest, "testcenter_result");
     // The input line stays inside the page at every dpi.

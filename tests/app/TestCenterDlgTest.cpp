@@ -1,4 +1,5 @@
 #include "TestCenterDlg.h"
+#include "DeviceManager.h"
 #include "DialogTestSupport.h"
 #include "Settings.h"
 #include "TestSupport.h"
@@ -92,7 +93,14 @@ TEST_F(TestCenterTest, ScanTestShowsWhatWasRead)
     for (const testsupport::QrBillFixture& bill : testsupport::qrBillCorpus({"png"})) {
         const QString payload = QString::fromUtf8(bill.payload);
         const QStringList lines = payload.split(QRegularExpression("\r\n|\n|\r"));
-        cases.append({QFileInfo(bill.file).fileName(), payload, 2, true, lines[3], lines[28], lines[18], {}});
+        cases.append({QFileInfo(bill.file).fileName(),
+                      payload,
+                      DeviceManager::QrCode,
+                      true,
+                      lines[3],
+                      lines[28],
+                      lines[18],
+                      {}});
     }
     ASSERT_GE(cases.size(), 10);
     const QString bill = QString::fromUtf8(testsupport::qrBillCorpus({"png"}).first().payload);
@@ -105,9 +113,23 @@ TEST_F(TestCenterTest, ScanTestShowsWhatWasRead)
          "210000000003139471430009017",
          "1949.75",
          {}},
-        {"SPC with a blank", QString(bill).replace(0, 3, "SPC "), 2, false, {}, {}, {}, "Kein Swiss QR Code."},
-        {"spc in lower case", QString(bill).replace(0, 3, "spc"), 2, false, {}, {}, {}, "Kein Swiss QR Code."},
-        {"parameter code", "params:\nmindelay=20\n", 2, false, {}, {}, {}, "Kein Swiss QR Code."},
+        {"SPC with a blank",
+         QString(bill).replace(0, 3, "SPC "),
+         DeviceManager::QrCode,
+         false,
+         {},
+         {},
+         {},
+         "Kein Swiss QR Code."},
+        {"spc in lower case",
+         QString(bill).replace(0, 3, "spc"),
+         DeviceManager::QrCode,
+         false,
+         {},
+         {},
+         {},
+         "Kein Swiss QR Code."},
+        {"parameter code", "params:\nmindelay=20\n", DeviceManager::QrCode, false, {}, {}, {}, "Kein Swiss QR Code."},
         {"unknown version",
          QString(bill).replace("0200", "0300"),
          2,
@@ -116,11 +138,11 @@ TEST_F(TestCenterTest, ScanTestShowsWhatWasRead)
          {},
          {},
          "Unbekannte Swiss QR Code Version."},
-        {"truncated 0200", bill.section('\n', 0, 20), 2, false, {}, {}, {}, "Kein Swiss QR Code."},
-        {"version line only", "SPC\n0200", 2, false, {}, {}, {}, "Kein Swiss QR Code."},
-        {"just SPC", "SPC", 2, false, {}, {}, {}, "Unbekannte Swiss QR Code Version."},
-        {"nothing recognised", "", 0, false, {}, {}, {}, kFailure},
-        {"IBAN kind", "CH4431999123000889012", 4, false, {}, {}, {}, kFailure},
+        {"truncated 0200", bill.section('\n', 0, 20), DeviceManager::QrCode, false, {}, {}, {}, "Kein Swiss QR Code."},
+        {"version line only", "SPC\n0200", DeviceManager::QrCode, false, {}, {}, {}, "Kein Swiss QR Code."},
+        {"just SPC", "SPC", DeviceManager::QrCode, false, {}, {}, {}, "Unbekannte Swiss QR Code Version."},
+        {"nothing recognised", "", DeviceManager::NoCode, false, {}, {}, {}, kFailure},
+        {"IBAN kind", "CH4431999123000889012", DeviceManager::Iban, false, {}, {}, {}, kFailure},
         {"code line",
          "0100000124004>330115000160773400000027900+ 010033018>",
          1,
@@ -166,7 +188,7 @@ TEST_F(TestCenterTest, ScanTestShowsWhatWasRead)
 TEST_F(TestCenterTest, RepeatBringsBackTheHelpLine)
 {
     TestCenterDlg dlg(nullptr, *d_path, false);
-    dlg.handleScan(version0100Payload(), QImage(), 2);
+    dlg.handleScan(version0100Payload(), QImage(), DeviceManager::QrCode);
     ASSERT_EQ(dlg.resultPage(), 1);
     button(dlg, "Wiederholen")->click();
     EXPECT_EQ(dlg.resultPage(), 0);
@@ -180,8 +202,8 @@ TEST_F(TestCenterTest, ScanWhileABoxIsOpenIsIgnored)
 {
     TestCenterDlg dlg(nullptr, *d_path, false);
     BoxCatcher boxes;
-    boxes.onBox = [&] { dlg.handleScan(version0100Payload(), QImage(), 2); };
-    dlg.handleScan("", QImage(), 0);
+    boxes.onBox = [&] { dlg.handleScan(version0100Payload(), QImage(), DeviceManager::QrCode); };
+    dlg.handleScan("", QImage(), DeviceManager::NoCode);
     EXPECT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(dlg.resultPage(), 0);
     EXPECT_TRUE(dlg.line()->text().isEmpty());
@@ -203,7 +225,7 @@ TEST_F(TestCenterTest, FirstStepsAsksForThePaymentSoftware)
     // A slip fed now is not typed anywhere: the user is told to place the cursor first.
     {
         BoxCatcher boxes;
-        dlg.handleScan(version0100Payload(), QImage(), 2);
+        dlg.handleScan(version0100Payload(), QImage(), DeviceManager::QrCode);
         ASSERT_EQ(boxes.boxes.size(), 1);
         EXPECT_EQ(boxes.boxes[0].title, "Test Center");
         EXPECT_EQ(boxes.boxes[0].text, "Sie müssen den Cursor zuerst in das Textfeld setzen!");

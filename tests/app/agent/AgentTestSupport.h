@@ -219,7 +219,7 @@ protected:
     // Builds the controller, lets its queued first dialogs run, and starts listening to its engine.
     DorvexAgent& makeAgent()
     {
-        d_agent = std::make_unique<DorvexAgent>(&keyboard, &focus);
+        d_agent = std::make_unique<DorvexAgent>(keyboard, focus);
         d_agent->setSoundPlayer(&sounds);
         events = std::make_unique<QSignalSpy>(d_agent->paramEngine(), &ParamEngine::emitKeyEvent);
         QTest::qWait(30);

@@ -3,6 +3,7 @@
 // dispatch of results to the output engine, with recording keyboard, focus and sound.
 #include "AgentTestSupport.h"
 #include "DeviceManager.h"
+#include "ScanDispatcher.h"
 #include "SettingsDlg.h"
 #include "TestCenterDlg.h"
 
@@ -321,7 +322,7 @@ TEST_F(Agent, ScanFromFileReadsAPdfIntoTheEngine)
 {
     storeChoice(true, kEditor);
     DorvexAgent& agent = makeAgent();
-    agent.d_deviceManager->setPdfConverter(testsupport::stageDir() + "/bin/pdftopng");
+    agent.deviceManager()->setPdfConverter(testsupport::stageDir() + "/bin/pdftopng");
     agent.runScanFromFile();
     QTest::qWait(30);
     EXPECT_TRUE(catcher().seen.isEmpty());
@@ -474,17 +475,17 @@ TEST_F(Agent, ParameterCodesAreStoredAndBounded)
     agent.handleRecognized(QString::fromUtf8(corpusPayload("qr-minimal-setup.png")), QImage(), DeviceManager::QrCode);
     pauses = pausesOf(*events);
     ASSERT_FALSE(pauses.isEmpty());
-    EXPECT_EQ(pauses.first(), DorvexAgent::kMaxMinDelay);
+    EXPECT_EQ(pauses.first(), ScanDispatcher::kMaxMinDelay);
 
-    EXPECT_EQ(DorvexAgent::minDelayOf("abc"), 0);
-    EXPECT_EQ(DorvexAgent::minDelayOf("-5"), 0);
-    EXPECT_EQ(DorvexAgent::minDelayOf("4294967295"), 1000);
-    EXPECT_EQ(DorvexAgent::minDelayOf("99999999999999999999999"), 0);
-    EXPECT_EQ(DorvexAgent::minDelayOf("999"), 999);
+    EXPECT_EQ(ScanDispatcher::minDelayOf("abc"), 0);
+    EXPECT_EQ(ScanDispatcher::minDelayOf("-5"), 0);
+    EXPECT_EQ(ScanDispatcher::minDelayOf("4294967295"), 1000);
+    EXPECT_EQ(ScanDispatcher::minDelayOf("99999999999999999999999"), 0);
+    EXPECT_EQ(ScanDispatcher::minDelayOf("999"), 999);
 }
 
-// Saved scans: the next number comes after every image and text file of the base name, an unknown
-// format becomes jpg, and nothing existing is overwritten.
+// Saved scans: the next number comes after every image and text file of the base name already in the
+// folder, an unknown format becomes jpg, and nothing existing is overwritten.
 TEST_F(Agent, SavedScansAreNumberedAfterImagesAndTexts)
 {
     QTemporaryDir dir;
@@ -493,34 +494,31 @@ TEST_F(Agent, SavedScansAreNumberedAfterImagesAndTexts)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old");
     };
+    // The numbering rule itself is checked on its own (SavedScanTest); here the files it finds.
     touch("scan1.png");
     touch("scan7.png");
-    touch("scanX.png");
-    touch("other9.png");
-    EXPECT_EQ(DorvexAgent::nextScanNumber(dir.path(), "scan", "png"), 8);
     touch("scan12.txt");
-    EXPECT_EQ(DorvexAgent::nextScanNumber(dir.path(), "scan", "png"), 13);
 
     storeChoice(true, kEditor);
     QSettings().setValue("Settings/ImagePath", dir.filePath("scan.PNG"));
     DorvexAgent& agent = makeAgent();
     QImage page(20, 10, QImage::Format_Grayscale8);
     page.fill(0);
-    agent.saveImage(page, QString::fromUtf8("Zürich"));
+    agent.scanDispatcher().saveImage(page, QString::fromUtf8("Zürich"));
     EXPECT_TRUE(QImage(dir.filePath("scan13.png")).size() == page.size());
     EXPECT_EQ(testsupport::readFile(dir.filePath("scan13.txt")), QString::fromUtf8("Zürich").toUtf8());
 
     // A text without its image (the PDF road may bring none) keeps its number too.
-    agent.saveImage(QImage(), "no picture");
+    agent.scanDispatcher().saveImage(QImage(), "no picture");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("scan14.png")));
     EXPECT_EQ(testsupport::readFile(dir.filePath("scan14.txt")), QByteArray("no picture"));
-    agent.saveImage(page, "next");
+    agent.scanDispatcher().saveImage(page, "next");
     EXPECT_EQ(testsupport::readFile(dir.filePath("scan14.txt")), QByteArray("no picture"));
     EXPECT_EQ(testsupport::readFile(dir.filePath("scan15.txt")), QByteArray("next"));
     EXPECT_EQ(testsupport::readFile(dir.filePath("scan12.txt")), QByteArray("old"));
 
     QSettings().setValue("Settings/ImagePath", dir.filePath("sub.xyz"));
-    agent.saveImage(page, "t");
+    agent.scanDispatcher().saveImage(page, "t");
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("sub1.jpg")));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("sub1.txt")));
 }
@@ -709,7 +707,7 @@ TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
             return true;
         };
         {
-            DorvexAgent agent(&keyboard, &focus);
+            DorvexAgent agent(keyboard, focus);
             agent.setSoundPlayer(&sounds);
             QSignalSpy keys(agent.paramEngine(), &ParamEngine::emitKeyEvent);
             focus.setFront(71);

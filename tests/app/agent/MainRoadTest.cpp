@@ -4,6 +4,7 @@
 // of its own; the parameter and failure cases run the controller in this process with the real
 // keyboard and focus layers.
 #include "AgentTestSupport.h"
+#include "DesktopLayers.h"
 #include "DeviceManager.h"
 #include "QrSamples.h"
 #include "TrayMenu2.h"
@@ -260,7 +261,8 @@ TEST_F(MainRoad, ParameterCodeAndWebAddress)
     QTemporaryDir codes;
     storeChoice(true, "E-Banking Formular");
     QSettings().setValue("Settings/FailSoundEnabled", true);
-    auto agent = std::make_unique<DorvexAgent>(); // the real X11 keyboard and focus
+    DesktopLayers desktop = makeDesktopLayers(); // the real X11 keyboard and focus
+    auto agent = std::make_unique<DorvexAgent>(*desktop.keyboard, *desktop.focus);
     agent->setSoundPlayer(&sounds);
     QSignalSpy keys(agent->paramEngine(), &ParamEngine::emitKeyEvent);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
@@ -271,7 +273,7 @@ TEST_F(MainRoad, ParameterCodeAndWebAddress)
     auto typeBill = [&] {
         editor.clear();
         keys.clear();
-        agent->d_deviceManager->loadFromFile(bill);
+        agent->deviceManager()->loadFromFile(bill);
         EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == typed; }, 60000))
             << editor.toPlainText().toStdString();
         return pausesOf(keys);
@@ -280,7 +282,7 @@ TEST_F(MainRoad, ParameterCodeAndWebAddress)
     EXPECT_FALSE(before.contains(40));
 
     keys.clear();
-    agent->d_deviceManager->loadFromFile(codeImage(codes, "params:mindelay=40"));
+    agent->deviceManager()->loadFromFile(codeImage(codes, "params:mindelay=40"));
     EXPECT_EQ(QSettings().value("Params/mindelay").toString(), "40");
     QTest::qWait(100);
     EXPECT_EQ(typedText(keys), "");
@@ -290,7 +292,7 @@ TEST_F(MainRoad, ParameterCodeAndWebAddress)
     EXPECT_NE(after, before);
 
     editor.clear();
-    agent->d_deviceManager->loadFromFile(codeImage(codes, "https://www.example.ch/rechnung"));
+    agent->deviceManager()->loadFromFile(codeImage(codes, "https://www.example.ch/rechnung"));
     ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
     EXPECT_EQ(catcher().seen[0].text, agent->paramEngine()->errorText());
     EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
@@ -306,7 +308,7 @@ TEST_F(MainRoad, ParameterCodeAndWebAddress)
 TEST_F(MainRoad, TrayModeIconAndPopup)
 {
     storeChoice(true, "Texteditor Kontrolle");
-    DorvexAgent agent(&keyboard, &focus);
+    DorvexAgent agent(keyboard, focus);
     ASSERT_TRUE(agent.isTrayMode());
     EXPECT_FALSE(agent.isVisible());
     EXPECT_EQ(agent.me(), nullptr);
@@ -323,8 +325,7 @@ TEST_F(MainRoad, TrayModeIconAndPopup)
     // Compared premultiplied: a pixmap on the X server keeps its pixels premultiplied, so the glyph's
     // half-transparent edge pixels only match once the file's pixels went through the same rounding.
     auto iconImage = [&] {
-        return agent.trayIcon()->icon().pixmap(16, 16).toImage().convertToFormat(
-            QImage::Format_ARGB32_Premultiplied);
+        return agent.trayIcon()->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
     auto glyphImage = [](const char* path) {
         return QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);

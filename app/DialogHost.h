@@ -1,0 +1,25 @@
+#pragma once
+// What the scan dispatcher needs from the controller to show its dialogs and boxes: a parent, a way to
+// run one modally in front of the payment software and hand the focus back afterwards, and the one
+// reaction that belongs to the controller (no payment software chosen: its box, then the settings).
+#include <functional>
+
+class QWidget;
+
+class DialogHost
+{
+public:
+    virtual ~DialogHost();
+
+    // The parent of a dialog or box: the controller's window when that is shown, else none.
+    virtual QWidget* dialogParent() = 0;
+    // Runs a dialog or box modally, the controller busy and its signals blocked; returns its result.
+    virtual int runModal(const std::function<int()>& run) = 0;
+    // The same in front, then the focus goes back to the application that had it (normally the
+    // payment software).
+    virtual int runInFront(const std::function<int()>& run) = 0;
+    // Gives the focus back to the application that had it before our dialogs.
+    virtual void giveFocusBack() = 0;
+    // The engine has no script: the user is asked to choose a payment software.
+    virtual void reportNoPaymentSoftware() = 0;
+};

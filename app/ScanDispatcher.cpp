@@ -1,0 +1,253 @@
+#include "ScanDispatcher.h"
+
+#include "CodelineErrorDlg.h"
+#include "CodelineSuccessDlg.h"
+#include "DeviceManager.h"
+#include "DialogHost.h"
+#include "MyMessageBox.h"
+#include "ParamEngine.h"
+#include "QrCodeSuccessDlg.h"
+#include "SavedScan.h"
+#include "Settings.h"
+#include "SoundPlayer.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <algorithm>
+
+namespace {
+
+const QString kParamsPrefix = QStringLiteral("params:");
+const QString kMinDelay = QStringLiteral("mindelay");
+
+// The texts of the dispatch belong to the controller's translation context, where the tables hold them.
+QString agentText(const char* source)
+{
+    return QCoreApplication::translate("DorvexAgent", source);
+}
+
+} // namespace
+
+DialogHost::~DialogHost() = default;
+
+ScanDispatcher::ScanDispatcher(ParamEngine& engine, Settings& settings, DialogHost& host, SoundPlayer& sounds)
+    : d_engine(engine), d_settings(settings), d_host(host), d_sounds(&sounds)
+{
+}
+
+int ScanDispatcher::minDelayOf(const QString& value)
+{
+    bool ok = false;
+    const qulonglong ms = value.toULongLong(&ok);
+    if (!ok)
+        return 0;
+    return static_cast<int>(std::min<qulonglong>(ms, kMaxMinDelay));
+}
+
+void ScanDispatcher::executeScan(const QString& line, const QImage& img, int type)
+{
+    switch (type) {
+    case DeviceManager::Iban:
+        executeIban(line, img);
+        break;
+    case DeviceManager::QrCode:
+        executeQrCode(line, img);
+        break;
+    case DeviceManager::Codeline:
+        executeCodeline(line, img);
+        break;
+    default:
+        break;
+    }
+}
+
+void ScanDispatcher::applyParameters(const QString& list)
+{
+    for (const QString& piece : list.split(QLatin1Char('\n'))) {
+        const QStringList parts = piece.trimmed().split(QLatin1Char('='));
+        if (parts.size() != 2)
+            continue;
+        const QString name = parts[0].trimmed();
+        if (name.isEmpty())
+            continue;
+        const QString value = parts[1].trimmed();
+        d_settings.setParameter(name, value);
+        if (name == kMinDelay)
+            d_engine.setMinDelay(minDelayOf(value));
+    }
+}
+
+void ScanDispatcher::showEngineError()
+{
+    d_host.runInFront([&] {
+        return int(MyMessageBox::information(d_host.dialogParent(), agentText("Dorvex"), d_engine.errorText()));
+    });
+}
+
+void ScanDispatcher::showInternalError()
+{
+    d_host.runModal([&] {
+        return int(MyMessageBox::critical(d_host.dialogParent(), agentText("Dorvex"),
+                                          agentText("Ein interner Fehler ist aufgetreten.")));
+    });
+}
+
+template <typename Dialog> void ScanDispatcher::showTyped(const QString& text, const QImage& img)
+{
+    // The queued keystrokes are typed now, before the dialog takes the focus.
+    QCoreApplication::processEvents();
+    Dialog dlg(d_host.dialogParent());
+    dlg.setResult(text, img);
+    d_host.runInFront([&] { return dlg.exec(); });
+}
+
+void ScanDispatcher::executeQrCode(const QString& text, const QImage& img)
+{
+    if (text.startsWith(kParamsPrefix)) {
+        applyParameters(text.mid(kParamsPrefix.size()));
+        return;
+    }
+    const int code = d_engine.runQrCode(text);
+    switch (code) {
+    case 0:
+        signalResult(true, img, text);
+        if (d_settings.okImageOn())
+            showTyped<QrCodeSuccessDlg>(text, img);
+        break;
+    case 1:
+    case 2:
+        signalResult(false, img, text);
+        showEngineError();
+        break;
+    case 3:
+    case 4:
+        playSound(false);
+        d_host.reportNoPaymentSoftware();
+        break;
+    default:
+        signalResult(false, img, text);
+        showInternalError();
+        break;
+    }
+}
+
+void ScanDispatcher::executeCodeline(const QString& firstLine, const QImage& img)
+{
+    QString line = firstLine;
+    int attempt = 0;
+    for (;;) {
+        const int code = d_engine.runCodeline(line.toLatin1());
+        switch (code) {
+        case 0:
+            signalResult(true, img, line);
+            // A line the user had to correct needs no confirmation.
+            if (attempt == 0 && d_settings.okImageOn())
+                showTyped<CodelineSuccessDlg>(line, img);
+            return;
+        case 1:
+        case 2: {
+            signalResult(false, img, line);
+            if (line.isEmpty()) {
+                d_host.runInFront([&] {
+                    return int(MyMessageBox::information(d_host.dialogParent(), agentText("Dorvex"),
+                                                         agentText("Sie haben keine Codierzeile eingelesen.")));
+                });
+                return;
+            }
+            if (!d_settings.failImageOn())
+                return;
+            if (attempt == CodelineErrorDlg::kAttempts) {
+                d_host.giveFocusBack();
+                return;
+            }
+            ++attempt;
+            CodelineErrorDlg dlg(d_host.dialogParent(), attempt);
+            dlg.setText(line);
+            dlg.setImage(img);
+            if (d_host.runInFront([&] { return dlg.exec(); }) != QDialog::Accepted)
+                return;
+            line = dlg.getText();
+            break;
+        }
+        case 3:
+        case 4:
+            playSound(false);
+            d_host.reportNoPaymentSoftware();
+            return;
+        default:
+            signalResult(false, img, line);
+            showInternalError();
+            return;
+        }
+    }
+}
+
+void ScanDispatcher::executeIban(const QString& iban, const QImage& img)
+{
+    if (iban.isEmpty()) {
+        playSound(false);
+        if (d_settings.failImageOn())
+            showTyped<CodelineSuccessDlg>(QStringLiteral("----"), img);
+        return;
+    }
+    // The sound tells the outcome, so it waits for the run.
+    const int code = d_engine.runIban(iban.toLatin1());
+    if (code == 3 || code == 4) {
+        playSound(false);
+        d_host.reportNoPaymentSoftware();
+        return;
+    }
+    signalResult(code == 0, img, iban);
+    if (code != 0) {
+        showEngineError();
+        return;
+    }
+    if (d_settings.okImageOn())
+        showTyped<CodelineSuccessDlg>(iban, img);
+}
+
+void ScanDispatcher::playSound(bool ok)
+{
+    if (ok && d_settings.okSoundOn())
+        d_sounds->play(d_settings.d_appPath.successSoundPath());
+    else if (!ok && d_settings.failSoundOn())
+        d_sounds->play(d_settings.d_appPath.errorSoundPath());
+}
+
+void ScanDispatcher::signalResult(bool ok, const QImage& img, const QString& text)
+{
+    playSound(ok);
+    if (d_settings.saveImage())
+        saveImage(img, text);
+}
+
+void ScanDispatcher::saveImage(const QImage& img, const QString& text)
+{
+    const QString path = d_settings.imagePath();
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString baseName = info.completeBaseName();
+    QString extension = info.suffix().toLower();
+    if (!QImageWriter::supportedImageFormats().contains(extension.toLatin1()))
+        extension = QStringLiteral("jpg");
+
+    const int n = savedscan::nextScanNumber(folder, baseName, extension);
+    const QDir dir(folder);
+    const QString imageFile = dir.filePath(baseName + QString::number(n) + QLatin1Char('.') + extension);
+    if (!img.save(imageFile, extension.toLatin1().constData()))
+        qWarning() << "Could not save image to" << imageFile;
+
+    const QString textName = baseName + QString::number(n) + QStringLiteral(".txt");
+    QFile textFile(dir.filePath(textName));
+    if (!textFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning() << "Could not save text to" << textName;
+        return;
+    }
+    textFile.write(text.toUtf8());
+}

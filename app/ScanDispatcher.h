@@ -1,0 +1,53 @@
+#pragma once
+// The road of one recognised slip after the reader: the output engine runs the payment software's
+// script for it, the outcome's sound plays, the scan is saved when the settings ask for it, and the
+// result dialogs (or the code-line corrections) are shown through the controller's dialog host.
+// Parameter codes ("params:" QR codes) are stored instead of typed.
+#include <QImage>
+#include <QString>
+
+class DialogHost;
+class ParamEngine;
+class Settings;
+class SoundPlayer;
+
+class ScanDispatcher
+{
+public:
+    // The upper bound of the "mindelay" parameter: a printed code must not be able to slow every
+    // keystroke of every later run down to a crawl.
+    static constexpr int kMaxMinDelay = 1000;
+
+    // Nothing is owned; all must outlive the dispatcher.
+    ScanDispatcher(ParamEngine& engine, Settings& settings, DialogHost& host, SoundPlayer& sounds);
+
+    // One result of the reader, by its kind (DeviceManager::ScanKind); other kinds do nothing.
+    void executeScan(const QString& line, const QImage& img, int type);
+    void executeQrCode(const QString& text, const QImage& img);
+    void executeCodeline(const QString& line, const QImage& img);
+    void executeIban(const QString& iban, const QImage& img);
+
+    void playSound(bool ok);
+    // The sound of the outcome, then the scan saved when the settings ask for it.
+    void signalResult(bool ok, const QImage& img, const QString& text);
+    void saveImage(const QImage& img, const QString& text);
+
+    // Replaces the player of the success and failure sounds; not owned.
+    void setSoundPlayer(SoundPlayer& sounds) { d_sounds = &sounds; }
+
+    // The value a "mindelay" parameter sets: an unsigned decimal number, 0 when it is none, capped at
+    // kMaxMinDelay.
+    static int minDelayOf(const QString& value);
+
+private:
+    void applyParameters(const QString& list);
+    // A result dialog, after the queued keystrokes of the run have been typed.
+    template <typename Dialog> void showTyped(const QString& text, const QImage& img);
+    void showEngineError();
+    void showInternalError();
+
+    ParamEngine& d_engine;
+    Settings& d_settings;
+    DialogHost& d_host;
+    SoundPlayer* d_sounds;
+};
