@@ -55,7 +55,7 @@ public:
     void initOcr(const QByteArray& dataFolder);
     // Initialises the text engine for a language, without dictionaries. False (and logged) on failure.
     bool setOcrLang(const QByteArray& language);
-    // Hands the image to the engine, with a 3-pixel black frame when border is set.
+    // Hands the image to the engine, with a 3-pixel white frame when border is set.
     static void setImage(const ByteImage& image, tesseract::TessBaseAPI* engine, bool border);
 
     // The engine of that kind, set to the whitelist (none when null), the page segmentation mode and the

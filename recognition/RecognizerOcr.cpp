@@ -126,11 +126,13 @@ void RecognizerImp::setImage(const ByteImage& image, TessBaseAPI* engine, bool b
         engine->SetImage(pixels, width, height, 1, width);
         return;
     }
-    // A frame of 3 black pixels around the image (pixCreate clears to 0).
+    // A frame of 3 white pixels around the image, so that glyphs touching its edge stand apart. A black
+    // frame would itself be read: the code-line engine takes it for a '0', the text engine for a line.
     constexpr int frame = 3;
     Pix* pix = pixCreate(width + 2 * frame, height + 2 * frame, 8);
     if (!pix)
         return;
+    pixSetAll(pix);
     l_uint32* data = pixGetData(pix);
     const int wpl = pixGetWpl(pix);
     for (int y = 0; y < height; ++y) {
