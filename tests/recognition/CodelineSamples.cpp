@@ -71,7 +71,7 @@ ByteImage drawSlipPage(const QByteArray& line, int width, int height, int pixelS
     image.fill(Qt::white);
     // A line of other text above, as on a slip.
     drawLine(image, "Einzahlung Giro", pixelSize, width / 2, height / 3);
-    drawLine(image, line, pixelSize, width - 2 * pixelSize, height - 3 * pixelSize);
+    drawLine(image, line, pixelSize, width - 2 * pixelSize, height - 9 * pixelSize / 2);
     return withNoise(image, noise);
 }
 
