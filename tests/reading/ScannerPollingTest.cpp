@@ -3,7 +3,6 @@
 #include "QrSamples.h"
 #include "ReaderFixture.h"
 #include "ScannerFixture.h"
-#include "Zo40Driver.h"
 
 #include <QDir>
 #include <QImage>
@@ -389,7 +388,7 @@ TEST_F(ScannerPolling, UnitThatWouldNotResetConnectsAfterTheUserResetsIt)
     EXPECT_EQ(record->messages[0].title, QStringLiteral("Suche Gerät"));
     EXPECT_EQ(record->messages[0].text, QStringLiteral("Bitte betätigen Sie Reset am angeschlossenen Gerät"));
     EXPECT_TRUE(record->devices.isEmpty());
-    EXPECT_EQ(Zo40_flg_open, 0) << "the half-open unit is closed again";
+    EXPECT_EQ(bus().openHandles(), 0) << "the half-open unit is closed again";
     tick();
     tick();
     EXPECT_EQ(record->messages.size(), 1) << "the request is not repeated twice a second";
@@ -447,10 +446,10 @@ TEST_F(ScannerPolling, UnwritableBitmapIsReported)
 TEST_F(ScannerPolling, DestructionDisconnectsWithoutSignals)
 {
     connectedZo40();
-    EXPECT_EQ(Zo40_flg_open, 1);
+    EXPECT_EQ(bus().openHandles(), 1);
     reader.reset();
     EXPECT_TRUE(record->devices.isEmpty());
-    EXPECT_EQ(Zo40_flg_open, 0);
+    EXPECT_EQ(bus().openHandles(), 0);
 }
 
 // initialize logs the library's version and starts the poll that finds the unit.
