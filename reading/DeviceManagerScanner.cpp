@@ -39,6 +39,12 @@ private:
 // Bit of status byte 0: a document lies in the feeder.
 constexpr unsigned char kDocumentInFeeder = 0x01;
 
+// Replies that a unit which went away gives: a failed transfer, no unit, a system error of the transport.
+bool lostUnitReply(int code)
+{
+    return code == DV_ERR_TRANSFER || code == DV_ERR_NO_UNIT || code == DV_ERR_HARDWARE;
+}
+
 struct ScanSetup
 {
     int16_t libraryMode;
@@ -187,7 +193,7 @@ void DeviceManager::processImage()
     long nrDoc = 0;
     int reply = DVDocHandle(d_connection, nullptr, 0, 0, 0, side, setup.libraryMode, 0, 1, 'G', 0, &nrDoc, 0, 0);
     if (reply != DV_OK) {
-        reportError(reply, "DVDocHandle");
+        reportSlipError(reply, "DVDocHandle");
         return;
     }
 
@@ -197,7 +203,7 @@ void DeviceManager::processImage()
     reply = zo40 ? DVReadImage(d_connection, nullptr, 1, 'X', 0, 0, front.address(), rear.address(), nullptr, nullptr)
                  : DVReadImage(d_connection, nullptr, 1, 'F', 0, nrDoc, front.address(), nullptr, nullptr, nullptr);
     if (reply != DV_OK) {
-        reportError(reply, "DVReadImage");
+        reportSlipError(reply, "DVReadImage");
         return;
     }
 
@@ -238,16 +244,40 @@ void DeviceManager::reportError(int code, const char* where)
         return;
     case DV_ERR_PAPER_JAM:
         emit sigCriticalMsg(tr("Dorvex"), tr("Ein Papierstau ist aufgetreten"));
-        break;
-    default: {
-        QString text = tr("Ein interner Fehler ist aufgetreten.");
-        if (where)
-            text += QStringLiteral("\nWo: %1 Code: %2").arg(QString::fromLatin1(where)).arg(code);
-        emit sigCriticalMsg(tr("Dorvex"), text);
-        break;
+        DVReset(d_connection, nullptr, '0');
+        return;
+    default:
+        reportInternalError(code, where);
+        return;
     }
-    }
+}
+
+// A failure while a slip was drawn in or read back: the slip is gone through the unit and nothing comes of
+// it, so unless the unit itself went away the user is told, with where and code, and scans it again. The
+// unit's reply alone cannot tell: a transfer that failed or a hardware error looks the same as a unit that
+// was pulled out.
+void DeviceManager::reportSlipError(int code, const char* where)
+{
+    if (lostUnitReply(code) && unitAnswers())
+        reportInternalError(code, where);
+    else
+        reportError(code, where);
+}
+
+void DeviceManager::reportInternalError(int code, const char* where)
+{
+    QString text = tr("Ein interner Fehler ist aufgetreten.");
+    if (where)
+        text += QStringLiteral("\nWo: %1 Code: %2").arg(QString::fromLatin1(where)).arg(code);
+    emit sigCriticalMsg(tr("Dorvex"), text);
     DVReset(d_connection, nullptr, '0');
+}
+
+// The unit is still on the bus when it answers an identity request.
+bool DeviceManager::unitAnswers()
+{
+    return !lostUnitReply(DVUnitIdentify(d_connection, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
 void DeviceManager::disconnectDevice()

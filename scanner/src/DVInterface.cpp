@@ -170,7 +170,10 @@ RAVAVIVE_API int DVDisconnect(int16_t hConnect, DV_HWND hWnd)
     if (model != 0) {
         if (reply == DV_OK) {
             setEntry(hConnect, Closed, 0);
-            --nr_open;
+            // A unit whose connect counted nothing (its reset failed) closes without touching the count: a
+            // count below 0 would make the next good connect bring it to 0 and refuse every image.
+            if (nr_open > 0)
+                --nr_open;
         }
         reply = converted(model, reply);
     }
