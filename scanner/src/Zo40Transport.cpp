@@ -15,8 +15,6 @@ namespace {
 
 using namespace zo40;
 
-constexpr unsigned kNoTimeLimit = 0;
-constexpr unsigned kInquiryTimeout = 4000;
 constexpr int kBusyPauseMs = 33;
 
 // System error numbers of a failed exchange (besides errno when a command buffer cannot be allocated).
@@ -41,12 +39,13 @@ private:
 bool bulkWrite(DVInfo* rec, const uint8_t* data, int length)
 {
     int sent = 0;
-    int rc = libusb_bulk_transfer(rec->udev, rec->ep_write, const_cast<uint8_t*>(data), length, &sent, kNoTimeLimit);
+    int rc = libusb_bulk_transfer(rec->udev, rec->ep_write, const_cast<uint8_t*>(data), length, &sent,
+                                  kZo40TransferTimeoutMs);
     return rc == 0 && sent == length;
 }
 
 // A reply that arrives shorter than asked is as useless as none: its fields would be stale.
-bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout)
+bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout = kZo40TransferTimeoutMs)
 {
     int got = 0;
     int rc = libusb_bulk_transfer(rec->udev, endpoint, data, length, &got, timeout);
@@ -74,7 +73,7 @@ int16_t USBInquiry_Zo40(DVInfo* rec, int* systemError)
     }
     TraceText("USBInquiry() -*-libusb_bulk_write() done - pLSInfo->ep_read1 %#x", rec->ep_read1);
     uint8_t answer[kInquiryLength] = {};
-    if (!bulkReadExact(rec, rec->ep_read1, answer, sizeof answer, kInquiryTimeout)) {
+    if (!bulkReadExact(rec, rec->ep_read1, answer, sizeof answer, kZo40InquiryTimeoutMs)) {
         TraceText("USBInquiry( pLSInfo->udev %#lx ) -*- libusb_bulk_read() error = %d",
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(rec->udev)), errno);
         reply = USBLS_TRANSFER_FAILED;
@@ -110,7 +109,7 @@ int16_t USBTestUnit_Zo40(DVInfo* rec, uint8_t* status, int* systemError)
     if (!bulkWrite(rec, command, sizeof command)) {
         TraceText("libusb_bulk_transfer_write() error");
         reply = USBLS_TRANSFER_FAILED;
-    } else if (!bulkReadExact(rec, rec->ep_read1, status, kStatusLength, kNoTimeLimit)) {
+    } else if (!bulkReadExact(rec, rec->ep_read1, status, kStatusLength)) {
         *systemError = kStatusReadFailed;
     }
     return TraceSystemReply_Zo40(reply, *systemError, "USBTestUnit_Zo40");
@@ -128,8 +127,7 @@ int16_t USBSetWindow_Zo40(DVInfo* rec, const uint8_t* payload, int length, int w
         memcpy(buffer + 1, payload, static_cast<size_t>(length));
     int16_t reply = 0;
     uint8_t status[kStatusLength] = {};
-    if (!bulkWrite(rec, buffer, length + 1) ||
-        !bulkReadExact(rec, rec->ep_read1, status, kStatusLength, kNoTimeLimit)) {
+    if (!bulkWrite(rec, buffer, length + 1) || !bulkReadExact(rec, rec->ep_read1, status, kStatusLength)) {
         reply = USBLS_TRANSFER_FAILED;
     } else {
         reply = UsbIoError_Zo40(status[kStatusSense]);
@@ -175,16 +173,17 @@ int16_t USBReadData_Zo40(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t byt
     }
     TraceText("USBReadData_Zo40( 2 - WinErr = %d )", *systemError);
     uint8_t status[kStatusLength];
-    if (!bulkReadExact(rec, rec->ep_read1, status, kStatusLength, kNoTimeLimit))
+    if (!bulkReadExact(rec, rec->ep_read1, status, kStatusLength))
         return USBLS_TRANSFER_FAILED;
     TraceText("USBReadData_Zo40( Leggo i dati dall'endpoint %#x - WinErr = %d )", endpoint, *systemError);
 
     TraceText("DV_ReadData - Faccio la libusb_bulk_transfer - da leggere %d bytes", static_cast<int>(length));
     uint32_t done = 0;
     while (done < length) {
-        uint32_t chunk = length - done < kMaxDataLength ? length - done : kMaxDataLength;
+        uint32_t chunk = length - done < kZo40DataTransfer ? length - done : kZo40DataTransfer;
         int got = 0;
-        int rc = libusb_bulk_transfer(rec->udev, endpoint, buffer + done, static_cast<int>(chunk), &got, kNoTimeLimit);
+        int rc = libusb_bulk_transfer(rec->udev, endpoint, buffer + done, static_cast<int>(chunk), &got,
+                                      kZo40TransferTimeoutMs);
         if (rc != 0 || got <= 0) {
             if (rc != 0)
                 TraceText("libusb_bulk_transfer( error = %d ", errno);

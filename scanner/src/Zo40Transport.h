@@ -16,6 +16,14 @@ constexpr int16_t USBLS_UNKNOWN_STATUS = 255;
 // A transfer failed.
 constexpr int16_t USBLS_TRANSFER_FAILED = -2;
 
+// Every bulk transfer has a time limit, so that a unit that stops answering, part-way through a data block
+// included, ends the exchange as a failed transfer instead of blocking the caller for ever (the
+// application polls on its user-interface thread). The data block is read in transfers of at most
+// kZo40DataTransfer bytes, each with the per-transfer limit; the Inquiry read keeps its own limit.
+constexpr unsigned kZo40TransferTimeoutMs = 3000;
+constexpr unsigned kZo40InquiryTimeoutMs = 4000;
+constexpr uint32_t kZo40DataTransfer = 128 * zo40::kPacketLength;
+
 int16_t USB_Open_Zo40(uint16_t* handle, uint8_t* config, char* productVersion, char* fwVersion, char* dataFw,
                       char* inkJetVersion, char* serialNumber, uint8_t* board, int inquiry);
 int16_t USB_Close_Zo40(uint16_t handle);

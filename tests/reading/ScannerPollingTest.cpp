@@ -469,6 +469,13 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
              u.feedScan(scan);
          },
          QStringLiteral("\nWo: DVDocHandle Code: -4")},
+        {"data stop coming part-way",
+         [&](usbsim::Zo40Model& u) {
+             u.stopAfter = 3000;
+             u.script(F::DataStopsPartWay);
+             u.feedScan(scan);
+         },
+         QStringLiteral("\nWo: DVDocHandle Code: -4")},
         {"unplugged while feeding",
          [&](usbsim::Zo40Model& u) {
              u.script(F::UnplugWhileFeeding);

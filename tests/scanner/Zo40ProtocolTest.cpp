@@ -72,12 +72,13 @@ struct Wire
     unsigned timeout;
 };
 
+// Every transfer has a time limit; only the Inquiry read has its own.
 Wire out(Bytes bytes)
 {
-    return {0x02, bytes, static_cast<int>(bytes.size()), 0};
+    return {0x02, bytes, static_cast<int>(bytes.size()), kZo40TransferTimeoutMs};
 }
 
-Wire in(uint8_t endpoint, int length, unsigned timeout = 0)
+Wire in(uint8_t endpoint, int length, unsigned timeout = kZo40TransferTimeoutMs)
 {
     return {endpoint, {}, length, timeout};
 }
@@ -123,7 +124,8 @@ TEST_F(Zo40ProtocolTest, WireOfOpenAndOneDocument)
                 in(0x81, 16), out(kTestUnit), in(0x81, 16), out(kTestUnit), in(0x81, 16), out(kTestUnit), in(0x81, 16),
                 out({0x28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(length),
                      static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16), 0}),
-                in(0x81, 16), in(0x83, static_cast<int>(length)), out(kTestUnit), in(0x81, 16)});
+                in(0x81, 16), in(0x83, static_cast<int>(kZo40DataTransfer)),
+                in(0x83, static_cast<int>(length - kZo40DataTransfer)), out(kTestUnit), in(0x81, 16)});
     // Building the images needs nothing more from the unit.
     const size_t built = bus().transferCount();
     ASSERT_EQ(readImages(), 0);
@@ -220,6 +222,12 @@ TEST_F(Zo40ProtocolTest, FaultsBecomeReplies)
              bus().injectFault(2, K::Short, 0, 0x83);
          },
          -4, false},
+        {"data stop coming part-way",
+         [this] {
+             unit->stopAfter = 3000;
+             unit->script(F::DataStopsPartWay);
+         },
+         -4, false},
         {"length above the maximum",
          [this] {
              unit->clearFeeder();
@@ -253,6 +261,26 @@ TEST_F(Zo40ProtocolTest, FaultsBecomeReplies)
         }
         EXPECT_EQ(DVDisconnect(handle, nullptr), 0);
     }
+}
+
+// A unit that stops sending part-way through the data block: the read waits for its time limit and fails,
+// the document ends, and the next one is read.
+TEST_F(Zo40ProtocolTest, DataThatStopsComingEndsTheDocumentAtTheTimeLimit)
+{
+    handle = connectZo40();
+    unit->stopAfter = 3000;
+    unit->script(usbsim::Zo40Model::Fault::DataStopsPartWay);
+    unit->feedScan(page);
+    EXPECT_EQ(docHandle(), -4);
+    const usbsim::Transfer& last = bus().transcript().back();
+    EXPECT_EQ(last.endpoint, 0x83);
+    EXPECT_EQ(last.result, LIBUSB_ERROR_TIMEOUT);
+    EXPECT_EQ(last.timeout, kZo40TransferTimeoutMs);
+
+    unit->feedScan(page);
+    ASSERT_EQ(docHandle(), 0);
+    ASSERT_EQ(readImages(), 0);
+    EXPECT_NE(frontImage, 0u);
 }
 
 TEST_F(Zo40ProtocolTest, OptionsAreCheckedInOrderBeforeTheUnitHearsOfThem)
