@@ -558,7 +558,7 @@ int ZO40usbDocHandle(DV_HWND, int16_t Stamp, int16_t Validate, int16_t CodeLine,
         return DV_ERR_SIDE;
     // The scan modes this library builds images for; the others of the unit's list (black and white,
     // 120 and 240 dpi, colour, ultraviolet) are refused as the option's error.
-    if (!oneOf(ScanMode, {3, 5, 20, 21}))
+    if (!oneOf(ScanMode, {DV_SCAN_GREY16_200, DV_SCAN_GREY256_200, DV_SCAN_GREY16_300, DV_SCAN_GREY256_300}))
         return DV_ERR_SCAN_MODE;
     if (!oneOf(Feeder, {0, 1}))
         return DV_ERR_FEEDER;

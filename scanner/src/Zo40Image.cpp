@@ -343,13 +343,13 @@ void ClearAllBlack_Zo40(uint8_t* bitmap)
 void ConvertImageResolution(int scanMode, uint8_t* bitmap)
 {
     switch (scanMode) {
-    case 3:
+    case DV_SCAN_GREY16_200:
         Convert300dpi256to200a16(bitmap);
         break;
-    case 5:
+    case DV_SCAN_GREY256_200:
         Convert300dpito200(bitmap);
         break;
-    case 20:
+    case DV_SCAN_GREY16_300:
         Convert300dpi256to16(bitmap);
         break;
     default:

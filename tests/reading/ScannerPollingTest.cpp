@@ -119,6 +119,15 @@ protected:
         QCoreApplication::sendEvent(reader.get(), &event);
     }
 
+    // An empty bus, the library as at load and a new reader, as after a start of the program.
+    void restart()
+    {
+        bus().reset();
+        resetScannerLibrary();
+        reader.reset(new DeviceManager(settings.get(), nullptr));
+        record.reset(new ReaderRecord(*reader));
+    }
+
     // Plugs a ZO40 in and lets one tick connect it.
     std::shared_ptr<usbsim::Zo40Model> connectedZo40()
     {
@@ -312,10 +321,7 @@ TEST_F(ScannerPolling, OtherErrorsGiveTheInternalErrorAndAReset)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bus().reset();
-        resetScannerLibrary();
-        reader.reset(new DeviceManager(settings.get(), nullptr));
-        record.reset(new ReaderRecord(*reader));
+        restart();
         auto unit = c.arrange ? std::make_shared<usbsim::Zo40Model>() : std::make_shared<VanishingSlipZo40>();
         unit->powerCycled = false;
         bus().plug(unit);
@@ -421,10 +427,7 @@ TEST_F(ScannerPolling, SlipIsReadAfterRefusedResets)
     const QByteArray payload = qrsamples::billPayload();
     for (int refusals : {1, 3}) {
         SCOPED_TRACE(refusals);
-        bus().reset();
-        resetScannerLibrary();
-        reader.reset(new DeviceManager(settings.get(), nullptr));
-        record.reset(new ReaderRecord(*reader));
+        restart();
         auto unit = plugZo40();
         unit->powerCycled = false;
         unit->refuseReset = true;
@@ -485,22 +488,15 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bus().reset();
-        resetScannerLibrary();
-        reader.reset(new DeviceManager(settings.get(), nullptr));
-        record.reset(new ReaderRecord(*reader));
-        auto unit = plugZo40();
-        unit->powerCycled = false;
-        tick();
-        ASSERT_EQ(record->devices.size(), 1);
-        s_calls.clear();
+        restart();
+        auto unit = connectedZo40();
         c.arrange(*unit);
         tick();
         EXPECT_TRUE(record->recognized.isEmpty());
         if (c.where.isNull()) {
             EXPECT_TRUE(record->messages.isEmpty());
-            ASSERT_EQ(record->devices.size(), 2);
-            EXPECT_FALSE(record->devices[1].available);
+            ASSERT_EQ(record->devices.size(), 1);
+            EXPECT_FALSE(record->devices[0].available);
             EXPECT_EQ(s_calls.resets, 0);
             continue;
         }
@@ -508,7 +504,7 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
         EXPECT_EQ(record->messages[0].title, QStringLiteral("Dorvex"));
         EXPECT_EQ(record->messages[0].text, kInternalError + c.where);
         EXPECT_EQ(s_calls.resets, 1);
-        EXPECT_EQ(record->devices.size(), 1) << "still connected";
+        EXPECT_TRUE(record->devices.isEmpty()) << "still connected";
 
         unit->feedScan(scan);
         tick();

@@ -51,6 +51,14 @@ protected:
             return c.size() == 16 && c[0] == 0x28 && c[1] == 0xF9;
         }));
     }
+    // The first ReadData command sent from transfer `from` on.
+    std::vector<usbsim::Transfer>::const_iterator readDataCommand(size_t from)
+    {
+        const auto& t = bus().transcript();
+        return std::find_if(t.begin() + static_cast<long>(from), t.end(), [](const usbsim::Transfer& x) {
+            return !x.in && x.data.size() == 16 && x.data[0] == 0x28;
+        });
+    }
     int readImages()
     {
         DVFreeImage(nullptr, &frontImage);
@@ -157,9 +165,7 @@ TEST_F(Zo40ProtocolTest, ReadDataRoundsTypeZeroUpTo512)
     const size_t from = bus().transferCount();
     ASSERT_EQ(docHandle(), 0);
     const auto& t = bus().transcript();
-    auto read = std::find_if(t.begin() + static_cast<long>(from), t.end(), [](const usbsim::Transfer& x) {
-        return !x.in && x.data.size() == 16 && x.data[0] == 0x28;
-    });
+    auto read = readDataCommand(from);
     ASSERT_LT(read + 2, t.end());
     EXPECT_EQ(read->data[12] | read->data[13] << 8, 1024);
     EXPECT_EQ((read + 2)->endpoint, 0x83);
@@ -460,9 +466,7 @@ TEST_F(Zo40ProtocolTest, ZeroLengthMeansTheLargestBlock)
     const size_t from = bus().transferCount();
     ASSERT_EQ(docHandle(21), 0);
     const auto& t = bus().transcript();
-    auto read = std::find_if(t.begin() + static_cast<long>(from), t.end(), [](const usbsim::Transfer& x) {
-        return !x.in && x.data.size() == 16 && x.data[0] == 0x28;
-    });
+    auto read = readDataCommand(from);
     ASSERT_NE(read, t.end());
     EXPECT_EQ(read->data[12] | read->data[13] << 8 | read->data[14] << 16 | read->data[15] << 24, 8759296);
     long data = 0;
