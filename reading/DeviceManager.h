@@ -79,6 +79,9 @@ private:
     bool readCodeline(const ByteImage& image, bool findByComponents, bool strict, int dpi, const QTime& start,
                       const QElapsedTimer& clock);
     void reportError(int code, const char* where);
+    void reportSlipError(int code, const char* where);
+    void reportInternalError(int code, const char* where);
+    bool unitAnswers();
     void disconnectDevice();
 
     QString d_errorText;
