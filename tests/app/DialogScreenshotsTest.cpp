@@ -74,6 +74,15 @@ protected:
         return slip;
     }
 
+    // The shipped configuration at the place the settings look for it; its path, empty when it failed.
+    static QString installConfig(const Settings& settings)
+    {
+        const QString config = QString::fromLatin1(settings.d_appPath.configFilePath());
+        QDir().mkpath(QFileInfo(config).absolutePath());
+        QFile::remove(config);
+        return QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config) ? config : QString();
+    }
+
     TempStore d_store;
 };
 
@@ -81,10 +90,8 @@ TEST_F(DialogScreenshots, SettingsDialogPages)
 {
     QSettings().setValue("Config/DialogLang", int(QLocale::German));
     Settings settings(nullptr);
-    const QString config = QString::fromLatin1(settings.d_appPath.configFilePath());
-    QDir().mkpath(QFileInfo(config).absolutePath());
-    QFile::remove(config);
-    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config));
+    const QString config = installConfig(settings);
+    ASSERT_FALSE(config.isEmpty());
     settings.setBank(0, "Texteditor Kontrolle");
     settings.setBank(1, "E-Banking Formular");
     settings.setCurrentBank(1);
@@ -137,10 +144,8 @@ TEST_F(DialogScreenshots, TestCenterAndAboutBox)
 {
     QSettings().setValue("Config/DialogLang", int(QLocale::German));
     Settings settings(nullptr);
-    const QString config = QString::fromLatin1(settings.d_appPath.configFilePath());
-    QDir().mkpath(QFileInfo(config).absolutePath());
-    QFile::remove(config);
-    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config));
+    const QString config = installConfig(settings);
+    ASSERT_FALSE(config.isEmpty());
 
     TestCenterDlg firstSteps(nullptr, settings.d_appPath, true);
     shoot(firstSteps, "testcenter_firststeps");
@@ -184,10 +189,8 @@ TEST_F(DialogScreenshots, KeyboardFocusAndDisabledRadiosAreVisible)
 {
     QSettings().setValue("Config/DialogLang", int(QLocale::German));
     Settings settings(nullptr);
-    const QString config = QString::fromLatin1(settings.d_appPath.configFilePath());
-    QDir().mkpath(QFileInfo(config).absolutePath());
-    QFile::remove(config);
-    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config));
+    const QString config = installConfig(settings);
+    ASSERT_FALSE(config.isEmpty());
     settings.setBank(0, "Texteditor Kontrolle");
     settings.setCurrentBank(0);
 
