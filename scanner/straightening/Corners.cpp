@@ -117,7 +117,20 @@ bool isBottomOrTop(int side)
     return side == kFindBottom || side == kFindTop;
 }
 
-// Response columns of a bottom or top probe, response rows of a left or right one.
+// The response columns of a left or right probe and the end of its rows.
+struct SideBand
+{
+    int64_t xLow, xHigh, rowsEnd;
+};
+
+SideBand sideBand(int side, const ProbeWindow& w)
+{
+    if (side == kFindLeft)
+        return {w.x, std::abs(static_cast<int64_t>(w.bandWidth)), static_cast<int64_t>(w.y) + w.bandHeight};
+    return {w.bandWidth, std::abs(static_cast<int64_t>(w.x)), static_cast<int64_t>(w.y) + w.bandHeight};
+}
+
+// The last response row of a left or right probe.
 int64_t responseRowsHigh(const ProbeWindow& w)
 {
     return std::abs(static_cast<int64_t>(w.y)) + w.bandHeight;
@@ -228,14 +241,11 @@ int GetCorner_classic(const uint8_t* pixels, int scanType, int side, int64_t row
                     return 1;
         return 0;
     }
-    const int64_t xLow = side == kFindLeft ? w.x : w.bandWidth;
-    const int64_t xHigh =
-        side == kFindLeft ? std::abs(static_cast<int64_t>(w.bandWidth)) : std::abs(static_cast<int64_t>(w.x));
-    const int64_t rowsEnd = static_cast<int64_t>(w.y) + w.bandHeight;
-    for (int64_t y = w.y; std::abs(y) < rowsEnd; y += 2)
+    const SideBand band = sideBand(side, w);
+    for (int64_t y = w.y; std::abs(y) < band.rowsEnd; y += 2)
         // The scan ends where |x| reaches the band width; it never leaves the row.
         for (int64_t x = w.x; std::abs(x) != w.bandWidth && std::abs(x) < rowLength; ++x)
-            if (scan.test(static_cast<int32_t>(x), static_cast<int32_t>(y), xLow, xHigh, std::abs(y),
+            if (scan.test(static_cast<int32_t>(x), static_cast<int32_t>(y), band.xLow, band.xHigh, std::abs(y),
                           responseRowsHigh(w)))
                 return 1;
     return 0;
@@ -269,18 +279,15 @@ int GetCorner_microHole(const uint8_t* pixels, int scanType, int side, int64_t r
             }
         return 0;
     }
-    const int64_t xLow = side == kFindLeft ? w.x : w.bandWidth;
-    const int64_t xHigh =
-        side == kFindLeft ? std::abs(static_cast<int64_t>(w.bandWidth)) : std::abs(static_cast<int64_t>(w.x));
-    const int64_t rowsEnd = static_cast<int64_t>(w.y) + w.bandHeight;
-    for (int64_t y = w.y; std::abs(y) < rowsEnd; y += 2) {
+    const SideBand band = sideBand(side, w);
+    for (int64_t y = w.y; std::abs(y) < band.rowsEnd; y += 2) {
         const auto row = static_cast<int32_t>(std::abs(y));
         if (run < 0 || row < track.black[run].first || row > track.black[run].last)
             run = microHole_getClockTrackRgn(&track, row);
         if (run < 0)
             continue;
         for (int64_t x = w.x; std::abs(x) != w.bandWidth && std::abs(x) < rowLength; ++x)
-            if (scan.test(static_cast<int32_t>(x), static_cast<int32_t>(y), xLow, xHigh, track.black[run].first,
+            if (scan.test(static_cast<int32_t>(x), static_cast<int32_t>(y), band.xLow, band.xHigh, track.black[run].first,
                           track.black[run].last))
                 return 1;
     }

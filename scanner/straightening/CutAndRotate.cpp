@@ -54,6 +54,27 @@ Origin movedOrigin(const RotateArgs& a, int64_t c1, int64_t s1, int64_t c2, int6
     return {ox, oy};
 }
 
+// What both walks share: the direction steps, the moved origin, the source and output strides, and
+// the limits of the 2 x 2 neighbourhood inside the source.
+struct Walk
+{
+    int64_t c1, s1, c2, s2;
+    Origin origin;
+    int64_t rowOffset, outRow, xLimit, yLimit;
+};
+
+Walk walkOf(const RotateArgs& a)
+{
+    Walk k{};
+    CreateSystemBase(&k.c1, &k.s1, &k.c2, &k.s2, a.baseAngle, a.sideAngle);
+    k.origin = movedOrigin(a, k.c1, k.s1, k.c2, k.s2);
+    k.rowOffset = a.sourceRowLength * a.yStep;
+    k.outRow = BMPAlignedWidth(8, a.windowWidth);
+    k.xLimit = a.sourceRowLength - 2 * a.xStep;
+    k.yLimit = a.sourceHeight - 2 * a.yStep;
+    return k;
+}
+
 void traceCut(const RotateArgs& a, const char* name)
 {
     if (!RTDebugEnabled())
@@ -80,14 +101,11 @@ void CreateSystemBase(int64_t* c1, int64_t* s1, int64_t* c2, int64_t* s2, float 
 void RotateLT(const RotateArgs& a)
 {
     traceCut(a, "RotateLT");
-    int64_t c1, s1, c2, s2;
-    CreateSystemBase(&c1, &s1, &c2, &s2, a.baseAngle, a.sideAngle);
-    const Origin o = movedOrigin(a, c1, s1, c2, s2);
-    int64_t X0 = (o.x * a.xStep) * kFixedOne;
-    int64_t Y0 = o.y * kFixedOne;
-    const int64_t rowOffset = a.sourceRowLength * a.yStep;
-    const int64_t outRow = BMPAlignedWidth(8, a.windowWidth);
-    const int64_t xLimit = a.sourceRowLength - 2 * a.xStep, yLimit = a.sourceHeight - 2 * a.yStep;
+    const Walk k = walkOf(a);
+    const int64_t c1 = k.c1, s1 = k.s1, c2 = k.c2, s2 = k.s2, rowOffset = k.rowOffset, outRow = k.outRow;
+    const int64_t xLimit = k.xLimit, yLimit = k.yLimit;
+    int64_t X0 = (k.origin.x * a.xStep) * kFixedOne;
+    int64_t Y0 = k.origin.y * kFixedOne;
     for (int64_t r = 0; r < a.windowHeight; ++r) {
         uint8_t* out = a.destination + r * outRow;
         int64_t X = X0, Y = Y0;
@@ -111,14 +129,11 @@ void RotateLT(const RotateArgs& a)
 void RotateRT(const RotateArgs& a)
 {
     traceCut(a, "RotateRT");
-    int64_t c1, s1, c2, s2;
-    CreateSystemBase(&c1, &s1, &c2, &s2, a.baseAngle, a.sideAngle);
-    const Origin o = movedOrigin(a, c1, s1, c2, s2);
-    int64_t X0 = static_cast<int64_t>(a.windowWidth) * a.xStep * c1 + o.x * kFixedOne;
-    int64_t Y0 = static_cast<int64_t>(a.windowWidth) * s1 + o.y * kFixedOne;
-    const int64_t rowOffset = a.sourceRowLength * a.yStep;
-    const int64_t outRow = BMPAlignedWidth(8, a.windowWidth);
-    const int64_t xLimit = a.sourceRowLength - 2 * a.xStep, yLimit = a.sourceHeight - 2 * a.yStep;
+    const Walk k = walkOf(a);
+    const int64_t c1 = k.c1, s1 = k.s1, c2 = k.c2, s2 = k.s2, rowOffset = k.rowOffset, outRow = k.outRow;
+    const int64_t xLimit = k.xLimit, yLimit = k.yLimit;
+    int64_t X0 = static_cast<int64_t>(a.windowWidth) * a.xStep * c1 + k.origin.x * kFixedOne;
+    int64_t Y0 = static_cast<int64_t>(a.windowWidth) * s1 + k.origin.y * kFixedOne;
     for (int64_t r = 0; r < a.windowHeight; ++r) {
         uint8_t* out = a.destination + r * outRow;
         int64_t X = X0, Y = Y0;

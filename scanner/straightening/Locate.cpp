@@ -26,6 +26,23 @@ float directionTo(int64_t dx, int64_t dy)
     return static_cast<float>(std::atan(static_cast<double>(static_cast<float>(dy) / static_cast<float>(dx))));
 }
 
+// The first qualifying line, replaced by a later one that is at least as close in angle and distance.
+struct BestLine
+{
+    int index = -1;
+    float difference = 0.0f;
+    float distance = 0.0f;
+
+    void offer(int k, float d, float dist)
+    {
+        if (index >= 0 && !(d <= difference && dist <= distance))
+            return;
+        index = k;
+        difference = d;
+        distance = dist;
+    }
+};
+
 void openLine(LineSet* set, LinRegress* accumulators, LocatePoint p, int index)
 {
     LocateLine& line = set->lines[set->count];
@@ -181,8 +198,7 @@ void LOCATE_FreeLineSet(LineSet* set)
 int FindBestMatchingLineL0(const LocateCriteria* c, const LineSet* set, const LinRegress* acc, LocatePoint p,
                            int index)
 {
-    int best = -1;
-    float bestDifference = 0.0f, bestDistance = 0.0f;
+    BestLine best;
     for (int k = 0; k < set->count; ++k) {
         if (acc[k].lastIndex < index - 1 - c->maximumGap)
             continue;
@@ -193,31 +209,22 @@ int FindBestMatchingLineL0(const LocateCriteria* c, const LineSet* set, const Li
                                static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
         if (difference > c->maximumAngle || (line.points >= 2 && distance > static_cast<float>(c->pointDistance)))
             continue;
-        if (best < 0 || (difference <= bestDifference && distance <= bestDistance)) {
-            best = k;
-            bestDifference = difference;
-            bestDistance = distance;
-        }
+        best.offer(k, difference, distance);
     }
-    return best;
+    return best.index;
 }
 
 int FindBestMatchingLineL1(const LocateCriteria* c, const LineSet* set, const LocateLine& line)
 {
-    int best = -1;
-    float bestDifference = 0.0f, bestDistance = 0.0f;
+    BestLine best;
     for (int k = 0; k < set->count; ++k) {
         const float difference = std::fabs(line.angle - set->lines[k].angle);
         const float distance = LOCATE_PointDistance(line, set->lines[k]);
         if (difference > c->mergeAngle || distance > static_cast<float>(c->mergeDistance))
             continue;
-        if (best < 0 || (difference <= bestDifference && distance <= bestDistance)) {
-            best = k;
-            bestDifference = difference;
-            bestDistance = distance;
-        }
+        best.offer(k, difference, distance);
     }
-    return best;
+    return best.index;
 }
 
 int FindBestMatchingLineL2(const LineSet* set, int count, const LocateLine& line, float redundancyAngle)
