@@ -325,7 +325,7 @@ int ParamEngine::setTargetApplication(const QByteArray& name, const QByteArray& 
             d_targetApplication = name;
             d_commands.clear();
         }
-        return 5;
+        return NoFile;
     }
 
     d_targetApplication = name;
@@ -334,9 +334,9 @@ int ParamEngine::setTargetApplication(const QByteArray& name, const QByteArray& 
     bool found = false;
     const QList<IniFileParser::Record> records = IniFileParser::GetSection(cutAtNul(name), filePath, &found);
     if (!found)
-        return 4;
+        return NoSection;
     if (records.isEmpty())
-        return 3;
+        return NoCommands;
 
     QList<QByteArray> lines;
     for (const IniFileParser::Record& record : records) {
@@ -354,15 +354,15 @@ int ParamEngine::loadScript(const QList<QByteArray>& lines)
     for (const QByteArray& line : lines) {
         const Command command = parseCommand(line);
         if (command.d_code == Invalid)
-            return 2;
+            return ScriptInvalid;
         script.append(command);
     }
     d_commands = script;
     if (!checkScript()) {
         d_commands.clear();
-        return 2;
+        return ScriptInvalid;
     }
-    return 0;
+    return Ok;
 }
 
 bool ParamEngine::appendCommand(const QByteArray& line)
@@ -386,12 +386,12 @@ int ParamEngine::setCommands(const QByteArray& text)
 {
     d_errorText.clear();
     if (text.isEmpty())
-        return 3;
+        return NoCommands;
     const QList<QByteArray> lines = text.split('\n');
     const QByteArray first = lines.first();
     const int prog = first.toLower().indexOf("prog:");
     if (prog < 0)
-        return 5;
+        return NoFile;
     d_targetApplication = first.mid(prog + 5).trimmed();
     d_commands.clear();
 

@@ -42,11 +42,37 @@ public:
         CommitCb = 109,
     };
 
+    // Result codes of setTargetApplication and the four runs. The numbers are fixed: the controller's
+    // reactions rest on them. A number means a different thing to each entry point:
+    //
+    //        setTargetApplication   runQrCode                runCodeline          runIban, runFreeText
+    //   0    script loaded          ran                      ran                  ran
+    //   1    -                      -                        no known layout      -
+    //   2    invalid line/blocks    no QR block, empty       check digit wrong    a command failed
+    //                               payload, command failed
+    //   3    no command records     no script loaded         no script loaded     -
+    //   4    no such section        -                        -                    -
+    //   5    no file at the path    -                        a command failed     -
+    //
+    // Every failure but 1 and 2 of runCodeline leaves its message in errorText().
+    enum Result : int
+    {
+        Ok = 0,
+        UnknownLayout = 1,  // runCodeline
+        ScriptInvalid = 2,  // setTargetApplication
+        RunFailed = 2,      // runQrCode, runIban, runFreeText
+        BadCheckDigit = 2,  // runCodeline
+        NoCommands = 3,     // setTargetApplication
+        NoScript = 3,       // runQrCode, runCodeline
+        NoSection = 4,      // setTargetApplication
+        NoFile = 5,         // setTargetApplication
+        CodelineFailed = 5, // runCodeline
+    };
+
     explicit ParamEngine(QObject* parent = nullptr);
     ~ParamEngine() override;
 
-    // Loads the script of payment program name from the configuration file at path.
-    // 0 loaded, 2 invalid line or block structure, 3 no command records, 4 no such section, 5 no file.
+    // Loads the script of payment program name from the configuration file at path (a Result).
     int setTargetApplication(const QByteArray& name, const QByteArray& path);
 
     Command parseCommand(const QByteArray& line);
@@ -57,10 +83,11 @@ public:
     static void prettyPrint(const QList<Command>& commands);
 
     // Runs on one recognised input; the events go out only when the run succeeds.
-    int runQrCode(const QString& payload);   // 0 ran, 2 no QR block / empty payload / failure, 3 no script
-    int runCodeline(const QByteArray& line); // 0 ran, 1 unknown layout, 2 bad check digit, 3 no script, 5 failure
-    int runIban(const QByteArray& iban);     // 0 ran (or typed the IBAN unchanged), 2 failure
-    int runFreeText(const QString& text);    // 0 ran (or pasted the text), 2 failure
+    // Each returns a Result. Without an IBAN or TEXT block the IBAN is typed and the text pasted as is.
+    int runQrCode(const QString& payload);
+    int runCodeline(const QByteArray& line);
+    int runIban(const QByteArray& iban);
+    int runFreeText(const QString& text);
 
     void setMinDelay(int ms);
 

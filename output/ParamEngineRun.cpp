@@ -115,15 +115,15 @@ int ParamEngine::qrRun(const QString& payload)
 {
     clearData();
     if (d_commands.isEmpty())
-        return 3;
+        return NoScript;
     const QList<Command> blocks = filterCommands(isQrCondition);
     if (blocks.isEmpty()) {
         d_errorText = tr("Für die gewählte Kreditoren-Software sind keine QR Codes konfiguriert.");
-        return 2;
+        return RunFailed;
     }
     if (payload.isEmpty()) {
         d_errorText = tr("Es konnte kein QR Code gefunden werden.");
-        return 2;
+        return RunFailed;
     }
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     for (const QString& line : payload.split(lineBreak))
@@ -131,24 +131,29 @@ int ParamEngine::qrRun(const QString& payload)
     ScriptFunctions::s_qrLines = d_qrLines;
 
     if (!executeCommands(blocks))
-        return 2;
+        return RunFailed;
     // Without a condition that held, nothing can have been output (every command of a QR run lies in
     // a block); typing nothing must not sound like success.
     if (!d_conditionHeld) {
         d_errorText = tr("Die gewählte Kreditoren-Software hat für diesen QR Code keine Ausgabe konfiguriert.");
-        return 2;
+        return RunFailed;
     }
-    return 0;
+    return Ok;
 }
 
 int ParamEngine::codelineRun(const QByteArray& line)
 {
     clearData();
-    const int interpreted = d_beleg.interpretiereKodierZeile(line);
-    if (interpreted == EsrBeleg::LayoutUnbekannt || interpreted == EsrBeleg::PruefungFehlgeschlagen)
-        return interpreted;
+    switch (d_beleg.interpretiereKodierZeile(line)) {
+    case EsrBeleg::LayoutUnbekannt:
+        return UnknownLayout;
+    case EsrBeleg::PruefungFehlgeschlagen:
+        return BadCheckDigit;
+    default:
+        break;
+    }
     if (d_commands.isEmpty())
-        return 3;
+        return NoScript;
 
     ScriptFunctions::s_belegArtCode = d_beleg.d_belegArtCode;
     ScriptFunctions::s_betrag = d_beleg.d_akz.d_betrag;
@@ -162,7 +167,7 @@ int ParamEngine::codelineRun(const QByteArray& line)
         ScriptFunctions::s_clearingNr = d_beleg.d_akz.d_teilnehmerNummer;
     ScriptFunctions::s_belegTyp = d_beleg.d_belegTyp;
 
-    return executeCommands(d_commands) ? 0 : 5;
+    return executeCommands(d_commands) ? Ok : CodelineFailed;
 }
 
 int ParamEngine::ibanRun(const QByteArray& iban)
@@ -171,11 +176,11 @@ int ParamEngine::ibanRun(const QByteArray& iban)
     const QList<Command> blocks = filterCommands(isIbanCondition);
     if (blocks.isEmpty()) {
         sendString(iban);
-        return 0;
+        return Ok;
     }
     d_iban = iban;
     ScriptFunctions::s_iban = iban;
-    return executeCommands(blocks) ? 0 : 2;
+    return executeCommands(blocks) ? Ok : RunFailed;
 }
 
 int ParamEngine::freeTextRun(const QString& text)
@@ -184,11 +189,11 @@ int ParamEngine::freeTextRun(const QString& text)
     const QList<Command> blocks = filterCommands(isTextCondition);
     if (blocks.isEmpty()) {
         executePlainText(text, true);
-        return 0;
+        return Ok;
     }
     d_freeText = text;
     ScriptFunctions::s_freeText = text.toUtf8();
-    return executeCommands(blocks) ? 0 : 2;
+    return executeCommands(blocks) ? Ok : RunFailed;
 }
 
 void ParamEngine::clearData()
@@ -215,7 +220,7 @@ void ParamEngine::beginRun()
 
 int ParamEngine::endRun(int result)
 {
-    if (result == 0) {
+    if (result == Ok) {
         // A modifier left pressed would stay down in the payment program after the run.
         while (!d_keysDown.isEmpty()) {
             sendEvent(KeyEvent::KeyUp, d_keysDown.last());
@@ -223,7 +228,7 @@ int ParamEngine::endRun(int result)
         }
     }
     d_collecting = false;
-    const QList<QPair<int, int>> events = result == 0 ? d_pendingEvents : QList<QPair<int, int>>();
+    const QList<QPair<int, int>> events = result == Ok ? d_pendingEvents : QList<QPair<int, int>>();
     d_pendingEvents.clear();
     d_keysDown.clear();
     for (const auto& event : events)
