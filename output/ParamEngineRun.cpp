@@ -2,13 +2,13 @@
 // conditions, and turning the commands into key events, pauses and clipboard contents.
 #include "KeyEvent.h"
 #include "ParamEngine.h"
+#include "QrBill.h"
 #include "ScriptFunctions.h"
 
 #include <QClipboard>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <duktape.h>
@@ -125,9 +125,15 @@ int ParamEngine::qrRun(const QString& payload)
         d_errorText = tr("Es konnte kein QR Code gefunden werden.");
         return RunFailed;
     }
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    for (const QString& line : payload.split(lineBreak))
+    for (const QString& line : QrBill::splitLines(payload))
         d_qrLines.append(cleanQrLine(line));
+    // A bill cut short would type its first fields and skip the rest, and the user would take the
+    // payment as entered.
+    const QrBill bill(d_qrLines);
+    if (bill.isSpc() && bill.version() != QrBill::UnknownVersion && !bill.isComplete()) {
+        d_errorText = tr("Der QR Code enthält keine vollständige QR-Rechnung. Es wurde nichts eingegeben.");
+        return RunFailed;
+    }
     ScriptFunctions::s_qrLines = d_qrLines;
 
     if (!executeCommands(blocks))

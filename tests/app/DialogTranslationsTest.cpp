@@ -122,6 +122,12 @@ const Entry kEntries[] = {
     {"AboutDlg", "Suche nach Updates...", nullptr, kOurs, kOurs, kOurs},
     {"AboutDlg", "Bei der Suche nach Updates ist folgender Fehler aufgetreten:\n%1", nullptr, kOurs, kOurs, kOurs},
 
+    // Output engine
+    {"ParamEngine", "Der QR Code enthält keine vollständige QR-Rechnung. Es wurde nichts eingegeben.", nullptr,
+     "The QR code does not hold a complete QR-bill. Nothing was typed.",
+     "Le code QR ne contient pas de QR-facture complète. Rien n'a été saisi.",
+     "Il codice QR non contiene una QR-fattura completa. Non è stato digitato nulla."},
+
     // Update checker
     {"UpdateChecker", "Dorvex Update", "Dorvex Update", kOurs, kOurs, kOurs},
     {"UpdateChecker", "Ein Update ist verfügbar. Möchten Sie den Dorvex aktualisieren?",

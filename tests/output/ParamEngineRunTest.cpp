@@ -274,9 +274,9 @@ TEST(ParamEngineRun, QrFunctionsByIndexAndName)
         {"qr(1.9)", v0200, "0200"},
         {"qr(true)", v0200, "true"},
         {"qr(null) == qr()", v0200, "true"},
-        {"qr()", "SPC\r\n0200\rx\n", "SPC\n0200\nx\n"},
+        {"qr()", "BCD\r\n0200\rx\n", "BCD\n0200\nx\n"},
         {"qrlc()", v0200, "34"},
-        {"qrlc()", "SPC\n0200\n", "3"}, // a final line break leaves an empty last line
+        {"qrlc()", "BCD\n0200\n", "3"}, // a final line break leaves an empty last line
         {"qr('Version')", "SPC", ""},
         {"qr(0)", QString::fromUtf8("a\tb\u00adc\u0085d\u0142e\u00e9"), latin1("a b c d e\u00e9")},
         {"qr(0)", QString::fromUtf8("x\U0001F600y\U0001D11E"), "x y "}, // one blank per character
@@ -453,6 +453,52 @@ TEST(ParamEngineRun, ModifiersLeftDownAreReleased)
     run.load("WENN_QR_CODE...\nCONTROL_DOWN\n");
     EXPECT_EQ(run.engine().runQrCode("x"), 0);
     EXPECT_EQ(run.stream(), "S5 D15 P5 U15 P5");
+}
+
+// A bill of a known version that lacks lines its version requires is refused whole: typing its first
+// fields and skipping the rest would enter a payment without amount or reference.
+TEST(ParamEngineRun, TruncatedQrBillTypesNothing)
+{
+    struct Case
+    {
+        const char* block; // the last block that is still there
+        QString payload;
+        int lines;
+    };
+    const QString v0200 = payload0200("Firma", "7.05", ref);
+    const QString v0100 = payload0100("Firma", "7.05", ref);
+    const std::vector<Case> cases = {
+        {"0200 header", v0200, 3},         {"0200 account", v0200, 4},     {"0200 creditor", v0200, 11},
+        {"0200 ultimate creditor", v0200, 18}, {"0200 amount", v0200, 20}, {"0200 debtor", v0200, 27},
+        {"0200 reference", v0200, 29},     {"0200 message", v0200, 30},    {"0100 header", v0100, 3},
+        {"0100 account", v0100, 4},        {"0100 creditor", v0100, 10},   {"0100 ultimate creditor", v0100, 16},
+        {"0100 amount", v0100, 19},        {"0100 debtor", v0100, 25},     {"0100 reference type", v0100, 26},
+    };
+    const QString message = QString::fromUtf8("Der QR Code enthält keine vollständige QR-Rechnung. Es wurde nichts eingegeben.");
+    ScriptRun run("WENN_SPC...\nEVAL:=qr('IBAN')\nTAB\nEVAL:=qr('Amt')\nTAB\nEVAL:=qr('Ref')\n");
+    for (const Case& c : cases) {
+        for (const QString& end : {QString(), QString("\n")}) {
+            const QString payload = c.payload.section('\n', 0, c.lines - 1) + end;
+            SCOPED_TRACE(std::string(c.block) + (end.isEmpty() ? "" : " with a final line break"));
+            EXPECT_EQ(run.engine().runQrCode(payload), ParamEngine::RunFailed);
+            EXPECT_EQ(run.engine().errorText(), message);
+            EXPECT_EQ(run.eventCount(), 0);
+        }
+    }
+
+    // Lines that have slipped (one too many before the trailer) are no bill either.
+    QStringList shifted = v0200.split('\n');
+    shifted.insert(5, "S");
+    EXPECT_EQ(run.engine().runQrCode(shifted.join('\n')), ParamEngine::RunFailed);
+    EXPECT_EQ(run.eventCount(), 0);
+
+    // The next whole bill is typed, and so is a QR code that is no bill or of a version unknown here.
+    EXPECT_EQ(run.engine().runQrCode(v0200), ParamEngine::Ok);
+    EXPECT_EQ(run.typed(), "CH4431999123000889012\t7.05\t" + ref.toLatin1());
+    EXPECT_EQ(run.engine().runQrCode(v0100), ParamEngine::Ok);
+    EXPECT_EQ(run.typed(), "CH4431999123000889012\t7.05\t" + ref.toLatin1());
+    EXPECT_EQ(run.engine().runQrCode("SPC\n0300\n1"), ParamEngine::Ok);
+    EXPECT_EQ(run.typed(), "\t\t");
 }
 
 TEST(ParamEngineRun, ResultCodesAndMessages)

@@ -7,5 +7,9 @@
         <source>Die gewählte Kreditoren-Software hat für diesen QR Code keine Ausgabe konfiguriert.</source>
         <translation>Le logiciel de paiement choisi n&apos;a aucune sortie configurée pour ce code QR.</translation>
     </message>
+    <message>
+        <source>Der QR Code enthält keine vollständige QR-Rechnung. Es wurde nichts eingegeben.</source>
+        <translation>Le code QR ne contient pas de QR-facture complète. Rien n&apos;a été saisi.</translation>
+    </message>
 </context>
 </TS>

@@ -7,5 +7,9 @@
         <source>Die gewählte Kreditoren-Software hat für diesen QR Code keine Ausgabe konfiguriert.</source>
         <translation>Il software di pagamento scelto non ha alcuna uscita configurata per questo codice QR.</translation>
     </message>
+    <message>
+        <source>Der QR Code enthält keine vollständige QR-Rechnung. Es wurde nichts eingegeben.</source>
+        <translation>Il codice QR non contiene una QR-fattura completa. Non è stato digitato nulla.</translation>
+    </message>
 </context>
 </TS>
