@@ -182,7 +182,9 @@ bool isScriptRecord(const IniFileParser::Record& record)
 
 ParamEngine::ParamEngine(QObject* parent) : QObject(parent)
 {
-    d_jsContext = duk_create_heap_default();
+    // The library's own allocator and fatal-error handler; the guard rides along as the heap's user data
+    // for the time-out hook.
+    d_jsContext = duk_create_heap(nullptr, nullptr, nullptr, &d_expressionGuard, nullptr);
     if (d_jsContext)
         ScriptFunctions::registerFunctions(d_jsContext);
     if (s_commandHash.isEmpty()) {

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "EsrBeleg.h"
+#include "ExpressionGuard.h"
 
 struct duk_hthread;
 
@@ -146,6 +147,7 @@ private:
     int delayInForce() const;
     bool pausesOn() const { return d_delay != 0 || d_minDelay != 0; }
 
+    ExpressionGuard d_expressionGuard; // the heap's user data: bounds every expression it runs
     duk_hthread* d_jsContext = nullptr;
     EsrBeleg d_beleg;
     QByteArray d_targetApplication;

@@ -553,11 +553,30 @@ bool ParamEngine::evaluate(const QByteArray& expression)
     }
     const int nul = expression.indexOf('\0');
     const QByteArray source = QString::fromLatin1(nul < 0 ? expression : expression.left(nul)).toUtf8();
+    // The string conversion can run script code too (an object's toString), so the guard covers it.
+    d_expressionGuard.arm();
     const bool failed = duk_peval_lstring(d_jsContext, source.constData(), static_cast<duk_size_t>(source.size())) != 0;
-    const QString value = QString::fromUtf8(duk_safe_to_string(d_jsContext, -1));
+    duk_size_t length = 0;
+    const char* text = duk_safe_to_lstring(d_jsContext, -1, &length);
+    d_expressionGuard.disarm();
+    const bool tooLarge = length > static_cast<duk_size_t>(ExpressionGuard::ResultLimit);
+    // Only a bounded part of the value is ever copied out of the engine.
+    const QString value = QString::fromUtf8(text, static_cast<int>(tooLarge ? ExpressionGuard::ResultLimit : length));
     duk_pop(d_jsContext);
+
+    const QString quoted = QString::fromLatin1(expression);
+    if (d_expressionGuard.expired()) {
+        d_errorText = tr("Der Ausdruck \"%1\" rechnete länger als eine Sekunde und wurde abgebrochen.").arg(quoted);
+        return false;
+    }
     if (failed) {
-        d_errorText = tr("Fehler in Ausdruck \"%1\": %2").arg(QString::fromLatin1(expression), value);
+        d_errorText = tr("Fehler in Ausdruck \"%1\": %2").arg(quoted, value);
+        return false;
+    }
+    if (tooLarge) {
+        d_errorText = tr("Das Ergebnis des Ausdrucks \"%1\" ist grösser als %2 Bytes.")
+                          .arg(quoted)
+                          .arg(ExpressionGuard::ResultLimit);
         return false;
     }
     sendString(value.toLatin1());

@@ -443,6 +443,46 @@ TEST(ParamEngineRun, FailedRunTypesNothing)
     EXPECT_EQ(run.eventCount(), 0);
 }
 
+// An expression that never ends, or whose value is huge, ends its run with a message that quotes it; the
+// run types nothing, and the engine serves the next run.
+TEST(ParamEngineRun, RunawayExpressionsAreStopped)
+{
+    struct Case
+    {
+        const char* expression;
+        const char* message; // %1: the expression
+    };
+    const char* const tooLong = "Der Ausdruck \"%1\" rechnete länger als eine Sekunde und wurde abgebrochen.";
+    const char* const tooLarge = "Das Ergebnis des Ausdrucks \"%1\" ist grösser als 65536 Bytes.";
+    const std::vector<Case> cases = {
+        {"while(true){}", tooLong},
+        {"for(;;);", tooLong},
+        {"(function f(n) { return f(n + 1); })(0)", tooLong},
+        {"try { while(true){} } catch (e) {} 'caught'", tooLong},
+        {"({ toString: function () { for(;;); } })", tooLong},
+        {"'x'.repeat(268435456)", tooLarge},
+        {"'x'.repeat(65537)", tooLarge},
+        {"'\u00e9'.repeat(32769)", tooLarge}, // two bytes each as UTF-8
+    };
+    ScriptRun run;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        run.load(QByteArray("WENN_SPC...\nSTRING:=before\nEVAL:=") + c.expression + "\nSTRING:=after\n");
+        EXPECT_EQ(run.engine().runQrCode(payload0200("N", "1.00", ref)), ParamEngine::RunFailed);
+        EXPECT_EQ(run.engine().errorText(), QString::fromUtf8(c.message).arg(QString::fromLatin1(c.expression)));
+        EXPECT_EQ(run.eventCount(), 0);
+
+        run.load("WENN_SPC...\nEVAL:='x'.repeat(65536).length + qr('Amt')\n");
+        EXPECT_EQ(run.engine().runQrCode(payload0200("N", "1.00", ref)), ParamEngine::Ok);
+        EXPECT_EQ(run.typed(), "655361.00");
+    }
+
+    // The largest result allowed is typed whole.
+    run.load("WENN_QR_CODE...\nEVAL:='y'.repeat(65536)\n");
+    EXPECT_EQ(run.engine().runQrCode("x"), ParamEngine::Ok);
+    EXPECT_EQ(run.typed(), QByteArray(65536, 'y'));
+}
+
 TEST(ParamEngineRun, ModifiersLeftDownAreReleased)
 {
     ScriptRun run("WENN_QR_CODE...\nSHIFT_DOWN\nSTRING:=a\nALTGR_DOWN\nCOMMAND_DOWN\nCOMMAND_UP\n");
