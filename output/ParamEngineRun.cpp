@@ -15,33 +15,19 @@
 
 namespace {
 
-enum : quint16
-{
-    WennQrCode = 5,
-    WennQrBcd = 6,
-    WennQrBv01 = 7,
-    WennQrNv01 = 8,
-    WennSpc = 9,
-    WennSpc0100 = 10,
-    WennSpc0200 = 11,
-    WennIban = 12,
-    WennText = 13,
-    WennEsrPruefungOk = 29,
-};
-
 bool isQrCondition(quint16 code)
 {
-    return code >= WennQrCode && code <= WennSpc0200;
+    return code >= ParamEngine::FirstCondition && code <= ParamEngine::LastQrCondition;
 }
 
 bool isIbanCondition(quint16 code)
 {
-    return code == WennIban;
+    return code == ParamEngine::WennIban;
 }
 
 bool isTextCondition(quint16 code)
 {
-    return code == WennText;
+    return code == ParamEngine::WennText;
 }
 
 // Control and format characters (U+007F..U+009F, the soft hyphen) and anything beyond Latin-1 cannot be
@@ -381,19 +367,39 @@ bool ParamEngine::checkCondition(quint16 code) const
         return !d_freeText.isEmpty();
     case WennEsrPruefungOk:
         return d_beleg.isValid();
+    case WennEsr16_9:
+        return d_beleg.d_belegTyp == EsrBeleg::Esr_9_16;
+    case WennEsr27_9:
+        return d_beleg.d_belegTyp == EsrBeleg::Esr_9_27;
+    case WennEsr16_9Plus:
+        return d_beleg.d_belegTyp == EsrBeleg::Esr_9_16_Plus;
+    case WennEsr27_9Plus:
+        return d_beleg.d_belegTyp == EsrBeleg::Esr_9_27_Plus;
+    case WennEsr15_5:
+        return d_beleg.d_belegTyp == EsrBeleg::Esr_5_15;
+    case WennEsr15_5Plus:
+        return d_beleg.d_belegTyp == EsrBeleg::Esr_5_15_Plus;
+    case WennRoter27_9:
+        return d_beleg.d_belegTyp == EsrBeleg::Rot_9_27;
+    case WennRoter0_9:
+        return d_beleg.d_belegTyp == EsrBeleg::Rot_9_0;
+    case WennEuro27_9:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro;
+    case WennEuro27_9Plus:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro_Plus;
+    case WennEuroPost:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro_Post;
+    case WennEuroBank:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro_Bank;
+    case WennEsr16_9Euro:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro_9_16;
+    case WennEsr16_9EuroPlus:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro_9_16_Plus;
+    case WennEsrEuroGutscheinPlus:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro_Gutschrift_Plus;
     default:
         break;
     }
-    // Codes 14 to 28 name one slip type each, in this order.
-    static const EsrBeleg::BelegTyp types[] = {
-        EsrBeleg::Esr_9_16,      EsrBeleg::Esr_9_27,       EsrBeleg::Esr_9_16_Plus,
-        EsrBeleg::Esr_9_27_Plus, EsrBeleg::Esr_5_15,       EsrBeleg::Esr_5_15_Plus,
-        EsrBeleg::Rot_9_27,      EsrBeleg::Rot_9_0,        EsrBeleg::Euro,
-        EsrBeleg::Euro_Plus,     EsrBeleg::Euro_Post,      EsrBeleg::Euro_Bank,
-        EsrBeleg::Euro_9_16,     EsrBeleg::Euro_9_16_Plus, EsrBeleg::Euro_Gutschrift_Plus,
-    };
-    if (code >= 14 && code <= 28)
-        return d_beleg.d_belegTyp == types[code - 14];
     return false;
 }
 
@@ -418,7 +424,6 @@ bool ParamEngine::checkCodeLine(const QByteArray& line)
 
 bool ParamEngine::executeCommand(const Command& command)
 {
-    using namespace KeyEvent;
     const quint16 code = command.d_code;
     switch (code) {
     case String:
@@ -428,88 +433,122 @@ bool ParamEngine::executeCommand(const Command& command)
         return true;
     case Eval:
         return evaluate(command.d_arg.toByteArray());
-    case 57:
-    case 58:
-    case 59:
-    case 60:
-    case 61:
-    case 62: {
+    case Ausgabe100ZeichenProSec:
+    case Ausgabe50ZeichenProSec:
+    case Ausgabe40ZeichenProSec:
+    case Ausgabe30ZeichenProSec:
+    case Ausgabe20ZeichenProSec:
+    case Ausgabe10ZeichenProSec: {
+        // Milliseconds per character, in the order of the six codes.
         static const int delays[] = {10, 20, 25, 33, 50, 100};
-        d_delay = delays[code - 57];
-        sendEvent(SpeedHint, delayInForce() / 2);
+        d_delay = delays[code - Ausgabe100ZeichenProSec];
+        sendEvent(KeyEvent::SpeedHint, delayInForce() / 2);
         return true;
     }
-    case 64:
-        pressKey(Enter);
+    case PressEnter:
+        pressKey(KeyEvent::Enter);
         return true;
-    case 65:
-    case 66:
-        pressKey(Return);
+    case PressReturn:
+    case PressEnter2:
+        pressKey(KeyEvent::Return);
         return true;
-    case 67:
-        pressKey(Escape);
+    case PressEscape:
+        pressKey(KeyEvent::Escape);
         return true;
-    case 68:
-        pressKey(Tab);
+    case PressTab:
+        pressKey(KeyEvent::Tab);
         return true;
-    case 69:
+    case PressTab5:
         for (int i = 0; i < 5; ++i)
-            pressKey(Tab);
+            pressKey(KeyEvent::Tab);
         return true;
-    case 70:
-    case 71:
-    case 72:
-    case 73:
-    case 74:
-    case 75:
-    case 76:
-        pressKey(Home + (code - 70));
+    case PressHome:
+        pressKey(KeyEvent::Home);
         return true;
-    case 77:
-        pressKey(ControlL);
+    case PressEnd:
+        pressKey(KeyEvent::End);
         return true;
-    case 78:
-        pressKey(ControlR);
+    case PressInsert:
+        pressKey(KeyEvent::Insert);
         return true;
-    case 79:
-    case 80:
-    case 81:
-    case 82:
-        pressKey(CursorDown + (code - 79));
+    case PressDelete:
+        pressKey(KeyEvent::Delete);
         return true;
-    case 83:
-    case 84:
-        sendKey(code == 83, Control);
+    case PressBackspace:
+        pressKey(KeyEvent::Backspace);
         return true;
-    case 85:
-    case 86:
-        sendKey(code == 85, KeyEvent::Command);
+    case PressPageUp:
+        pressKey(KeyEvent::PageUp);
         return true;
-    case 87:
-    case 88:
-        sendKey(code == 87, Shift);
+    case PressPageDown:
+        pressKey(KeyEvent::PageDown);
         return true;
-    case 89:
-    case 90:
-        for (int i = 0; i < (code == 89 ? 1 : 5); ++i) {
-            sendKey(true, Shift);
-            pressKey(Tab);
-            sendKey(false, Shift);
+    case PressLeftControl:
+        pressKey(KeyEvent::ControlL);
+        return true;
+    case PressRightControl:
+        pressKey(KeyEvent::ControlR);
+        return true;
+    case PressCursorDown:
+        pressKey(KeyEvent::CursorDown);
+        return true;
+    case PressCursorUp:
+        pressKey(KeyEvent::CursorUp);
+        return true;
+    case PressCursorLeft:
+        pressKey(KeyEvent::CursorLeft);
+        return true;
+    case PressCursorRight:
+        pressKey(KeyEvent::CursorRight);
+        return true;
+    case ControlDown:
+    case ControlUp:
+        sendKey(code == ControlDown, KeyEvent::Control);
+        return true;
+    case CommandDown:
+    case CommandUp:
+        sendKey(code == CommandDown, KeyEvent::Command);
+        return true;
+    case ShiftDown:
+    case ShiftUp:
+        sendKey(code == ShiftDown, KeyEvent::Shift);
+        return true;
+    case PressShiftTab:
+    case PressShiftTab5:
+        for (int i = 0; i < (code == PressShiftTab ? 1 : 5); ++i) {
+            sendKey(true, KeyEvent::Shift);
+            pressKey(KeyEvent::Tab);
+            sendKey(false, KeyEvent::Shift);
         }
         return true;
-    case 91:
-    case 92:
-        sendKey(code == 91, Alt);
+    case AltDown:
+    case AltUp:
+        sendKey(code == AltDown, KeyEvent::Alt);
         return true;
-    case 93:
-    case 94:
-        sendKey(code == 93, Alt);
-        sendKey(code == 93, Control);
+    case AltGrDown:
+    case AltGrUp:
+        sendKey(code == AltGrDown, KeyEvent::Alt);
+        sendKey(code == AltGrDown, KeyEvent::Control);
         return true;
-    case 107:
+    case PressF1:
+    case PressF2:
+    case PressF3:
+    case PressF4:
+    case PressF5:
+    case PressF6:
+    case PressF7:
+    case PressF8:
+    case PressF9:
+    case PressF10:
+    case PressF11:
+    case PressF12:
+        // The twelve codes and the twelve keys run in the same order.
+        pressKey(KeyEvent::F1 + (code - PressF1));
+        return true;
+    case Space:
         sendChar(' ');
         return true;
-    case 108:
+    case BeginCb:
         d_clipMode = true;
         d_clipText.clear();
         return true;
@@ -527,7 +566,7 @@ bool ParamEngine::executeCommand(const Command& command)
         d_clipText.clear();
         return true;
     }
-    case 110:
+    case PressPaste:
         sendKey(true, KeyEvent::Command);
         sendChar('v');
         sendKey(false, KeyEvent::Command);
@@ -535,13 +574,8 @@ bool ParamEngine::executeCommand(const Command& command)
     default:
         break;
     }
-    if (code >= 95 && code <= 106) {
-        pressKey(F1 + (code - 95));
-        return true;
-    }
-    if (code >= 32 && code <= 56)
-        executeField(code);
-    // Conditions, block ends and BREMSEALLES produce nothing here.
+    // The code-line fields; conditions, block ends and BREMSEALLES produce nothing here.
+    executeField(code);
     return true;
 }
 
@@ -594,15 +628,15 @@ void ParamEngine::executeField(quint16 code)
     const bool classicType = type >= EsrBeleg::Esr_9_27 && type <= EsrBeleg::Rot_9_0;
 
     switch (code) {
-    case 32:
+    case KompletteKodierzeile:
         sendString(line);
         break;
-    case 33: {
+    case KompletteKodierzeileOhneLeerzeichen: {
         QByteArray compact = line;
         sendString(compact.replace(' ', QByteArray()));
         break;
     }
-    case 34: {
+    case KompletteKodierzeileNurZiffern: {
         QByteArray digits;
         for (char c : line) {
             if (c >= '0' && c <= '9')
@@ -611,42 +645,42 @@ void ParamEngine::executeField(quint16 code)
         sendString(digits);
         break;
     }
-    case 35:
+    case PunktBetrag:
         sendString(amount);
         break;
-    case 36: {
+    case KommaBetrag: {
         QByteArray comma = amount;
         sendString(comma.replace('.', ','));
         break;
     }
-    case 37:
+    case PunktBetragMitVornullen:
         if (!amount.isEmpty())
             sendString(amount.rightJustified(type == EsrBeleg::Esr_5_15 ? 10 : 11, '0'));
         break;
-    case 38: {
+    case FrankenBetrag: {
         const int dot = amount.indexOf('.');
         sendString(dot < 0 ? amount : amount.left(dot));
         break;
     }
-    case 39: {
+    case RappenBetrag: {
         const int dot = amount.indexOf('.');
         if (dot >= 0)
             sendString(amount.mid(dot + 1));
         break;
     }
-    case 40:
+    case ReferenzNr:
         sendString(b.d_akz.d_referenzNr);
         break;
-    case 41:
+    case TeilnehmerNr:
         sendString(tn);
         break;
-    case 42:
+    case TeilnehmerNrFormat:
         sendString(b.GetTeilnehmerNrFormat(false));
         break;
-    case 43:
+    case TeilnehmerNrFormatNn:
         sendString(b.GetTeilnehmerNrFormat(true));
         break;
-    case 44:
+    case TeilnehmerNrFormatMitTabulator:
         if (type == EsrBeleg::Esr_5_15 || type == EsrBeleg::Esr_5_15_Plus) {
             sendString(tn);
         } else if (!clearingType) {
@@ -658,11 +692,11 @@ void ParamEngine::executeField(quint16 code)
             }
         }
         break;
-    case 45:
+    case ClearingNr:
         if (clearingType)
             sendString(tn.mid(2, 5));
         break;
-    case 46:
+    case ClearingNrFormatMitTabulator:
         if (clearingType) {
             const QList<QByteArray> parts = splitAt(tn, {2, 7});
             for (int i = 0; i < parts.size(); ++i) {
@@ -672,32 +706,32 @@ void ParamEngine::executeField(quint16 code)
             }
         }
         break;
-    case 47:
+    case SpezialFunktionVrsgMinus:
         if (type == EsrBeleg::Rot_9_27)
             sendString(splitAt(tn, {2, 8}).join('-'));
         break;
-    case 48:
+    case BelegArtenCode:
         sendString(b.d_belegArtCode);
         break;
-    case 49:
+    case PruefzifferBetragBelegArtenCode:
         sendString(b.d_pzBetrag);
         break;
-    case 50:
+    case PruefzifferGesamt:
         sendString(b.d_pzGesamt);
         break;
-    case 51:
+    case EsrTypNormal:
         if (classicType)
             sendChar("24135678"[type - 1]);
         break;
-    case 52:
+    case EsrTypUmsetzung1:
         if (classicType)
             sendChar("33221144"[type - 1]);
         break;
-    case 53:
+    case EsrTypUmsetzung2:
         if (classicType)
             sendChar("BDACEFGH"[type - 1]);
         break;
-    case 54: {
+    case SpezialFunktion5: {
         const QByteArray& ref = b.d_akz.d_referenzNr;
         int head = 0;
         if (type == EsrBeleg::Esr_9_27 || type == EsrBeleg::Esr_9_27_Plus || type == EsrBeleg::Rot_9_27)
@@ -713,11 +747,11 @@ void ParamEngine::executeField(quint16 code)
         sendString(groups.join('\n'));
         break;
     }
-    case 55:
+    case BcBetragBei16_9:
         if (type == EsrBeleg::Esr_9_16 || type == EsrBeleg::Euro_9_16)
             sendString(line.left(12));
         break;
-    case 56:
+    case P4KBcBetragBei15_5:
         if (type == EsrBeleg::Esr_5_15)
             sendString(line.mid(1, 15));
         break;
