@@ -4,6 +4,7 @@
 #include "ParamEngine.h"
 #include "QrBill.h"
 #include "ScriptFunctions.h"
+#include "SlipFields.h"
 
 #include <QClipboard>
 #include <QDebug>
@@ -52,21 +53,6 @@ QString cleanQrLine(const QString& line)
             clean += c;
     }
     return clean;
-}
-
-// The participant number with a separator before the characters at the given positions.
-QList<QByteArray> splitAt(const QByteArray& text, std::initializer_list<int> positions)
-{
-    QList<QByteArray> parts;
-    int from = 0;
-    for (int at : positions) {
-        if (at >= text.size())
-            break;
-        parts.append(text.mid(from, at - from));
-        from = at;
-    }
-    parts.append(text.mid(from));
-    return parts;
 }
 
 } // namespace
@@ -619,141 +605,94 @@ bool ParamEngine::evaluate(const QByteArray& expression)
 
 void ParamEngine::executeField(quint16 code)
 {
-    const EsrBeleg& b = d_beleg;
-    const EsrBeleg::BelegTyp type = b.d_belegTyp;
-    const QByteArray& line = b.d_kodierZeile;
-    const QByteArray& amount = b.d_akz.d_betrag;
-    const QByteArray& tn = b.d_akz.d_teilnehmerNummer;
-    const bool clearingType = type == EsrBeleg::Rot_9_27 || type == EsrBeleg::Euro_Bank;
-    const bool classicType = type >= EsrBeleg::Esr_9_27 && type <= EsrBeleg::Rot_9_0;
+    const SlipFields fields(d_beleg);
+    auto sendPieces = [this](const QList<QByteArray>& pieces) {
+        for (int i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                pressKey(KeyEvent::Tab);
+            sendString(pieces.at(i));
+        }
+    };
+    auto sendTypeChar = [this](char c) {
+        if (c != 0)
+            sendChar(c);
+    };
 
     switch (code) {
     case KompletteKodierzeile:
-        sendString(line);
+        sendString(d_beleg.d_kodierZeile);
         break;
-    case KompletteKodierzeileOhneLeerzeichen: {
-        QByteArray compact = line;
-        sendString(compact.replace(' ', QByteArray()));
+    case KompletteKodierzeileOhneLeerzeichen:
+        sendString(fields.lineWithoutBlanks());
         break;
-    }
-    case KompletteKodierzeileNurZiffern: {
-        QByteArray digits;
-        for (char c : line) {
-            if (c >= '0' && c <= '9')
-                digits += c;
-        }
-        sendString(digits);
+    case KompletteKodierzeileNurZiffern:
+        sendString(fields.lineDigits());
         break;
-    }
     case PunktBetrag:
-        sendString(amount);
+        sendString(d_beleg.d_akz.d_betrag);
         break;
-    case KommaBetrag: {
-        QByteArray comma = amount;
-        sendString(comma.replace('.', ','));
+    case KommaBetrag:
+        sendString(fields.commaAmount());
         break;
-    }
     case PunktBetragMitVornullen:
-        if (!amount.isEmpty())
-            sendString(amount.rightJustified(type == EsrBeleg::Esr_5_15 ? 10 : 11, '0'));
+        sendString(fields.paddedAmount());
         break;
-    case FrankenBetrag: {
-        const int dot = amount.indexOf('.');
-        sendString(dot < 0 ? amount : amount.left(dot));
+    case FrankenBetrag:
+        sendString(fields.francs());
         break;
-    }
-    case RappenBetrag: {
-        const int dot = amount.indexOf('.');
-        if (dot >= 0)
-            sendString(amount.mid(dot + 1));
+    case RappenBetrag:
+        sendString(fields.rappen());
         break;
-    }
     case ReferenzNr:
-        sendString(b.d_akz.d_referenzNr);
+        sendString(d_beleg.d_akz.d_referenzNr);
         break;
     case TeilnehmerNr:
-        sendString(tn);
+        sendString(d_beleg.d_akz.d_teilnehmerNummer);
         break;
     case TeilnehmerNrFormat:
-        sendString(b.GetTeilnehmerNrFormat(false));
+        sendString(d_beleg.GetTeilnehmerNrFormat(false));
         break;
     case TeilnehmerNrFormatNn:
-        sendString(b.GetTeilnehmerNrFormat(true));
+        sendString(d_beleg.GetTeilnehmerNrFormat(true));
         break;
     case TeilnehmerNrFormatMitTabulator:
-        if (type == EsrBeleg::Esr_5_15 || type == EsrBeleg::Esr_5_15_Plus) {
-            sendString(tn);
-        } else if (!clearingType) {
-            const QList<QByteArray> parts = splitAt(tn, {2, 8});
-            for (int i = 0; i < parts.size(); ++i) {
-                if (i > 0)
-                    pressKey(KeyEvent::Tab);
-                sendString(parts.at(i));
-            }
-        }
+        sendPieces(fields.participantPieces());
         break;
     case ClearingNr:
-        if (clearingType)
-            sendString(tn.mid(2, 5));
+        sendString(fields.clearingNr());
         break;
     case ClearingNrFormatMitTabulator:
-        if (clearingType) {
-            const QList<QByteArray> parts = splitAt(tn, {2, 7});
-            for (int i = 0; i < parts.size(); ++i) {
-                if (i > 0)
-                    pressKey(KeyEvent::Tab);
-                sendString(parts.at(i));
-            }
-        }
+        sendPieces(fields.clearingPieces());
         break;
     case SpezialFunktionVrsgMinus:
-        if (type == EsrBeleg::Rot_9_27)
-            sendString(splitAt(tn, {2, 8}).join('-'));
+        sendString(fields.participantWithDashes());
         break;
     case BelegArtenCode:
-        sendString(b.d_belegArtCode);
+        sendString(d_beleg.d_belegArtCode);
         break;
     case PruefzifferBetragBelegArtenCode:
-        sendString(b.d_pzBetrag);
+        sendString(d_beleg.d_pzBetrag);
         break;
     case PruefzifferGesamt:
-        sendString(b.d_pzGesamt);
+        sendString(d_beleg.d_pzGesamt);
         break;
     case EsrTypNormal:
-        if (classicType)
-            sendChar("24135678"[type - 1]);
+        sendTypeChar(fields.typeNormal());
         break;
     case EsrTypUmsetzung1:
-        if (classicType)
-            sendChar("33221144"[type - 1]);
+        sendTypeChar(fields.typeConversion1());
         break;
     case EsrTypUmsetzung2:
-        if (classicType)
-            sendChar("BDACEFGH"[type - 1]);
+        sendTypeChar(fields.typeConversion2());
         break;
-    case SpezialFunktion5: {
-        const QByteArray& ref = b.d_akz.d_referenzNr;
-        int head = 0;
-        if (type == EsrBeleg::Esr_9_27 || type == EsrBeleg::Esr_9_27_Plus || type == EsrBeleg::Rot_9_27)
-            head = 2;
-        else if (type == EsrBeleg::Esr_9_16 || type == EsrBeleg::Esr_9_16_Plus)
-            head = 1;
-        QList<QByteArray> groups;
-        if (head > 0)
-            groups.append(ref.left(head));
-        for (int i = head; i < ref.size(); i += 5)
-            groups.append(ref.mid(i, 5));
-        groups.removeAll(QByteArray());
-        sendString(groups.join('\n'));
+    case SpezialFunktion5:
+        sendString(fields.referenceGroups());
         break;
-    }
     case BcBetragBei16_9:
-        if (type == EsrBeleg::Esr_9_16 || type == EsrBeleg::Euro_9_16)
-            sendString(line.left(12));
+        sendString(fields.amountCode16_9());
         break;
     case P4KBcBetragBei15_5:
-        if (type == EsrBeleg::Esr_5_15)
-            sendString(line.mid(1, 15));
+        sendString(fields.amountCode15_5());
         break;
     default:
         break;
