@@ -71,6 +71,33 @@ TEST_F(FileReading, UnreadableFileGivesNoSignal)
     EXPECT_TRUE(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")));
 }
 
+// A picture whose header announces a side above the bound is refused before it is decoded, like a file
+// that cannot be read; one at the bound is read.
+TEST_F(FileReading, HugePictureIsRefusedFromItsHeader)
+{
+    const struct
+    {
+        int width, height;
+        bool read;
+    } cases[] = {{16000, 16000, false}, {ByteImage::kMaxFileSide + 1, 8, false},
+                 {8, ByteImage::kMaxFileSide + 1, false}, {ByteImage::kMaxFileSide, 8, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        QImage white(c.width, c.height, QImage::Format_Mono);
+        white.fill(1);
+        const QString path = d_dir.filePath(QStringLiteral("white.png"));
+        ASSERT_TRUE(white.save(path));
+        white = QImage();
+        record->recognized.clear();
+
+        qrsamples::LogCapture log;
+        EXPECT_FALSE(reader->loadFromFile(path));
+        EXPECT_EQ(record->recognized.size(), c.read ? 1 : 0);
+        EXPECT_EQ(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")), !c.read);
+        EXPECT_TRUE(record->messages.isEmpty());
+    }
+}
+
 // Only the last suffix decides: ".pdf.png" is an image.
 TEST_F(FileReading, PdfPngNameTakesTheImageRoad)
 {
