@@ -74,7 +74,12 @@ bool DeviceManager::readFromPdf(const QString& path)
         case 3:
             text = tr("Error related to PDF permissions");
             break;
+        case PdfConversion::kPageTooLarge:
+            text = tr("A page of the PDF is too large to be read");
+            break;
         case PdfConversion::kNotStarted:
+        case PdfConversion::kNotRunnable:
+        case PdfConversion::kLibrariesMissing:
             text = tr("The PDF reader could not be started");
             break;
         case PdfConversion::kCrashed:
