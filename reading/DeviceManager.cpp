@@ -47,11 +47,15 @@ bool DeviceManager::loadFromFile(const QString& path)
         return readFromPdf(path);
 
     ByteImage image;
-    if (!image.loadFromFile(path.toUtf8().constData())) {
+    int statedDpi = 0;
+    if (!image.loadFromFile(path.toUtf8().constData(), &statedDpi)) {
         qDebug().noquote() << "DeviceManager::loadFromFile: cannot load" << path;
         return false;
     }
-    if (readImage(image, true, false, d_settings->allFonts(), true, 200))
+    // The payment part's window is placed for the picture's real resolution, so a 300-dpi file is read
+    // in its window too.
+    const int dpi = QrWindow::resolutionOf(image.width(), image.height(), statedDpi);
+    if (readImage(image, true, false, d_settings->allFonts(), true, dpi))
         return true;
     emit sigRecognized(QString(), image.toImage(false, false), NoCode);
     return false;
@@ -163,7 +167,11 @@ bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeli
         const QImage smaller = page.toImage(false, false).scaledToWidth(page.width() * 2 / 3, Qt::SmoothTransformation);
         page.fromImg(smaller);
     }
-    const QByteArray payload = d_recognizer->readQrCode(page, nullptr);
+    QByteArray payload = d_recognizer->readQrCode(page, nullptr);
+    // The threshold at 30 % of the mean grey turns the noise of a poor scan into black modules before
+    // any decoder sees it: a last attempt reads the page as loaded with a local threshold.
+    if (payload.isEmpty())
+        payload = d_recognizer->readQrCodeHard(image, nullptr);
     if (!payload.isEmpty()) {
         logElapsed("readImage Elapsed (ms)", start, clock);
         emit sigRecognized(payloadText(payload), image.toImage(false, false), QrCode);

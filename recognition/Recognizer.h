@@ -2,6 +2,7 @@
 // Reads QR codes from a grey image with three decoders in turn (quirc, then zxing, then zbar); the
 // first one that finds a code gives the payload bytes, exactly as the code holds them.
 #include "ByteImage.h"
+#include "ZxingAdapter.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -27,6 +28,10 @@ public:
     QByteArray readQrCodeZxing(const ByteImage& image, QRect* where);
     QByteArray readQrCodeZbar(const ByteImage& image, QRect* where);
 
+    // The last attempt on a page where the others found nothing, same contract: zxing with its
+    // local-average binarizer and its harder search, on the grey page as loaded (no threshold first).
+    QByteArray readQrCodeHard(const ByteImage& image, QRect* where);
+
     // Whether text (up to its first NUL) is well-formed UTF-8 made of printable characters, tab, line
     // feed and carriage return.
     static bool isUtf8(const QByteArray& text);
@@ -35,5 +40,7 @@ public:
     void setQrPrep(bool on);
 
 private:
+    QByteArray decodeZxing(const ByteImage& image, QRect* where, ZxingAdapter::Effort effort);
+
     std::unique_ptr<RecognizerImp> d_imp;
 };
