@@ -18,11 +18,15 @@
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -175,6 +179,26 @@ bool writeGreyPng(const std::string& path, const poppler::image& page)
     return ok;
 }
 
+// A page at 200 dpi takes several buffers of megabytes (the bitmap, its alpha plane, the copy handed back).
+// Fresh memory costs a page fault per 4 KiB on first touch, which is most of this program's time: take the
+// buffers from one heap region backed by huge pages, kept and reused from page to page.
+void prepareHeap()
+{
+    constexpr size_t kRegion = 30u << 20; // below the largest mmap threshold, so it comes from the heap
+    mallopt(M_MMAP_THRESHOLD, int(kRegion + (1u << 20)));
+    mallopt(M_TRIM_THRESHOLD, int(kRegion * 4));
+    mallopt(M_TOP_PAD, int(kRegion));
+    void* block = std::malloc(kRegion);
+    if (!block)
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = uintptr_t(sbrk(0)) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    std::free(block);
+}
+
 int digits(int n)
 {
     int d = 1;
@@ -197,6 +221,7 @@ int main(int argc, char** argv)
     if (o.quiet)
         poppler::set_debug_error_function(silent, nullptr);
 
+    prepareHeap();
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(o.pdf));
     if (!doc)
         return kPdfNotOpened;
