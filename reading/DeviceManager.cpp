@@ -146,13 +146,16 @@ bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeli
     if (!tryQr)
         return false;
 
-    ByteImage page(image);
-    page.autoThreshold(0.3, false);
+    // The threshold is one value for the whole page, so the window is cut from the page as it is and
+    // thresholded alone: the same bytes as a window of the thresholded page, without thresholding a copy of
+    // the whole page when the code is in the window.
+    const unsigned char threshold = image.autoThresholdValue(0.3);
 
     if (dpi > 0) {
-        const QrWindow w = QrWindow::forPage(page.width(), page.height(), dpi);
-        ByteImage window(page);
+        const QrWindow w = QrWindow::forPage(image.width(), image.height(), dpi);
+        ByteImage window(image);
         window.crop(w.left, w.top, w.right, w.bottom);
+        window.fixThreshold(threshold, false);
         const QByteArray payload = d_recognizer->readQrCode(window, nullptr);
         if (!payload.isEmpty()) {
             qDebug() << "Found QR code in cropped image";
@@ -162,6 +165,8 @@ bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeli
         }
     }
 
+    ByteImage page(image);
+    page.fixThreshold(threshold, false);
     // A 300-dpi page holds more pixels than the decoders need: two thirds are read faster and as well.
     if (dpi == 300) {
         const QImage smaller = page.toImage(false, false).scaledToWidth(page.width() * 2 / 3, Qt::SmoothTransformation);

@@ -191,6 +191,13 @@ bool ByteImage::saveToFile(const char* path) const
 
 unsigned char ByteImage::autoThreshold(double factor, bool invert)
 {
+    const unsigned char t = autoThresholdValue(factor);
+    fixThreshold(t, invert);
+    return t;
+}
+
+unsigned char ByteImage::autoThresholdValue(double factor) const
+{
     if (isEmpty())
         return 0;
     const qint64 n = pixelCount();
@@ -201,9 +208,7 @@ unsigned char ByteImage::autoThreshold(double factor, bool invert)
     const double mean = double(sum) / double(n);
     // Kept within the byte's range: a large factor means "everything is dark", not a wrapped threshold.
     const double v = std::floor(mean * factor + 0.5);
-    const unsigned char t = !(v > 0) ? 0 : (v >= 255 ? 255 : static_cast<unsigned char>(v));
-    fixThreshold(t, invert);
-    return t;
+    return !(v > 0) ? 0 : (v >= 255 ? 255 : static_cast<unsigned char>(v));
 }
 
 void ByteImage::fixThreshold(unsigned char threshold, bool invert)

@@ -52,6 +52,8 @@ public:
     // t = mean brightness × factor, rounded and kept within 0..255; a byte brighter than t becomes 255
     // (0 with invert). Returns t; 0 for an empty image.
     unsigned char autoThreshold(double factor, bool invert);
+    // The threshold autoThreshold would apply, leaving the image as it is.
+    unsigned char autoThresholdValue(double factor) const;
     void fixThreshold(unsigned char threshold, bool invert);
     // Global Otsu threshold; returns it. The second flag is not used.
     unsigned char binarize(bool invert, bool unused = false);
