@@ -137,14 +137,11 @@ bool DeviceManager::readFromPdf(const QString& path)
 bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict,
                               int dpi)
 {
-    Q_UNUSED(tryCodeline);
-    Q_UNUSED(findByComponents);
-    Q_UNUSED(strict);
     const QTime start = QTime::currentTime();
     QElapsedTimer clock;
     clock.start();
     if (!tryQr)
-        return false;
+        return tryCodeline && readCodeline(image, findByComponents, strict, dpi, start, clock);
 
     // The threshold is one value for the whole page, so the window is cut from the page as it is and
     // thresholded alone: the same bytes as a window of the thresholded page, without thresholding a copy of
@@ -182,5 +179,5 @@ bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeli
         emit sigRecognized(payloadText(payload), image.toImage(false, false), QrCode);
         return true;
     }
-    return false;
+    return tryCodeline && readCodeline(image, findByComponents, strict, dpi, start, clock);
 }
