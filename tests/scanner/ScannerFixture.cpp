@@ -3,6 +3,8 @@
 #include "ConnectionTable.h"
 #include "DebugFolder.h"
 #include "UnitTable.h"
+#include "Va100Driver.h"
+#include "Va100Transport.h"
 #include "Zo40Driver.h"
 #include "Zo40Transport.h"
 
@@ -15,6 +17,13 @@ void resetScannerLibrary()
 {
     while (Zo40_flg_open > 0)
         ZO40usbClose(nullptr);
+    Va100.Va100_ExecCmd = 0;
+    if (Va100.Va100_flg_open > 0)
+        VA100usbClose(nullptr, 'S');
+    free(Va100.FrontImageFromPeriph);
+    free(Va100.BackImageFromPeriph);
+    Va100 = Va100State{};
+    setVa100BusyWaitLimit(60000);
     for (unsigned slot = 0; slot < kUnitSlots; ++slot)
         DestroyLSInfo(slot);
     memset(phInfo, 0, sizeof phInfo);
@@ -65,6 +74,21 @@ std::shared_ptr<usbsim::Zo40Model> ScannerTest::plugZo40()
     auto unit = std::make_shared<usbsim::Zo40Model>();
     bus().plug(unit);
     return unit;
+}
+
+std::shared_ptr<usbsim::Va100Model> ScannerTest::plugVa100(int subModel)
+{
+    auto unit = std::make_shared<usbsim::Va100Model>(subModel);
+    bus().plug(unit);
+    return unit;
+}
+
+int16_t ScannerTest::connectVa100()
+{
+    int16_t handle = 77;
+    EXPECT_EQ(DVConnect(nullptr, nullptr, DV_MODEL_VA100, &handle), 0);
+    EXPECT_EQ(handle, 1);
+    return handle;
 }
 
 int16_t ScannerTest::connectZo40()
