@@ -127,6 +127,8 @@ void DeviceManager::pollDevice()
         char identity[64] = {};
         const int identified = DVUnitIdentify(d_connection, nullptr, nullptr, nullptr, nullptr, nullptr, identity,
                                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        qInfo().noquote() << "Scanner connected:" << (model == DV_MODEL_ZO40 ? "ZO40" : "VA100")
+                          << QString::fromLatin1(identity, int(qstrnlen(identity, 12)));
         emit sigDeviceAvailable(true, identified == 0 ? QByteArray(identity, 12) : QByteArray());
     } else if (reply == 14) {
         // The unit opened but would not reset. Close it again, so that once the user has reset it the next
