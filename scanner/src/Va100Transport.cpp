@@ -2,6 +2,7 @@
 
 #include "Trace.h"
 #include "UnitTable.h"
+#include "UsbUnit.h"
 #include "Va100Protocol.h"
 
 #include <cerrno>
@@ -12,59 +13,26 @@
 #include <thread>
 
 using namespace va100;
+using usbunit::bulkReadExact;
+using usbunit::bulkWrite;
+using usbunit::le32;
+using usbunit::putLe32;
+using usbunit::takeText;
 
 namespace {
 
 constexpr unsigned kNoTimeLimit = 0;
 constexpr int kSetWindowBusyPauseMs = 33;
 constexpr int kUsbDebugLevel = 3;
-constexpr int kMinimumEndpoints = 3;
 
 // The unit's own waits have no end in the protocol; a unit that never stops being BUSY must not hang the
 // program, so every busy wait ends after this long with a failed-transfer reply.
 int s_busyWaitLimitMs = 60000;
 
-class BusyDeadline
-{
-public:
-    BusyDeadline() : d_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(s_busyWaitLimitMs)) {}
-    bool passed() const { return std::chrono::steady_clock::now() >= d_end; }
-
-private:
-    std::chrono::steady_clock::time_point d_end;
-};
-
-uint32_t le32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-void putLe32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 void putLe16(uint8_t* p, uint16_t v)
 {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-bool bulkWrite(DVInfo* rec, const uint8_t* data, int length)
-{
-    int sent = 0;
-    int rc = libusb_bulk_transfer(rec->udev, rec->ep_write, const_cast<uint8_t*>(data), length, &sent, kNoTimeLimit);
-    return rc == 0 && sent == length;
-}
-
-// A reply that arrives shorter than asked is as useless as none: its fields would be stale.
-bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length)
-{
-    int got = 0;
-    int rc = libusb_bulk_transfer(rec->udev, endpoint, data, length, &got, kNoTimeLimit);
-    return rc == 0 && got == length;
 }
 
 // The sub-model without a rear data word sends the short status reply; until the Inquiry has told the
@@ -74,77 +42,12 @@ int statusLength(const DVInfo* rec)
     return strncmp(rec->ProductVersion, "VA100USB", 8) == 0 ? kShortStatusLength : kStatusLength;
 }
 
-// A text field of the Inquiry reply: into a zero-filled field, or the field emptied when the unit left
-// the text blank.
-void takeText(char* field, size_t fieldSize, const uint8_t* text, size_t width)
-{
-    memset(field, 0, fieldSize);
-    if (text[0] == 0 || text[0] == ' ')
-        return;
-    memcpy(field, text, width);
-}
-
 void traceIdentity(const DVInfo* rec)
 {
     TraceText("Inquiry:\n\t\tConfig\t%#x %#x %#x %#x\n\t\tProductVersion\t%s\n\t\tData_Fw\t%s\n\t\tInkJetVersion\t%s\n"
               "\t\tLemaVersion\t%s\n\t\tSerial Nr\t%s",
               rec->Config[0], rec->Config[1], rec->Config[2], rec->Config[3], rec->ProductVersion, rec->Data_Fw,
               rec->InkJetVersion, rec->LemaID, rec->SerialNumber);
-}
-
-// Finds the first unit of the product on the bus and opens it into the record. A unit with fewer than
-// three endpoints cannot carry the protocol and is not opened.
-void findAndOpen(DVInfo* rec, uint16_t productId)
-{
-    libusb_device** list = nullptr;
-    ssize_t count = libusb_get_device_list(nullptr, &list);
-    if (count < 0) {
-        TraceText("libusb_get_device_list() failed");
-        count = 0;
-    }
-    for (ssize_t i = 0; i < count; ++i) {
-        libusb_device_descriptor desc;
-        if (libusb_get_device_descriptor(list[i], &desc) != 0) {
-            TraceText("libusb_get_device_descriptor() failed");
-            continue;
-        }
-        TraceText("desc.idVendor = %#x, desc.idProduct = %#x", desc.idVendor, desc.idProduct);
-        if (desc.idVendor != kVendor || desc.idProduct != productId)
-            continue;
-
-        libusb_config_descriptor* config = nullptr;
-        if (libusb_get_active_config_descriptor(list[i], &config) != 0 || !config)
-            break;
-        bool usable = false;
-        if (config->bNumInterfaces > 0 && config->interface[0].num_altsetting > 0) {
-            const libusb_interface_descriptor& alt = config->interface[0].altsetting[0];
-            if (alt.bNumEndpoints >= kMinimumEndpoints) {
-                rec->ep_read1 = alt.endpoint[0].bEndpointAddress;
-                rec->ep_write = alt.endpoint[1].bEndpointAddress;
-                rec->ep_read2 = alt.endpoint[2].bEndpointAddress;
-                usable = true;
-            }
-            TraceText("USB_Open() *-* bNumInterfaces = %d, bNumEndpoints = %d, pipe 1 = %#x, pipe 2 = %#x, pipe 3 = "
-                      "%#x",
-                      config->bNumInterfaces, alt.bNumEndpoints, rec->ep_read1, rec->ep_write, rec->ep_read2);
-        }
-        libusb_free_config_descriptor(config);
-        if (!usable)
-            break;
-
-        if (libusb_open(list[i], &rec->udev) == 0 && rec->udev) {
-            if (libusb_claim_interface(rec->udev, 0) != 0)
-                TraceText("libusb_claim_interface() failed");
-            rec->productId = productId;
-            TraceText("Found VA100");
-        } else {
-            rec->udev = nullptr;
-            TraceText("libusb_open() failed");
-        }
-        break;
-    }
-    if (list)
-        libusb_free_device_list(list, 1);
 }
 
 void copyIdentity(const DVInfo* rec, uint8_t* config, char* productVersion, char* dataFw, char* inkJetVersion,
@@ -327,7 +230,7 @@ int16_t SCSILS_TestUnit(uint16_t handle)
     DVInfo* rec = GetLSInfoPointer(handle);
     if (!rec)
         return USBLS_NO_RECORD;
-    BusyDeadline deadline;
+    usbunit::BusyDeadline deadline(s_busyWaitLimitMs);
     for (;;) {
         uint8_t sense = 0;
         int32_t status = 0;
@@ -363,7 +266,7 @@ int16_t SCSILS_GetDataStat(uint16_t handle, int wait, uint16_t* readyWord, uint3
         return USBLS_NO_RECORD;
     uint16_t ready = 0;
     uint32_t front = 0, rear = 0;
-    BusyDeadline deadline;
+    usbunit::BusyDeadline deadline(s_busyWaitLimitMs);
     int16_t reply = 0;
     for (;;) {
         uint8_t sense = 0;
@@ -415,7 +318,7 @@ int16_t SCSISetWindow(DVInfo* rec, const uint8_t* payload, int length, int wait,
         reply = kTransferFailed;
     } else {
         reply = UsbIoError(status[kStatusSenseKey]);
-        BusyDeadline deadline;
+        usbunit::BusyDeadline deadline(s_busyWaitLimitMs);
         while (wait && reply == BUSY) {
             if (deadline.passed()) {
                 reply = kTransferFailed;
@@ -523,7 +426,7 @@ int16_t PERIPH_Open(uint16_t* handle, uint8_t* config, char* productVersion, cha
     } else {
         rec->holdsUsbContext = true;
         libusb_set_option(nullptr, LIBUSB_OPTION_LOG_LEVEL, kUsbDebugLevel);
-        findAndOpen(rec, productId);
+        usbunit::findAndOpen(rec, kVendor, productId, "Found VA100");
     }
 
     int16_t reply = 0;

@@ -1,28 +1,13 @@
 #include "Va100Model.h"
 
+#include "WireBytes.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace usbsim {
 
 namespace {
-
-void putLe32(std::vector<uint8_t>& v, size_t at, uint32_t x)
-{
-    for (int i = 0; i < 4; ++i)
-        v[at + static_cast<size_t>(i)] = static_cast<uint8_t>(x >> (8 * i));
-}
-
-uint32_t le32(const std::vector<uint8_t>& v, size_t at)
-{
-    return static_cast<uint32_t>(v[at]) | static_cast<uint32_t>(v[at + 1]) << 8 |
-           static_cast<uint32_t>(v[at + 2]) << 16 | static_cast<uint32_t>(v[at + 3]) << 24;
-}
-
-void putText(std::vector<uint8_t>& v, size_t at, const std::string& text, size_t width)
-{
-    memcpy(v.data() + at, text.data(), std::min(text.size(), width));
-}
 
 std::string productOf(int subModel)
 {
