@@ -295,6 +295,25 @@ TEST_F(ScannerPolling, FindsAVa100WhenNoZo40IsThere)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
+// A VA100 pulled out while its image is read back: a disconnection, no message box, no reset.
+TEST_F(ScannerPolling, Va100UnpluggedMidReadDisconnects)
+{
+    auto unit = plugVa100(103);
+    unit->powerCycled = false;
+    tick();
+    ASSERT_EQ(record->devices.size(), 1);
+    s_calls.clear();
+    const QImage page = slip(qrsamples::billPayload());
+    unit->feed({usbsim::va100StorePage(page.constBits(), page.width(), 800, page.bytesPerLine()), {}});
+    bus().unplugAfterBytes(unit.get(), 200000);
+    tick();
+    ASSERT_EQ(record->devices.size(), 2);
+    EXPECT_FALSE(record->devices[1].available);
+    EXPECT_TRUE(record->messages.isEmpty());
+    EXPECT_TRUE(record->recognized.isEmpty());
+    EXPECT_EQ(s_calls.resets, 0);
+}
+
 // A lost unit is a disconnection without a message box and without a reset; the next tick looks for a
 // unit again and finds it once it is back.
 TEST_F(ScannerPolling, UnpluggedUnitDisconnects)
