@@ -135,12 +135,14 @@ TEST_F(Va100Test, ExactBitmapsAcrossTheMemoryWrap)
             ASSERT_EQ(b.width, 1532);
             ASSERT_EQ(b.height, kColumn);
             const Bytes stored = documentOf(page).front;
+            Grey expected = b.grey;
             for (int x = 0; x < b.width; ++x) {
                 for (int y = 0; y < b.height; ++y) {
                     const int raw = stored[static_cast<size_t>(1531 - x) * kColumn + static_cast<size_t>(y)];
-                    ASSERT_EQ(b.grey.at(x, y), mode == 5 ? raw : raw >> 4) << x << "," << y;
+                    expected.at(x, y) = mode == 5 ? raw : raw >> 4;
                 }
             }
+            EXPECT_TRUE(b.grey.px == expected.px);
         }
     }
 }
@@ -164,9 +166,11 @@ TEST_F(Va100Test, BorderRemovalGivesThePageOnEverySubModel)
             const Block b = readBlock(image);
             ASSERT_EQ(b.width, page.width);
             ASSERT_EQ(b.height, page.height);
+            Grey expected = b.grey;
             for (int x = 0; x < b.width; ++x)
                 for (int y = 0; y < b.height; ++y)
-                    ASSERT_EQ(b.grey.at(x, y), mode == 5 ? page.at(x, y) : page.at(x, y) >> 4) << x << "," << y;
+                    expected.at(x, y) = mode == 5 ? page.at(x, y) : page.at(x, y) >> 4;
+            EXPECT_TRUE(b.grey.px == expected.px);
             // 101 and 102 read the rest already cut to the paper's height.
             const Bytes& last = unit->commands().back();
             const int cut = last[10] | last[11] << 8;
