@@ -11,7 +11,6 @@ namespace usbunit {
 namespace {
 
 constexpr int kMinimumEndpoints = 3;
-constexpr unsigned kNoTimeLimit = 0;
 
 } // namespace
 
@@ -67,10 +66,10 @@ void findAndOpen(DVInfo* rec, uint16_t vendor, uint16_t product, const char* fou
     libusb_free_device_list(list, 1);
 }
 
-bool bulkWrite(DVInfo* rec, const uint8_t* data, int length)
+bool bulkWrite(DVInfo* rec, const uint8_t* data, int length, unsigned timeout)
 {
     int sent = 0;
-    int rc = libusb_bulk_transfer(rec->udev, rec->ep_write, const_cast<uint8_t*>(data), length, &sent, kNoTimeLimit);
+    int rc = libusb_bulk_transfer(rec->udev, rec->ep_write, const_cast<uint8_t*>(data), length, &sent, timeout);
     return rc == 0 && sent == length;
 }
 

@@ -15,10 +15,10 @@ namespace usbunit {
 // endpoints cannot carry the protocol and is not opened; the record's device handle then stays null.
 void findAndOpen(DVInfo* rec, uint16_t vendor, uint16_t product, const char* foundText);
 
-// One bulk transfer without a time limit; true when all `length` bytes moved. A reply shorter than
-// asked is as useless as none: its fields would be stale.
-bool bulkWrite(DVInfo* rec, const uint8_t* data, int length);
-bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout = 0);
+// One bulk transfer with a time limit in milliseconds; true when all `length` bytes moved. A reply shorter
+// than asked is as useless as none: its fields would be stale.
+bool bulkWrite(DVInfo* rec, const uint8_t* data, int length, unsigned timeout);
+bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout);
 
 uint32_t le32(const uint8_t* p);
 void putLe32(uint8_t* p, uint32_t v);

@@ -162,9 +162,9 @@ int WmOpen_Va100()
     setSubModel();
     s.AmountPerifMemory = (s.Type_VA100 == 103 || s.Type_VA100 == 104) ? kSmallMemory : kLargeMemory;
 
-    int rc = kOk;
+    int rc = DV_OK;
     if (isError(PERIPH_Reset(s.DVHandle100, kResetType), kMapCommand))
-        rc = kResetFailed;
+        rc = DV_RESET_FAILED;
     ClearTableImages();
     ++s.Va100_flg_open;
     return rc;
@@ -203,7 +203,7 @@ int WmIdentify(unsigned char* config, char* productId, char* dataFw, char* lemaI
         copyText(serialNr, s.SerialNr, 13);
     if (board && (s.Type_VA100 == 107 || s.Type_VA100 == 108))
         memcpy(board, s.BoardAndFPGANr, 2);
-    return kOk;
+    return DV_OK;
 }
 
 // Run before every document and every image read: a unit that was switched off and on is reset and its
@@ -251,7 +251,7 @@ int ExecTestUnit(int index, bool linearMemory)
     if (isError(reply, kMapOpen))
         return failed(s.VA100_Reply);
     const int testUnitReply = s.VA100_Reply;
-    if (testUnitReply != kOk && testUnitReply != kDeviceStatus25)
+    if (testUnitReply != DV_OK && testUnitReply != DV_STATUS_25)
         return testUnitReply;
 
     uint16_t ready = 0;
@@ -262,14 +262,14 @@ int ExecTestUnit(int index, bool linearMemory)
     if (ready == 0 && frontWord == 0 && rearWord == 0) {
         // The unit has nothing for this document: an empty record, not the lengths of the document that
         // used it 256 numbers ago.
-        failed(kOk);
+        failed(DV_OK);
         return testUnitReply;
     }
     // The words come from the unit and become lengths and addresses of reads into fixed buffers: a word
     // beyond the unit memory is a fault of the exchange, not a position.
     if (linearMemory) {
         if (frontWord > s.AmountPerifMemory || rearWord > s.AmountPerifMemory)
-            return failed(kFailedTransfer);
+            return failed(DV_ERR_TRANSFER);
         rec.frontAddress = rec.rearAddress = 0;
         rec.frontEnd = rec.frontLength = frontWord;
         rec.rearEnd = rec.rearLength = rearWord;
@@ -278,7 +278,7 @@ int ExecTestUnit(int index, bool linearMemory)
     }
     const uint64_t writePosition = frontWord != 0 ? frontWord : rearWord;
     if (writePosition >= s.AmountPerifMemory)
-        return failed(kFailedTransfer);
+        return failed(DV_ERR_TRANSFER);
     rec.frontAddress = rec.rearAddress = previous.frontEnd;
     rec.frontEnd = rec.rearEnd = writePosition;
     rec.frontLength = rec.rearLength = circularLength(rec.frontAddress, rec.frontEnd);
@@ -294,7 +294,7 @@ int DocHandle(const Va100DocHandleParams& p)
                                              static_cast<uint8_t>(flags >> 16), static_cast<uint8_t>(flags >> 24), 0};
     if (isError(SCSILS_SetWindow(Va100.Va100_LSHandle, payload, sizeof payload, 0), kMapCommand))
         return Va100.VA100_Reply;
-    return kOk;
+    return DV_OK;
 }
 
 int WmDocHandle_Va100()
@@ -308,20 +308,20 @@ int WmDocHandle_Va100()
 
     const uint8_t waiting = kDocumentInFeeder | kDocumentReady;
     if (p.WaitTimeout == 'G' && p.Feeder == 0 && (status0 & waiting) != waiting)
-        return kNoDocument;
+        return DV_NO_DOCUMENT;
 
     TraceText("WmDocHandle_Va100 - Va100_FreePerifMemory = %d, Va100_MaxDimDocument = %d",
               static_cast<int>(s.FreePerifMemory), static_cast<int>(s.Va100_MaxDimDocument));
     if (s.FreePerifMemory < s.Va100_MaxDimDocument)
-        return kMemoryFull;
+        return DV_MEMORY_FULL;
 
-    const bool linearMemory = p.scanModeToScan == 6 || (p.scanModeToScan >= 10 && p.scanModeToScan <= 13) ||
-                              s.fOCRPresent;
+    const bool linearMemory =
+        p.scanModeToScan == 6 || (p.scanModeToScan >= 10 && p.scanModeToScan <= 13) || s.fOCRPresent;
     if (linearMemory && isError(PERIPH_Reset(s.Va100_LSHandle, kResetType), kMapCommand))
         return s.VA100_Reply;
 
     int rc = DocHandle(p);
-    if (rc != kOk)
+    if (rc != DV_OK)
         return rc;
 
     const int index = static_cast<int>(s.IndexEntryImageDH % kVa100Documents);
@@ -437,7 +437,7 @@ int readCut(uint8_t* raw, char side, int scanMode, uint64_t address, uint64_t le
         return s.VA100_Reply;
     *rawLength = firstLength + static_cast<uint32_t>(remaining);
     *columnLength = ppm == kPpm100Dpi ? storedCut / 2 : storedCut;
-    return kOk;
+    return DV_OK;
 }
 
 // Reads one side of a record out of the unit memory into its raw buffer.
@@ -454,14 +454,14 @@ int ReadImage(Va100DocRecord& rec, char side, int clearBlack, uint32_t* rawLengt
         address -= s.AmountPerifMemory;
 
     CutPart part{};
-    const bool cutRead = clearBlack == 1 && (s.Type_VA100 == 101 || s.Type_VA100 == 102) &&
-                         cutPartOf(rec.scanMode, &part);
+    const bool cutRead =
+        clearBlack == 1 && (s.Type_VA100 == 101 || s.Type_VA100 == 102) && cutPartOf(rec.scanMode, &part);
     // A side no longer than the first part has nothing to cut: it is read whole.
     const bool longEnough =
         cutRead && length > static_cast<uint64_t>(part.firstBytes) * storedScale(rec.scanMode).bytes;
     if (longEnough) {
         int rc = readCut(raw, side, rec.scanMode, address, length, part, rawLength, columnLength);
-        if (rc != kOk)
+        if (rc != DV_OK)
             return rc;
     } else {
         const uint32_t count = static_cast<uint32_t>(length / transferDivisor(rec.scanMode));
@@ -484,7 +484,7 @@ int ReadImage(Va100DocRecord& rec, char side, int clearBlack, uint32_t* rawLengt
         rec.state = Read;
     }
     TraceText("ReadImage_Va100() - Fine");
-    return kOk;
+    return DV_OK;
 }
 
 int WmReadImage_Va100()
@@ -501,37 +501,37 @@ int WmReadImage_Va100()
     TraceText("WmReadImage_Va100() - Va100_pm_readimage.NrDoc = %ld, ii = %d, Va100_infoDoc[ii].NrDoc = %ld",
               static_cast<long>(p.NrDoc), index, static_cast<long>(rec.NrDoc));
     if (rec.NrDoc != p.NrDoc || !oneOf(rec.state, {BothSidesToRead, OneSideToRead, Read})) {
-        TraceText("WmReadImage_Va100() - Error = %d", kDocumentUnknown);
-        return kDocumentUnknown;
+        TraceText("WmReadImage_Va100() - Error = %d", DV_ERR_NO_SUCH_DOCUMENT);
+        return DV_ERR_NO_SUCH_DOCUMENT;
     }
     if (!rawBuffersReady())
-        return kDeviceStatus96;
+        return DV_ERR_NO_MEMORY;
 
     uint32_t frontLength = 0, frontColumn = 0, rearLength = 0, rearColumn = 0;
     bool frontRead = false, rearRead = false;
     TraceText("WmReadImage_Va100() - if Fronte");
     if ((p.Side == 'F' || p.Side == 'X') && (rec.side == 'F' || rec.side == 'X')) {
         int rc = ReadImage(rec, 'F', p.ClearBlack, &frontLength, &frontColumn);
-        if (rc != kOk)
+        if (rc != DV_OK)
             return rc;
         frontRead = true;
     }
     TraceText("WmReadImage_Va100() - if Retro");
     if ((p.Side == 'B' || p.Side == 'X') && (rec.side == 'B' || rec.side == 'X')) {
         int rc = ReadImage(rec, 'B', p.ClearBlack, &rearLength, &rearColumn);
-        if (rc != kOk)
+        if (rc != DV_OK)
             return rc;
         rearRead = true;
     }
     TraceText("WmReadImage_Va100() - if colori");
 
-    int rc = kOk;
+    int rc = DV_OK;
     TraceText("WmReadImage_Va100() - if smazzatura fronte");
     if (frontRead && p.front)
         rc = Smazzatura(frontLength, frontColumn, s.FrontImageFromPeriph, p.front, p.front2, rec.scanMode,
                         kSmazzaturaFront, p.ClearBlack);
     TraceText("WmReadImage_Va100() - if Smazzatura Retro");
-    if (rc == kOk && rearRead && p.back)
+    if (rc == DV_OK && rearRead && p.back)
         rc = Smazzatura(rearLength, rearColumn, s.BackImageFromPeriph, p.back, p.back2, rec.scanMode, kSmazzaturaRear,
                         p.ClearBlack);
     TraceText("WmReadImage_Va100( rc = %d ) - fine", rc);
@@ -543,7 +543,7 @@ int WmReset(char resetType)
     if (isError(PERIPH_Reset(Va100.Va100_LSHandle, resetType), kMapCommand))
         return Va100.VA100_Reply;
     ClearTableImages();
-    return kOk;
+    return DV_OK;
 }
 
 } // namespace
@@ -604,18 +604,29 @@ int Va100_DllMain(int reason)
     return 1;
 }
 
+void Va100ResetDriver()
+{
+    Va100.Va100_ExecCmd = 0;
+    if (Va100.Va100_flg_open > 0)
+        VA100usbClose(nullptr, 'S');
+    free(Va100.FrontImageFromPeriph);
+    free(Va100.BackImageFromPeriph);
+    Va100 = Va100State{};
+    setVa100BusyWaitLimit(60000);
+}
+
 int VA100usbOpen(DV_HWND, DV_HINSTANCE, char Type_com)
 {
     TraceFunction("VA100_Open", 0, 1);
     if (Va100.Va100_ExecCmd)
-        return kCommandRunning;
+        return DV_ERR_RUNNING;
     Busy busy;
     if (Type_com != 'S' && Type_com != 'T')
         return kBadChannel;
     if (Va100.Va100_flg_open)
-        return kAlreadyOpen;
+        return DV_ALREADY_OPEN;
     int rc = WmOpen_Va100();
-    if (rc == kOk && !Va100.Va100_fLoadLibrary) {
+    if (rc == DV_OK && !Va100.Va100_fLoadLibrary) {
         Va100_DllMain(kLoadReason);
         Va100.Va100_fLoadLibrary = 1;
     }
@@ -627,12 +638,12 @@ int VA100usbClose(DV_HWND, char Type_com)
 {
     TraceFunction("VA100_Close", 0, 1);
     if (Va100.Va100_ExecCmd)
-        return kCommandRunning;
+        return DV_ERR_RUNNING;
     Busy busy;
     if (Type_com != 'S')
         return kBadChannel;
     if (!Va100.Va100_flg_open)
-        return kNotOpen;
+        return DV_ERR_NOT_OPEN;
     int rc = WmClose();
     if (Va100.Va100_fLoadLibrary) {
         Va100_DllMain(kUnloadReason);
@@ -647,10 +658,10 @@ int VA100usbIdentifyEx(DV_HWND, char, unsigned char* config, char* productId, ch
 {
     TraceFunction("VA100_Identify", 0, 1);
     if (Va100.Va100_ExecCmd)
-        return kCommandRunning;
+        return DV_ERR_RUNNING;
     Busy busy;
     if (!Va100.Va100_flg_open)
-        return kNotOpen;
+        return DV_ERR_NOT_OPEN;
     int rc = WmIdentify(config, productId, dataFw, lemaId, inkJetId, serialNr, board);
     TraceFunction("VA100_Identify", rc, 2);
     return rc;
@@ -677,36 +688,36 @@ int VA100usbDocHandle(DV_HWND, char Type_com, int16_t Stamp, int16_t Validate, i
               Feeder, Sorter, WaitTimeout, Beep, Reserved1, static_cast<unsigned long>(Reserved2));
     Va100State& s = Va100;
     if (s.Va100_ExecCmd)
-        return kCommandRunning;
+        return DV_ERR_RUNNING;
     Busy busy;
     if (!oneOf(Stamp, {0, 1}))
-        return kBadStamp;
+        return DV_ERR_STAMP;
     if (!oneOf(Validate, {0, 1, 2}))
-        return kBadValidate;
+        return DV_ERR_VALIDATE;
     if (oneOf(CodeLine, {15, 16})) {
         if (Side != 'X' && Side != 'F')
-            return kBadSide;
+            return DV_ERR_SIDE;
         if (!s.Va100_fMOCRenabled)
             CodeLine = 1;
     } else if (!oneOf(CodeLine, {0, 1, 21, 22})) {
-        return kBadCodeLine;
+        return DV_ERR_CODE_LINE;
     }
     if (!oneOf(Side, {'X', 'F', 'B', 'N'}))
-        return kBadSide;
+        return DV_ERR_SIDE;
     if (!oneOf(ScanMode, {1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 30, 31, 34, 35}))
-        return kBadScanMode;
+        return DV_ERR_SCAN_MODE;
     if (!oneOf(Feeder, {0, 1}))
-        return kBadFeeder;
+        return DV_ERR_FEEDER;
     if (!oneOf(Sorter, {0, 1, 5}))
-        return kBadSorter;
+        return DV_ERR_SORTER;
     if (!oneOf(WaitTimeout, {'G', 'W'}))
-        return kBadWaitTimeout;
+        return DV_ERR_WAIT_TIMEOUT;
     if (!NrDoc)
-        return kNoNrDocOutput;
+        return DV_ERR_NO_NRDOC;
     if (!oneOf(Beep, {0, 1}))
-        return kBadBeep;
+        return DV_ERR_BEEP;
     if (!s.Va100_flg_open)
-        return kNotOpen;
+        return DV_ERR_NOT_OPEN;
 
     s.Va100_fConvertInBW = s.Va100_fConvertTo120 = s.Va100_fConvertTo240 = 0;
     int16_t toScan = ScanMode;
@@ -730,8 +741,9 @@ int VA100usbDocHandle(DV_HWND, char Type_com, int16_t Stamp, int16_t Validate, i
             break;
         }
     }
-    s.Va100_pm_dochandle = {Stamp, Validate, CodeLine, Sorter, Side, toScan, ScanMode, Feeder, Beep,
-                            static_cast<int16_t>(WaitTimeout), NrDoc};
+    s.Va100_pm_dochandle = {Stamp,  Validate, CodeLine, Sorter, Side,
+                            toScan, ScanMode, Feeder,   Beep,   static_cast<int16_t>(WaitTimeout),
+                            NrDoc};
     int rc = WmDocHandle_Va100();
     TraceFunction("VA100_DocHandle", rc, 2);
     return rc;
@@ -745,25 +757,25 @@ int VA100usbReadImage(DV_HWND, char Type_com, int16_t ClearBlack, char Side, lon
               NrDoc);
     Va100State& s = Va100;
     if (s.Va100_ExecCmd)
-        return kCommandRunning;
+        return DV_ERR_RUNNING;
     Busy busy;
     if (!oneOf(ClearBlack, {0, 1, 2}))
-        return kBadClearBlack;
+        return DV_ERR_CLEAR_BLACK;
     if (oneOf(Side, {'G', 'C', 'Y', 'H', 'D', 'W', 'I', 'E', 'Z'})) {
         if (s.Type_VA100 != 104 && s.Type_VA100 != 105)
-            return kIllegalCommand;
+            return DV_ILLEGAL_COMMAND;
     } else if (!oneOf(Side, {'F', 'B', 'X'})) {
-        return kBadSide;
+        return DV_ERR_SIDE;
     }
     // Only the last five documents can still be read; a number not yet given is refused too.
     if (s.IndexEntryImageDH - static_cast<uint64_t>(NrDoc) > 5)
-        return kDocumentUnknown;
+        return DV_ERR_NO_SUCH_DOCUMENT;
     for (DV_HIMAGE* h : {front, back, front2, back2})
         if (h)
             *h = 0;
     s.Va100_pm_readimage = {ClearBlack, Side, static_cast<uint64_t>(NrDoc), front, front2, back, back2};
     if (!s.Va100_flg_open)
-        return kNotOpen;
+        return DV_ERR_NOT_OPEN;
     int rc = WmReadImage_Va100();
     TraceFunction("VA100_ReadImage", rc, 2);
     return rc;
@@ -773,12 +785,12 @@ int VA100usbResetEx(DV_HWND, char Type_com, char resetType)
 {
     TraceFunction("VA100_Reset", static_cast<unsigned char>(resetType), 1);
     if (Va100.Va100_ExecCmd)
-        return kCommandRunning;
+        return DV_ERR_RUNNING;
     Busy busy;
     if (Type_com != 'S' && Type_com != 'T')
         return kBadChannel;
     if (!Va100.Va100_flg_open)
-        return kNotOpen;
+        return DV_ERR_NOT_OPEN;
     int rc = WmReset(resetType);
     TraceFunction("VA100_Reset", rc, 2);
     return rc;

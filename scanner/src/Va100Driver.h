@@ -89,6 +89,10 @@ int VA100usbReadImage(DV_HWND hWnd, char Type_com, int16_t ClearBlack, char Side
                       DV_HIMAGE* back, DV_HIMAGE* front2, DV_HIMAGE* back2);
 int VA100usbResetEx(DV_HWND hWnd, char Type_com, char resetType);
 
+// Brings the driver back to its state at load: closes the unit when it is open and frees the raw image
+// buffers. Tests start every case from there.
+void Va100ResetDriver();
+
 // Process load and unload of the driver: reason 1 creates the named semaphore, reason 2 destroys it.
 int Va100_DllMain(int reason);
 

@@ -1,8 +1,8 @@
 #include "Va100Image.h"
 
+#include "../straightening/AlignImage.h"
 #include "Bitmap.h"
 #include "Trace.h"
-#include "../straightening/AlignImage.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -225,7 +225,7 @@ int Smazzatura(uint32_t rawLength, uint32_t columnLength, const uint8_t* raw, DV
     TraceText("Smazzatura( ImageDim = %d , *BMPImage = %#lx, ScanMode =%d)", static_cast<int>(rawLength),
               static_cast<unsigned long>(*image), scanMode);
     if (rawLength == 0)
-        return -22;
+        return kEmptyImage;
     uint32_t size = 0;
     switch (scanMode) {
     case 2:
@@ -249,7 +249,7 @@ int Smazzatura(uint32_t rawLength, uint32_t columnLength, const uint8_t* raw, DV
         TraceText("Smazzatura( BMPImageSize = %d )", static_cast<int>(size));
         void* block = calloc(size, 1);
         if (!block)
-            return -1;
+            return DV_ERR_NO_MEMORY;
         *image = reinterpret_cast<uintptr_t>(block);
     }
     auto* block = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(*image));
@@ -319,6 +319,5 @@ void ShiftImage(uint8_t* raw, uint32_t newColumnLength, uint32_t columns, int sc
 {
     const uint32_t stride = Va100ColumnStride(scanMode);
     for (uint32_t c = 1; c < columns; ++c)
-        memmove(raw + static_cast<size_t>(c) * newColumnLength, raw + static_cast<size_t>(c) * stride,
-                newColumnLength);
+        memmove(raw + static_cast<size_t>(c) * newColumnLength, raw + static_cast<size_t>(c) * stride, newColumnLength);
 }

@@ -10,6 +10,9 @@
 extern uint8_t Limite16Grigi;
 extern uint8_t Limite256Grigi;
 
+// Smazzatura's reply for raw data of length 0.
+constexpr int kEmptyImage = -22;
+
 // Side codes of Smazzatura.
 constexpr int kSmazzaturaFront = 10;
 constexpr int kSmazzaturaRear = 12;

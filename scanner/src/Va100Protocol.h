@@ -27,10 +27,10 @@ constexpr uint8_t kResetTypeMask = 0x0F;
 constexpr int kStatusLength = 16;
 constexpr int kShortStatusLength = 12;
 constexpr int kStatusSenseKey = 1;
-constexpr int kStatusBytes = 2;      // StatusByte 0 .. 3
-constexpr int kStatusReadyWord = 6;  // 16-bit: the unit has the data of the last document
-constexpr int kStatusFrontWord = 8;  // 32-bit
-constexpr int kStatusRearWord = 12;  // 32-bit, absent from the short reply
+constexpr int kStatusBytes = 2;     // StatusByte 0 .. 3
+constexpr int kStatusReadyWord = 6; // 16-bit: the unit has the data of the last document
+constexpr int kStatusFrontWord = 8; // 32-bit
+constexpr int kStatusRearWord = 12; // 32-bit, absent from the short reply
 
 // Bits of StatusByte 0.
 constexpr uint8_t kDocumentInFeeder = 0x01;
@@ -39,13 +39,13 @@ constexpr uint8_t kPowerCycled = 0x80;   // switched off and on since the last r
 
 // Inquiry reply: 68 bytes from the status endpoint.
 constexpr int kInquiryLength = 68;
-constexpr int kInquiryConfig = 0;       // 4 configuration bytes
-constexpr int kInquiryProduct = 4;      // 10 characters each, up to the serial number
+constexpr int kInquiryConfig = 0;  // 4 configuration bytes
+constexpr int kInquiryProduct = 4; // 10 characters each, up to the serial number
 constexpr int kInquiryDataFw = 14;
 constexpr int kInquiryInkJet = 24;
 constexpr int kInquiryLema = 34;
-constexpr int kInquirySerial = 44;      // 12 characters
-constexpr int kInquiryBoard = 56;       // 2 bytes
+constexpr int kInquirySerial = 44; // 12 characters
+constexpr int kInquiryBoard = 56;  // 2 bytes
 constexpr int kInquiryTextLength = 10;
 constexpr int kInquirySerialLength = 12;
 constexpr int kInquiryBoardLength = 2;

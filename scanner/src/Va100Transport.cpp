@@ -21,7 +21,10 @@ using usbunit::takeText;
 
 namespace {
 
-constexpr unsigned kNoTimeLimit = 0;
+// Every transfer has a time limit, so that a unit that stops answering, part-way through an image
+// included, ends the exchange as a failed transfer instead of blocking the caller for ever (the
+// application polls on its user-interface thread). Image data move in pieces, each with this limit.
+constexpr unsigned kTransferTimeoutMs = 3000;
 constexpr int kSetWindowBusyPauseMs = 33;
 constexpr int kUsbDebugLevel = 3;
 
@@ -111,53 +114,53 @@ int HandCsuApiErr(int16_t reply, int mode, int* code)
     int error = 1;
     switch (reply) {
     case FREE:
-        *code = kOk;
+        *code = DV_OK;
         error = 0;
         break;
     case BUSY:
-        *code = kUnitBusy;
+        *code = DV_BUSY;
         error = 0;
         break;
     case PaperJam:
-        *code = kPaperJam;
+        *code = DV_ERR_PAPER_JAM;
         break;
     case HardwareError:
     case USBLS_SYSTEM_ERR:
-        *code = kHardwareError;
+        *code = DV_ERR_HARDWARE;
         break;
     case IllegalRequest:
     case UnknownCommand:
-        *code = kIllegalRequest;
+        *code = DV_ERR_ILLEGAL_REQUEST;
         break;
     case FeederEmpty:
         if (mode & 0x04) {
-            *code = kOk;
+            *code = DV_OK;
             error = 0;
         } else {
-            *code = kNoDocument;
+            *code = DV_NO_DOCUMENT;
         }
         break;
     case 7:
-        *code = kDeviceStatus7;
+        *code = DV_ERR_STATUS_7;
         break;
     case IllegalCommand:
-        *code = kIllegalCommand;
+        *code = DV_ILLEGAL_COMMAND;
         break;
     case 25:
-        *code = kDeviceStatus25;
+        *code = DV_STATUS_25;
         error = 0;
         break;
     case 96:
-        *code = kDeviceStatus96;
+        *code = DV_ERR_NO_MEMORY;
         break;
     case USBLS_NO_DEVICE:
-        *code = kNoUnit;
+        *code = DV_ERR_NO_UNIT;
         break;
     case USBLS_NO_RECORD:
-        *code = kNoUnitRecord;
+        *code = DV_ERR_NO_RECORD;
         break;
     default:
-        *code = kFailedTransfer;
+        *code = DV_ERR_TRANSFER;
         break;
     }
     TraceText("HandCsuApiErr - Error %d,  VA100_Reply %d", reply, *code);
@@ -171,10 +174,10 @@ int16_t SCSIInquiry(DVInfo* rec)
     int16_t reply = 0;
     const uint8_t command[1] = {INQUIRY_code};
     uint8_t answer[kInquiryLength] = {};
-    if (!bulkWrite(rec, command, sizeof command)) {
+    if (!bulkWrite(rec, command, sizeof command, kTransferTimeoutMs)) {
         TraceText("SCSIInquiry( write error ) -*- pLSInfo->ep_write = %#x", rec->ep_write);
         reply = kTransferFailed;
-    } else if (!bulkReadExact(rec, rec->ep_read1, answer, sizeof answer)) {
+    } else if (!bulkReadExact(rec, rec->ep_read1, answer, sizeof answer, kTransferTimeoutMs)) {
         // A failed read is a failed transfer, whatever the system's error number was at that moment.
         TraceText("SCSIInquiry( pLSInfo->udev = %#lx, pLSInfo->ep_read1 = %#x ) -*- libusb_bulk_transfer() error = %d",
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(rec->udev)), rec->ep_read1, errno);
@@ -207,7 +210,8 @@ int16_t SCSITestUnit(DVInfo* rec, uint8_t* senseKey, uint8_t* statusBytes, uint1
         *transferStatus = 0;
     const uint8_t command[1] = {TEST_UNIT_code};
     uint8_t reply[kStatusLength] = {};
-    if (!bulkWrite(rec, command, sizeof command) || !bulkReadExact(rec, rec->ep_read1, reply, statusLength(rec))) {
+    if (!bulkWrite(rec, command, sizeof command, kTransferTimeoutMs) ||
+        !bulkReadExact(rec, rec->ep_read1, reply, statusLength(rec), kTransferTimeoutMs)) {
         if (transferStatus)
             *transferStatus = kTransferFailed;
         return 0;
@@ -314,7 +318,8 @@ int16_t SCSISetWindow(DVInfo* rec, const uint8_t* payload, int length, int wait,
         memcpy(buffer + 1, payload, static_cast<size_t>(length));
     int16_t reply = 0;
     uint8_t status[kStatusLength] = {};
-    if (!bulkWrite(rec, buffer, length + 1) || !bulkReadExact(rec, rec->ep_read1, status, statusLength(rec))) {
+    if (!bulkWrite(rec, buffer, length + 1, kTransferTimeoutMs) ||
+        !bulkReadExact(rec, rec->ep_read1, status, statusLength(rec), kTransferTimeoutMs)) {
         reply = kTransferFailed;
     } else {
         reply = UsbIoError(status[kStatusSenseKey]);
@@ -365,7 +370,8 @@ int16_t SCSIReadData(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t depth, 
     putLe16(block + kReadColumnLength, columnLength);
     putLe32(block + kReadByteCount, count);
     uint8_t status[kStatusLength] = {};
-    if (!bulkWrite(rec, block, sizeof block) || !bulkReadExact(rec, rec->ep_read1, status, statusLength(rec)))
+    if (!bulkWrite(rec, block, sizeof block, kTransferTimeoutMs) ||
+        !bulkReadExact(rec, rec->ep_read1, status, statusLength(rec), kTransferTimeoutMs))
         return kTransferFailed;
     // A unit that refuses the read sends no data: waiting for it would hang the caller for ever.
     if (status[kStatusSenseKey] != FREE)
@@ -377,7 +383,8 @@ int16_t SCSIReadData(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t depth, 
         TraceText("DV_ReadData - Faccio la ReadFile - da leggere %d bytes su endpoint %#x", static_cast<int>(piece),
                   endpoint);
         int got = 0;
-        int rc = libusb_bulk_transfer(rec->udev, endpoint, buffer + done, static_cast<int>(piece), &got, kNoTimeLimit);
+        int rc =
+            libusb_bulk_transfer(rec->udev, endpoint, buffer + done, static_cast<int>(piece), &got, kTransferTimeoutMs);
         if (rc != 0)
             TraceText("DV_ReadData - libusb_bulk_transfer error!");
         TraceText("DV_ReadData - Esco dalla ReadFile - letti %d bytes", got);
@@ -467,7 +474,6 @@ int16_t PERIPH_Reset(uint16_t handle, char resetType)
     DVInfo* rec = GetLSInfoPointer(handle);
     if (!rec)
         return USBLS_NO_RECORD;
-    const uint8_t payload[kPayloadLength] = {kResetPayload, static_cast<uint8_t>(resetType & kResetTypeMask), 0, 0,
-                                             0};
+    const uint8_t payload[kPayloadLength] = {kResetPayload, static_cast<uint8_t>(resetType & kResetTypeMask), 0, 0, 0};
     return SCSISetWindow(rec, payload, sizeof payload, 1, nullptr);
 }

@@ -3,7 +3,9 @@
 // the shared unit table and carries Inquiry, TestUnit, SetWindow and ReadData as bulk transfers. Every
 // operation returns a transport reply: 0 done, a sense key kept by UsbIoError (2 BUSY, 3 PaperJam, ...),
 // 255 an unknown device code, -1 a data transfer that delivered nothing, -2 a failed transfer, or one of
-// the codes below. HandCsuApiErr turns a transport reply into a library reply.
+// the codes below. HandCsuApiErr turns a transport reply into a library reply (ravavive.h).
+#include "ravavive.h"
+
 #include <cstdint>
 
 struct DVInfo;
@@ -18,42 +20,8 @@ constexpr int16_t kTransferFailed = -2;
 constexpr int16_t kNoData = -1;
 constexpr int16_t kUnknownDeviceCode = 255;
 
-// Library replies of the VA100 layers (the library's one table of reply codes).
-enum Reply : int
-{
-    kOk = 0,
-    kNoDocument = 1,
-    kAlreadyOpen = 5,
-    kUnitBusy = 6,
-    kDeviceStatus25 = 7,
-    kMemoryFull = 11,
-    kResetFailed = 14,
-    kIllegalCommand = 19,
-    kDeviceStatus96 = -1,
-    kFailedTransfer = -2,
-    kNoUnit = -3,
-    kHardwareError = -4,
-    kPaperJam = -7,
-    kIllegalRequest = -9,
-    kCommandRunning = -11,
-    kNoUnitRecord = -16,
-    kDocumentUnknown = -20,
-    kEmptyImage = -22,
-    kNotOpen = -30,
-    kBadChannel = -31,
-    kBadClearBlack = -32,
-    kBadSide = -33,
-    kBadStamp = -39,
-    kBadWaitTimeout = -40,
-    kBadValidate = -41,
-    kBadCodeLine = -42,
-    kNoNrDocOutput = -43,
-    kBadScanMode = -44,
-    kBadBeep = -45,
-    kBadFeeder = -46,
-    kBadSorter = -47,
-    kDeviceStatus7 = -85
-};
+// A channel letter the driver does not take (the library's other replies are named in ravavive.h).
+constexpr int kBadChannel = -31;
 
 // Modes of HandCsuApiErr; only the status request before a document or an image read lets an empty
 // feeder pass.

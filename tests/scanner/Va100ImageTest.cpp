@@ -1,7 +1,7 @@
 // The VA100 image building and border removal on raw data made in the test: sizes, the limits that make a
 // row or column black, and the measure of the longest useful column.
-#include "Bitmap.h"
 #include "Va100Image.h"
+#include "Bitmap.h"
 #include "Zo40Expect.h"
 
 #include <functional>
@@ -20,9 +20,9 @@ struct Built
 Built build(const std::vector<uint8_t>& raw, uint32_t columnLength, int scanMode, int clearBlack)
 {
     DV_HIMAGE h = 0;
-    EXPECT_EQ(Smazzatura(static_cast<uint32_t>(raw.size()), columnLength, raw.data(), &h, nullptr, scanMode, 10,
-                         clearBlack),
-              0);
+    EXPECT_EQ(
+        Smazzatura(static_cast<uint32_t>(raw.size()), columnLength, raw.data(), &h, nullptr, scanMode, 10, clearBlack),
+        0);
     Built b;
     b.block.reset(reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(h)));
     return b;

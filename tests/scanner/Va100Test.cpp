@@ -56,15 +56,11 @@ protected:
         unit = plugVa100(subModel);
         handle = connectVa100();
     }
-    int scan(int16_t mode = 5)
-    {
-        return DVDocHandle(handle, nullptr, 0, 0, 0, 'F', mode, 0, 1, 'G', 0, &nrDoc, 0, 0);
-    }
+    int scan(int16_t mode = 5) { return DVDocHandle(handle, nullptr, 0, 0, 0, 'F', mode, 0, 1, 'G', 0, &nrDoc, 0, 0); }
     int read(int16_t clearBlack = 1, long nr = -1)
     {
         DVFreeImage(nullptr, &image);
-        return DVReadImage(handle, nullptr, clearBlack, 'F', 0, nr < 0 ? nrDoc : nr, &image, nullptr, nullptr,
-                           nullptr);
+        return DVReadImage(handle, nullptr, clearBlack, 'F', 0, nr < 0 ? nrDoc : nr, &image, nullptr, nullptr, nullptr);
     }
     // Scans and reads back a document of `columns` black columns, so that the next one starts there.
     void fill(size_t columns)
@@ -308,8 +304,8 @@ TEST_F(Va100Test, IdentityPerSubModel)
         int subModel;
         const char* serial;
         const char* product;
-    } cases[] = {{101, "", "VA100USB01"}, {102, "", "VA100RS_01"}, {103, "VS1000004711", "VA100/3_45"},
-                 {104, "", "VA100/4_01"}};
+    } cases[] = {
+        {101, "", "VA100USB01"}, {102, "", "VA100RS_01"}, {103, "VS1000004711", "VA100/3_45"}, {104, "", "VA100/4_01"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.subModel);
         resetScannerLibrary();

@@ -1,10 +1,11 @@
 // The simulated scanner inside the drop-in test variant of libravavive.so.
 //
 // While the environment variable RAVAVIVE_SIM_FEEDER names a folder, a simulated ZO40 sits on the bus (a
-// simulated VA100 instead when RAVAVIVE_SIM_MODEL is "VA100"), and that folder is its feeder: every PNG, PGM or JPEG file in it, in name order, is a page waiting to
-// be drawn in (BMP files are left alone, so the scans a test saves there stay put). Status polls report a
-// document while one is there; a scan takes the first one, reads it as 300-dpi grey pixels (see
-// zo40ScanPage; the VA100 takes it at 200 dpi, see va100StorePage) and removes the file. Without the variable the bus is empty: no scanner is attached.
+// simulated VA100 instead when RAVAVIVE_SIM_MODEL is "VA100"), and that folder is its feeder: every PNG, PGM or JPEG
+// file in it, in name order, is a page waiting to be drawn in (BMP files are left alone, so the scans a test saves
+// there stay put). Status polls report a document while one is there; a scan takes the first one, reads it as 300-dpi
+// grey pixels (see zo40ScanPage; the VA100 takes it at 200 dpi, see va100StorePage) and removes the file. Without the
+// variable the bus is empty: no scanner is attached.
 #include "Va100Model.h"
 #include "Zo40Model.h"
 
@@ -71,8 +72,7 @@ protected:
         QImage grey = takePage(d_folder);
         if (grey.isNull())
             return false;
-        grey = grey.scaled(grey.width() * 2 / 3, grey.height() * 2 / 3, Qt::IgnoreAspectRatio,
-                           Qt::SmoothTransformation)
+        grey = grey.scaled(grey.width() * 2 / 3, grey.height() * 2 / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                    .convertToFormat(QImage::Format_Grayscale8);
         document->front = usbsim::va100StorePage(grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine());
         document->rear.clear();
