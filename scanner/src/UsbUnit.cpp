@@ -11,8 +11,34 @@ namespace usbunit {
 namespace {
 
 constexpr int kMinimumEndpoints = 3;
+constexpr int kUsbDebugLevel = 3;
 
 } // namespace
+
+bool openUnit(uint16_t vendor, uint16_t product, const char* foundText, DVInfo** rec, uint16_t* slot)
+{
+    if (CreateLSInfo(rec, slot) != 0) {
+        TraceText("USB_Open(1) returns USBLS_SYSTEM_ERR");
+        return false;
+    }
+    TraceText("USB_Open(1)");
+    if (libusb_init(nullptr) != 0) {
+        TraceText("libusb_init() failed");
+        return true;
+    }
+    (*rec)->holdsUsbContext = true;
+    libusb_set_option(nullptr, LIBUSB_OPTION_LOG_LEVEL, kUsbDebugLevel);
+    findAndOpen(*rec, vendor, product, foundText);
+    return true;
+}
+
+void closeUnit(uint16_t slot)
+{
+    DVInfo* rec = GetLSInfoPointer(slot);
+    if (rec && rec->udev)
+        libusb_release_interface(rec->udev, 0);
+    DestroyLSInfo(slot);
+}
 
 void findAndOpen(DVInfo* rec, uint16_t vendor, uint16_t product, const char* foundText)
 {

@@ -10,6 +10,13 @@ struct DVInfo;
 
 namespace usbunit {
 
+// Puts a new unit record into a free slot, initialises libusb for it and opens the first device with the
+// vendor and product id into it (findAndOpen). False when no record could be made; otherwise the record's
+// device handle is null when no such device could be opened.
+bool openUnit(uint16_t vendor, uint16_t product, const char* foundText, DVInfo** rec, uint16_t* slot);
+// Releases interface 0 of the unit in the slot and destroys its record (which closes the device).
+void closeUnit(uint16_t slot);
+
 // Opens the first device with the vendor and product id into the record: its first three endpoints of
 // interface 0 as ep_read1, ep_write and ep_read2, interface 0 claimed. A device with fewer than three
 // endpoints cannot carry the protocol and is not opened; the record's device handle then stays null.

@@ -423,18 +423,8 @@ int16_t PERIPH_Open(uint16_t* handle, uint8_t* config, char* productVersion, cha
     TraceText("PERIPH_Open( ini )");
     DVInfo* rec = nullptr;
     uint16_t slot = 0;
-    if (CreateLSInfo(&rec, &slot) != 0) {
-        TraceText("USB_Open(1) returns USBLS_SYSTEM_ERR");
+    if (!usbunit::openUnit(kVendor, productId, "Found VA100", &rec, &slot))
         return USBLS_SYSTEM_ERR;
-    }
-    TraceText("USB_Open(1)");
-    if (libusb_init(nullptr) != 0) {
-        TraceText("libusb_init() failed");
-    } else {
-        rec->holdsUsbContext = true;
-        libusb_set_option(nullptr, LIBUSB_OPTION_LOG_LEVEL, kUsbDebugLevel);
-        usbunit::findAndOpen(rec, kVendor, productId, "Found VA100");
-    }
 
     int16_t reply = 0;
     if (!rec->udev) {
@@ -449,23 +439,17 @@ int16_t PERIPH_Open(uint16_t* handle, uint8_t* config, char* productVersion, cha
         }
         TraceText("PERIPH_Open() - FeederID = %s", rec->ProductVersion);
     }
-    if (reply != 0) {
-        if (rec->udev)
-            libusb_release_interface(rec->udev, 0);
-        DestroyLSInfo(slot);
-    }
+    if (reply != 0)
+        usbunit::closeUnit(slot);
     TraceText("PERIPH_Open(end) - DVReply = %d", reply);
     return reply;
 }
 
 int16_t PERIPH_Close(uint16_t handle)
 {
-    DVInfo* rec = GetLSInfoPointer(handle);
-    if (!rec)
+    if (!GetLSInfoPointer(handle))
         return USBLS_NO_RECORD;
-    if (rec->udev)
-        libusb_release_interface(rec->udev, 0);
-    DestroyLSInfo(handle);
+    usbunit::closeUnit(handle);
     return 0;
 }
 

@@ -325,19 +325,8 @@ int16_t USB_Open_Zo40(uint16_t* handle, uint8_t* config, char* productVersion, c
     TraceText("USB_Open()");
     DVInfo* rec = nullptr;
     uint16_t slot = 0;
-    if (CreateLSInfo(&rec, &slot) != 0) {
-        TraceText("USB_Open(1) returns USBLS_SYSTEM_ERR");
+    if (!usbunit::openUnit(kVendor, kProduct, "Found  ZIV_ED40", &rec, &slot))
         return USBLS_SYSTEM_ERR;
-    }
-    TraceText("USB_Open(1)");
-
-    if (libusb_init(nullptr) != 0) {
-        TraceText("libusb_init() failed");
-    } else {
-        rec->holdsUsbContext = true;
-        libusb_set_option(nullptr, LIBUSB_OPTION_LOG_LEVEL, 3);
-        usbunit::findAndOpen(rec, kVendor, kProduct, "Found  ZIV_ED40");
-    }
 
     int16_t reply = 0;
     int systemError = 0;
@@ -357,23 +346,17 @@ int16_t USB_Open_Zo40(uint16_t* handle, uint8_t* config, char* productVersion, c
         copyIdentity(rec, config, productVersion, fwVersion, dataFw, inkJetVersion, serialNumber, board);
     }
     reply = TraceSystemReply_Zo40(reply, systemError, "USBLS_Open - USBInquiry");
-    if (reply != 0) {
-        if (rec->udev)
-            libusb_release_interface(rec->udev, 0);
-        DestroyLSInfo(slot);
-    }
+    if (reply != 0)
+        usbunit::closeUnit(slot);
     TraceText("UsbOpen() End DVReply %d", reply);
     return reply;
 }
 
 int16_t USB_Close_Zo40(uint16_t handle)
 {
-    DVInfo* rec = recordOf(handle);
-    if (!rec)
+    if (!recordOf(handle))
         return USBLS_NO_RECORD;
-    if (rec->udev)
-        libusb_release_interface(rec->udev, 0);
-    DestroyLSInfo(handle);
+    usbunit::closeUnit(handle);
     return 0;
 }
 
