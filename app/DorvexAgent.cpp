@@ -493,8 +493,8 @@ bool DorvexAgent::setTargetApplication()
         return true;
     const int code = d_paramEngine->setTargetApplication(name, d_settings->d_appPath.configFilePath());
     switch (code) {
-    case 3:
-    case 4:
+    case ParamEngine::NoCommands:
+    case ParamEngine::NoSection:
         // Once per start and name: a user who keeps the name (the configuration may come back) is not
         // asked again each time the settings close.
         if (d_reportedMissingSoftware == name)
@@ -509,8 +509,8 @@ bool DorvexAgent::setTargetApplication()
         });
         queueFirstDialog([this] { runSettingsDlg(SettingsDlg::BankingSection); });
         return false;
-    case 2:
-    case 5:
+    case ParamEngine::ScriptInvalid:
+    case ParamEngine::NoFile:
         modal([&] { d_settings->d_appPath.configFileError(dialogParent()); });
         return false;
     default:

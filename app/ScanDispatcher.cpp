@@ -113,18 +113,18 @@ void ScanDispatcher::executeQrCode(const QString& text, const QImage& img)
     }
     const int code = d_engine.runQrCode(text);
     switch (code) {
-    case 0:
+    case ParamEngine::Ok:
         signalResult(true, img, text);
         if (d_settings.okImageOn())
             showTyped<QrCodeSuccessDlg>(text, img);
         break;
-    case 1:
-    case 2:
+    case ParamEngine::UnknownLayout:
+    case ParamEngine::RunFailed:
         signalResult(false, img, text);
         showEngineError();
         break;
-    case 3:
-    case 4:
+    case ParamEngine::NoScript:
+    case ParamEngine::NoSection:
         playSound(false);
         d_host.reportNoPaymentSoftware();
         break;
@@ -142,14 +142,14 @@ void ScanDispatcher::executeCodeline(const QString& firstLine, const QImage& img
     for (;;) {
         const int code = d_engine.runCodeline(line.toLatin1());
         switch (code) {
-        case 0:
+        case ParamEngine::Ok:
             signalResult(true, img, line);
             // A line the user had to correct needs no confirmation.
             if (attempt == 0 && d_settings.okImageOn())
                 showTyped<CodelineSuccessDlg>(line, img);
             return;
-        case 1:
-        case 2: {
+        case ParamEngine::UnknownLayout:
+        case ParamEngine::BadCheckDigit: {
             signalResult(false, img, line);
             if (line.isEmpty()) {
                 d_host.runInFront([&] {
@@ -173,8 +173,8 @@ void ScanDispatcher::executeCodeline(const QString& firstLine, const QImage& img
             line = dlg.getText();
             break;
         }
-        case 3:
-        case 4:
+        case ParamEngine::NoScript:
+        case ParamEngine::NoSection:
             playSound(false);
             d_host.reportNoPaymentSoftware();
             return;
@@ -196,13 +196,13 @@ void ScanDispatcher::executeIban(const QString& iban, const QImage& img)
     }
     // The sound tells the outcome, so it waits for the run.
     const int code = d_engine.runIban(iban.toLatin1());
-    if (code == 3 || code == 4) {
+    if (code == ParamEngine::NoScript || code == ParamEngine::NoSection) {
         playSound(false);
         d_host.reportNoPaymentSoftware();
         return;
     }
-    signalResult(code == 0, img, iban);
-    if (code != 0) {
+    signalResult(code == ParamEngine::Ok, img, iban);
+    if (code != ParamEngine::Ok) {
         showEngineError();
         return;
     }

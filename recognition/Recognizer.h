@@ -4,6 +4,7 @@
 // two OCR engines: a text engine (language data "eng") and a code-line engine (language data
 // "codeline", the OCR-B digits and marks of a slip's code line).
 #include "ByteImage.h"
+#include "ZxingAdapter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,6 +31,10 @@ public:
     QByteArray readQrCodeQuirc(const ByteImage& image, QRect* where);
     QByteArray readQrCodeZxing(const ByteImage& image, QRect* where);
     QByteArray readQrCodeZbar(const ByteImage& image, QRect* where);
+
+    // The last attempt on a page where the others found nothing, same contract: zxing with its
+    // local-average binarizer and its harder search, on the grey page as loaded (no threshold first).
+    QByteArray readQrCodeHard(const ByteImage& image, QRect* where);
 
     // Whether text (up to its first NUL) is well-formed UTF-8 made of printable characters, tab, line
     // feed and carriage return.
@@ -80,5 +85,7 @@ public:
     void setOcrLang(const QByteArray& language, bool useNumberDawg);
 
 private:
+    QByteArray decodeZxing(const ByteImage& image, QRect* where, ZxingAdapter::Effort effort);
+
     std::unique_ptr<RecognizerImp> d_imp;
 };
