@@ -1,10 +1,12 @@
-# dorvex_add_test(<name> SOURCES ... [LIBS ...] [DISPLAY] [LABELS ...])
+# dorvex_add_test(<name> SOURCES ... [LIBS ...] [DISPLAY | OWN_DISPLAY] [LABELS ...])
 # One GoogleTest executable, run by ctest as one test. Tests run on the offscreen Qt platform unless
 # they say DISPLAY: those need the X server that scripts/test starts, and are skipped without one.
+# OWN_DISPLAY tests get a bare X server of their own (tests/support/own-xserver), with no window
+# manager on it, and may run beside every other test.
 find_package(GTest REQUIRED)
 
 function(dorvex_add_test name)
-  cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;OWN_DISPLAY" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DORVEX_TEST_BIN})
   target_link_libraries(${name} PRIVATE dorvex_test_main ${T_LIBS})
@@ -13,10 +15,14 @@ function(dorvex_add_test name)
     DORVEX_STAGE_DIR="${DORVEX_STAGE}"
     DORVEX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures"
     DORVEX_ARTIFACTS_DIR="${CMAKE_BINARY_DIR}/artifacts")
-  add_test(NAME ${name} COMMAND ${name})
-  if(T_DISPLAY)
+  if(T_OWN_DISPLAY)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/own-xserver $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS "display;${T_LABELS}" SKIP_RETURN_CODE 77)
+  elseif(T_DISPLAY)
+    add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "display;${T_LABELS}" SKIP_RETURN_CODE 77 RESOURCE_LOCK display)
   else()
+    add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()

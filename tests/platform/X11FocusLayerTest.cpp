@@ -1,5 +1,6 @@
-// The X11 focus layer against a real X server: the front window with and without a window manager that
-// keeps the active window, and handing the focus back, also to windows that have gone meanwhile.
+// The X11 focus layer against a bare X server of its own (no real window manager answers there, so the
+// fake one below is the only one): the front window with and without a window manager that keeps the
+// active window, and handing the focus back, also to windows that have gone meanwhile.
 #include "focus/X11FocusLayer.h"
 
 #include <QLineEdit>

@@ -74,7 +74,14 @@ bool quitThroughTray(QProcess& program)
 {
     TrayMenu2 probe; // the same screen, so the same scale as the program's popup
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const QRect icon = programWindow(program, [](const QSize& s) { return s.width() <= 64 && s.height() <= 64; });
+        // The panel embeds and shows the icon in its own time, later still on a busy machine.
+        QRect icon;
+        (void)QTest::qWaitFor(
+            [&] {
+                icon = programWindow(program, [](const QSize& s) { return s.width() <= 64 && s.height() <= 64; });
+                return icon.isValid();
+            },
+            10000);
         if (!icon.isValid())
             return false;
         clickAt(icon.center());
@@ -228,7 +235,9 @@ TEST_F(MainRoad, FirstStartWithAFileAsksFirstThenTypesTheBill)
     EXPECT_EQ(editor.toPlainText(), ""); // nothing typed before the choice
     xdotool({"windowactivate", "--sync", dialogId});
     xdotool({"windowfocus", "--sync", dialogId});
-    xdotool({"type", "--delay", "80", "Tex"});
+    // One letter names the one software starting with it: a search of several letters starts over when
+    // a gap between two key presses passes the list's search interval, as on a busy machine.
+    xdotool({"type", "T"});
     QTest::qWait(300);
     const QRect g = windowGeometry(dialogId);
     QGuiApplication::primaryScreen()
