@@ -52,6 +52,13 @@ QRect windowGeometry(const QString& id)
     return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
 }
 
+bool isDialogWindow(const QString& id)
+{
+    QProcess p;
+    p.start("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"});
+    return p.waitForFinished(10000) && p.readAllStandardOutput().contains("_NET_WM_WINDOW_TYPE_DIALOG");
+}
+
 void clickAt(const QPoint& p)
 {
     xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "sleep", "0.2", "click", "1"});
@@ -220,13 +227,14 @@ TEST_F(MainRoad, FirstStartWithAFileAsksFirstThenTypesTheBill)
     program.start(testsupport::stageDir() + "/bin/Dorvex", {bill});
     ASSERT_TRUE(program.waitForStarted(10000));
 
-    // The first-steps dialog: the program's one large window.
+    // The first-steps dialog: the program's one dialog window (the splash screen, as large, may still
+    // be up while a slow start goes on).
     QString dialogId;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QString pid = QString::number(program.processId());
             for (const QString& id : xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n'))
-                if (!id.isEmpty() && windowGeometry(id).width() > 600)
+                if (!id.isEmpty() && isDialogWindow(id))
                     dialogId = id;
             return !dialogId.isEmpty();
         },
