@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     QDir().mkpath(options.workDir);
 
     ResultTable table({column::floor, column::dorvex, column::chain, column::quirc, column::zxing, column::zbar,
-                       column::zbarimg, column::zxingReader});
+                       column::zbarimg, column::zxingReader, column::pdftocairo, column::goal});
     Recognizer recognizer(nullptr, QByteArray(), false);
     std::unique_ptr<BenchReader> reader;
     if (BenchReader::built())
@@ -115,7 +115,8 @@ int main(int argc, char** argv)
     ctx.reader = reader.get();
     ctx.zbarimg = peers::zbarimg();
     ctx.zxingReader = peers::zxingReader();
-    for (const peers::Peer& peer : {ctx.zbarimg, ctx.zxingReader})
+    ctx.pdftocairo = peers::pdftocairo();
+    for (const peers::Peer& peer : {ctx.zbarimg, ctx.zxingReader, ctx.pdftocairo})
         if (peer.program.isEmpty())
             table.addNote(peer.name + QStringLiteral(" is not installed: its column stays empty (scripts/bench "
                                                      "installs it)."));
@@ -132,6 +133,8 @@ int main(int argc, char** argv)
     scannerbench::add(ctx);
     const QString machine = timings::runAll(table, options);
     scannerbench::finish();
+    pagebench::checkGoals(ctx);
+    pdfbench::checkGoals(ctx);
 
     std::fprintf(stderr, "== read rate\n");
     readrate::run(ctx);

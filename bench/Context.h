@@ -19,6 +19,8 @@ inline const QString zxing = QStringLiteral("zxing");
 inline const QString zbar = QStringLiteral("zbar");
 inline const QString zbarimg = QStringLiteral("zbarimg (process)");
 inline const QString zxingReader = QStringLiteral("ZXingReader (process)");
+inline const QString pdftocairo = QStringLiteral("pdftocairo (process)");
+inline const QString goal = QStringLiteral("Goal");
 } // namespace column
 
 struct BenchContext
@@ -29,6 +31,7 @@ struct BenchContext
     BenchReader* reader = nullptr; // null when the document reader is not built yet
     peers::Peer zbarimg;
     peers::Peer zxingReader;
+    peers::Peer pdftocairo;
 
     QString path(const QString& name) const { return QDir(options.workDir).filePath(name); }
 };

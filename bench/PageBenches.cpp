@@ -46,6 +46,11 @@ QString rowName(const PageCase& c)
     return QStringLiteral("A4 page %1 dpi, %2").arg(c.dpi).arg(placeName(c.place));
 }
 
+// A 300-dpi page with the code in the payment part: at most this many times its load time.
+constexpr double kGoalLoadFactor = 2.0;
+// A 300-dpi page without a code: at most this long.
+constexpr double kGoalNoCodeMs = 200;
+
 // What a contender's answer means on this page: nothing to find and nothing found is right.
 QString verdict(const QByteArray& found, bool pageHasCode)
 {
@@ -142,8 +147,8 @@ void add(BenchContext& ctx)
 
     table.addNote(QStringLiteral(
         "A4 rows: Floor is loading the PNG file into a grey image; Dorvex is the reader's image-file road "
-        "(load, threshold, the payment part's window placed for 200 dpi, then the whole page); the chain and the "
-        "decoders alone read the whole loaded page without threshold; the peers are whole processes (start, "
+        "(load, threshold, the payment part's window placed for the page's resolution, the whole page, and on a "
+        "page without a code the last attempt on the page as loaded); the chain and the decoders alone read the whole loaded page without threshold; the peers are whole processes (start, "
         "load, search). The row \"each run a new process\" runs this program the same way: Floor loads only, "
         "Dorvex reads."));
 
@@ -164,6 +169,31 @@ void add(BenchContext& ctx)
     } else {
         table.notMeasured(row, column::dorvex, QStringLiteral("Dorvex: the document reader is not built yet."));
     }
+}
+
+void checkGoals(BenchContext& ctx)
+{
+    ResultTable& table = *ctx.table;
+    const QString withCode = rowName({300, pages::CodePlace::PaymentPart});
+    const Timing read = timings::result(withCode, column::dorvex);
+    const Timing load = timings::result(withCode, column::floor);
+    const QString askedFactor = QStringLiteral("Dorvex <= %1x Floor").arg(kGoalLoadFactor);
+    if (read.runs == 0 || load.runs == 0 || load.median <= 0) {
+        table.set(withCode, column::goal, askedFactor + QStringLiteral(": not measured"));
+    } else {
+        const double factor = read.median / load.median;
+        table.set(withCode, column::goal,
+                  goalText(askedFactor, QStringLiteral("%1x").arg(factor, 0, 'f', 2), factor <= kGoalLoadFactor));
+    }
+
+    const QString noCode = rowName({300, pages::CodePlace::None});
+    const Timing none = timings::result(noCode, column::dorvex);
+    const QString askedTime = QStringLiteral("Dorvex <= %1 ms").arg(kGoalNoCodeMs);
+    if (none.runs == 0)
+        table.set(noCode, column::goal, askedTime + QStringLiteral(": not measured"));
+    else
+        table.set(noCode, column::goal,
+                  goalText(askedTime, QStringLiteral("%1 ms").arg(none.median, 0, 'f', 0), none.median <= kGoalNoCodeMs));
 }
 
 } // namespace pagebench

@@ -9,5 +9,7 @@ namespace pagebench {
 bool prepare(const BenchContext& ctx);
 // Adds the timed cases; `found` notes are added to the table at once.
 void add(BenchContext& ctx);
+// After the timings: the 300-dpi pages against their load time and a fixed bound.
+void checkGoals(BenchContext& ctx);
 
 } // namespace pagebench

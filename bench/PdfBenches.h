@@ -6,5 +6,7 @@ namespace pdfbench {
 
 bool prepare(const BenchContext& ctx);
 void add(BenchContext& ctx);
+// After the timings: the road against the converter it replaced, for 1 and 5 pages.
+void checkGoals(BenchContext& ctx);
 
 } // namespace pdfbench

@@ -20,6 +20,15 @@ Peer zxingReader()
             {QStringLiteral("-format"), QStringLiteral("QRCode"), QStringLiteral("-bytes")}};
 }
 
+Peer pdftocairo()
+{
+    return {QStringLiteral("pdftocairo"),
+            QStandardPaths::findExecutable(QStringLiteral("pdftocairo")),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
+             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("5"), QStringLiteral("-gray"),
+             QStringLiteral("-q")}};
+}
+
 bool run(const QString& program, const QStringList& args, QByteArray* out)
 {
     QProcess process;

@@ -16,6 +16,9 @@ struct Peer
 
 Peer zbarimg();
 Peer zxingReader();
+// The PDF renderer the converter used to run: grey PNG pages at 200 dpi, pages 1 to 5 (no file argument
+// beside the PDF: the output root follows it).
+Peer pdftocairo();
 
 // Starts program with args and waits for it; its standard output. False when it could not be started or
 // did not end within a minute.

@@ -221,6 +221,18 @@ void run(BenchContext& ctx)
         }
         for (const Contender& c : contenders)
             table.set(row, c.column, cell(tallies.value(c.column)));
+        // Noisy and blurred scans: as many as ZXingReader reads, none of them wrong.
+        if ((kind == degrade::Kind::Noise || kind == degrade::Kind::Blur) && ctx.reader) {
+            const Tally ours = tallies.value(column::dorvex);
+            const Tally peer = tallies.value(column::zxingReader);
+            const bool havePeer = !ctx.zxingReader.program.isEmpty();
+            const QString asked = havePeer ? QStringLiteral("Dorvex reads what ZXingReader reads (%1/%2), 0 WRONG")
+                                                 .arg(peer.found)
+                                                 .arg(peer.total)
+                                           : QStringLiteral("Dorvex 0 WRONG");
+            table.set(row, column::goal,
+                      goalText(asked, cell(ours), ours.wrong == 0 && (!havePeer || ours.found >= peer.found)));
+        }
         if (!ctx.reader)
             table.notMeasured(row, column::dorvex, QStringLiteral("Dorvex: the document reader is not built yet."));
     }
@@ -229,12 +241,19 @@ void run(BenchContext& ctx)
         table.set(negativeRow, c.column,
                   QStringLiteral("%1 of %2%3").arg(t.wrong).arg(t.total).arg(t.wrong ? " WRONG" : ""));
     }
+    if (ctx.reader) {
+        const Tally ours = falseFinds.value(column::dorvex);
+        table.set(negativeRow, column::goal,
+                  goalText(QStringLiteral("Dorvex finds no code"), QStringLiteral("%1 of %2").arg(ours.wrong).arg(ours.total),
+                           ours.wrong == 0));
+    }
     table.addNote(QStringLiteral(
         "Read rate: found/total documents with the exact payload bytes; WRONG counts documents for which a "
         "contender gave a payload other than the code's (worse than none). PDFs: Dorvex takes the PDF road "
         "on the file as is; every other contender, and every degraded copy, uses the pages rendered at 200 dpi "
-        "(150 dpi for that row). Images of the corpus are taken as 200 dpi. Decoders alone and the chain read "
-        "the whole image as loaded; Dorvex thresholds it and tries the payment part first."));
+        "(150 dpi for that row). Decoders alone and the chain read the whole image as loaded; Dorvex reads it "
+        "as an image file: its own resolution, the threshold, the payment part first, and the last attempt on the "
+        "page as loaded when nothing was found."));
 }
 
 } // namespace readrate

@@ -78,6 +78,11 @@ void ResultTable::addNote(const QString& note)
         d_notes.append(note);
 }
 
+QString goalText(const QString& asked, const QString& measured, bool met)
+{
+    return QStringLiteral("%1: %2, %3").arg(asked, measured, met ? QStringLiteral("met") : QStringLiteral("NOT met"));
+}
+
 QString ResultTable::markdown() const
 {
     QString out;

@@ -19,6 +19,9 @@ struct Timing
 QString formatTiming(const Timing& t);
 // Median and range of a list of samples.
 Timing timingOf(std::vector<double> samplesMs);
+// A goal's cell: what it asks, what this run gives and whether that meets it, e.g.
+// "<= 0.35x pdftocairo: 0.21x, met".
+QString goalText(const QString& asked, const QString& measured, bool met);
 
 class ResultTable
 {

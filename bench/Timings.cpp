@@ -24,6 +24,12 @@ std::vector<Case>& cases()
     return list;
 }
 
+QHash<QString, Timing>& results()
+{
+    static QHash<QString, Timing> measured;
+    return measured;
+}
+
 double smallest(const std::vector<double>& v)
 {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
@@ -140,11 +146,18 @@ QString runAll(ResultTable& table, const BenchOptions& options)
         const QString name = caseName(c);
         if (collector.errors.contains(name))
             table.set(c.row, c.column, QStringLiteral("failed"));
-        else if (collector.timings.contains(name))
+        else if (collector.timings.contains(name)) {
             table.setTiming(c.row, c.column, collector.timings.value(name));
+            results().insert(name, collector.timings.value(name));
+        }
     }
     cases().clear();
     return collector.machine;
+}
+
+Timing result(const QString& row, const QString& column)
+{
+    return results().value(caseName({row, column, {}, {}}));
 }
 
 } // namespace timings

@@ -20,4 +20,7 @@ void add(ResultTable& table, const QString& row, const QString& column, Body bod
 // Runs every case added so far and fills its cell. Returns a line about the machine it ran on.
 QString runAll(ResultTable& table, const BenchOptions& options);
 
+// The timing of a case that runAll measured; runs 0 when it was not measured or failed.
+Timing result(const QString& row, const QString& column);
+
 } // namespace timings

@@ -47,11 +47,15 @@ bool DeviceManager::loadFromFile(const QString& path)
         return readFromPdf(path);
 
     ByteImage image;
-    if (!image.loadFromFile(path.toUtf8().constData())) {
+    int statedDpi = 0;
+    if (!image.loadFromFile(path.toUtf8().constData(), &statedDpi)) {
         qDebug().noquote() << "DeviceManager::loadFromFile: cannot load" << path;
         return false;
     }
-    if (readImage(image, true, false, d_settings->allFonts(), true, 200))
+    // The payment part's window is placed for the picture's real resolution, so a 300-dpi file is read
+    // in its window too.
+    const int dpi = QrWindow::resolutionOf(image.width(), image.height(), statedDpi);
+    if (readImage(image, true, false, d_settings->allFonts(), true, dpi))
         return true;
     emit sigRecognized(QString(), image.toImage(false, false), NoCode);
     return false;
@@ -74,7 +78,12 @@ bool DeviceManager::readFromPdf(const QString& path)
         case 3:
             text = tr("Error related to PDF permissions");
             break;
+        case PdfConversion::kPageTooLarge:
+            text = tr("A page of the PDF is too large to be read");
+            break;
         case PdfConversion::kNotStarted:
+        case PdfConversion::kNotRunnable:
+        case PdfConversion::kLibrariesMissing:
             text = tr("The PDF reader could not be started");
             break;
         case PdfConversion::kCrashed:
@@ -128,22 +137,22 @@ bool DeviceManager::readFromPdf(const QString& path)
 bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict,
                               int dpi)
 {
-    Q_UNUSED(tryCodeline);
-    Q_UNUSED(findByComponents);
-    Q_UNUSED(strict);
     const QTime start = QTime::currentTime();
     QElapsedTimer clock;
     clock.start();
     if (!tryQr)
-        return false;
+        return tryCodeline && readCodeline(image, findByComponents, strict, dpi, start, clock);
 
-    ByteImage page(image);
-    page.autoThreshold(0.3, false);
+    // The threshold is one value for the whole page, so the window is cut from the page as it is and
+    // thresholded alone: the same bytes as a window of the thresholded page, without thresholding a copy of
+    // the whole page when the code is in the window.
+    const unsigned char threshold = image.autoThresholdValue(0.3);
 
     if (dpi > 0) {
-        const QrWindow w = QrWindow::forPage(page.width(), page.height(), dpi);
-        ByteImage window(page);
+        const QrWindow w = QrWindow::forPage(image.width(), image.height(), dpi);
+        ByteImage window(image);
         window.crop(w.left, w.top, w.right, w.bottom);
+        window.fixThreshold(threshold, false);
         const QByteArray payload = d_recognizer->readQrCode(window, nullptr);
         if (!payload.isEmpty()) {
             qDebug() << "Found QR code in cropped image";
@@ -153,16 +162,22 @@ bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeli
         }
     }
 
+    ByteImage page(image);
+    page.fixThreshold(threshold, false);
     // A 300-dpi page holds more pixels than the decoders need: two thirds are read faster and as well.
     if (dpi == 300) {
         const QImage smaller = page.toImage(false, false).scaledToWidth(page.width() * 2 / 3, Qt::SmoothTransformation);
         page.fromImg(smaller);
     }
-    const QByteArray payload = d_recognizer->readQrCode(page, nullptr);
+    QByteArray payload = d_recognizer->readQrCode(page, nullptr);
+    // The threshold at 30 % of the mean grey turns the noise of a poor scan into black modules before
+    // any decoder sees it: a last attempt reads the page as loaded with a local threshold.
+    if (payload.isEmpty())
+        payload = d_recognizer->readQrCodeHard(image, nullptr);
     if (!payload.isEmpty()) {
         logElapsed("readImage Elapsed (ms)", start, clock);
         emit sigRecognized(payloadText(payload), image.toImage(false, false), QrCode);
         return true;
     }
-    return false;
+    return tryCodeline && readCodeline(image, findByComponents, strict, dpi, start, clock);
 }

@@ -9,8 +9,13 @@
 class PdfConversion
 {
 public:
-    // Results beside the converter's own exit codes (0 done, 1 PDF not opened, 2 output not written,
-    // 3 PDF permissions).
+    // The converter's own exit codes beside 0 done, 1 PDF not opened, 2 output not written and
+    // 3 PDF permissions.
+    static constexpr int kPageTooLarge = 4;
+    // It could not run at all: called wrongly (99), or its libraries are missing (127 from the loader).
+    static constexpr int kNotRunnable = 99;
+    static constexpr int kLibrariesMissing = 127;
+    // Results of the start itself.
     static constexpr int kCrashed = -1;
     static constexpr int kNotStarted = -2;
     static constexpr int kTimedOut = -3;

@@ -1,8 +1,18 @@
 #include "QrWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+constexpr int kMinDpi = 100;
+constexpr int kMaxDpi = 600;
+constexpr int kDefaultDpi = 200;
+
+bool plausible(int dpi)
+{
+    return dpi >= kMinDpi && dpi <= kMaxDpi;
+}
 
 unsigned short margin(long value)
 {
@@ -22,4 +32,29 @@ QrWindow QrWindow::forPage(int width, int height, int dpi)
     w.right = margin((92 * pw) / 148);
     w.bottom = margin((30 * ph) / 105);
     return w;
+}
+
+int QrWindow::resolutionOf(int width, int height, int statedDpi)
+{
+    if (plausible(statedDpi))
+        return statedDpi;
+    // Pages in either orientation, by their long and short side in millimetres.
+    static const struct
+    {
+        double longMm, shortMm;
+    } kPages[] = {{297, 210}, {210, 105}};
+    const int longSide = std::max(width, height);
+    const int shortSide = std::min(width, height);
+    if (shortSide > 0) {
+        for (const auto& page : kPages) {
+            const double ratio = double(longSide) / shortSide;
+            const double expected = page.longMm / page.shortMm;
+            if (std::fabs(ratio - expected) > expected * 0.02)
+                continue;
+            const int dpi = int(std::lround(longSide * 25.4 / page.longMm));
+            if (plausible(dpi))
+                return dpi;
+        }
+    }
+    return kDefaultDpi;
 }

@@ -13,4 +13,8 @@ struct QrWindow
 
     // The window of a page width × height pixels scanned at dpi (above 0).
     static QrWindow forPage(int width, int height, int dpi);
+
+    // The resolution of a picture file: the one it states when plausible (100 to 600 dpi), else the one
+    // its size implies when it is an A4 page or a payment slip (210 × 105 mm), else 200 dpi.
+    static int resolutionOf(int width, int height, int statedDpi);
 };

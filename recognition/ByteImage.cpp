@@ -116,28 +116,39 @@ void ByteImage::fromImg(const QImage& image)
     }
 }
 
-bool ByteImage::loadFromFile(const char* path)
+bool ByteImage::loadFromFile(const char* path, int* dotsPerInch)
 {
     QImageReader reader(QString::fromUtf8(path));
-    return loadFrom(reader);
+    return loadFrom(reader, dotsPerInch);
 }
 
-bool ByteImage::loadFromData(const QByteArray& encoded)
+bool ByteImage::loadFromData(const QByteArray& encoded, int* dotsPerInch)
 {
     QBuffer buffer;
     buffer.setData(encoded);
     QImageReader reader(&buffer);
-    return loadFrom(reader);
+    return loadFrom(reader, dotsPerInch);
 }
 
 // The picture's format comes from its content, whatever the file is called.
-bool ByteImage::loadFrom(QImageReader& reader)
+bool ByteImage::loadFrom(QImageReader& reader, int* dotsPerInch)
 {
     reader.setDecideFormatFromContent(true);
+    // A few hundred bytes of header can announce a picture of gigabytes: refuse it before decoding.
+    const QSize announced = reader.size();
+    if (announced.width() > kMaxFileSide || announced.height() > kMaxFileSide)
+        return false;
     const QImage image = reader.read();
-    if (image.isNull() || !fits(image.width(), image.height()))
+    if (image.isNull() || image.width() > kMaxFileSide || image.height() > kMaxFileSide ||
+        !fits(image.width(), image.height()))
         return false;
     fromImg(image);
+    if (dotsPerInch) {
+        // A picture that states no resolution gets Qt's default one: that counts as none.
+        const int stated = image.dotsPerMeterX();
+        const bool none = stated <= 0 || stated == QImage(1, 1, QImage::Format_Mono).dotsPerMeterX();
+        *dotsPerInch = none ? 0 : int(stated * 0.0254 + 0.5);
+    }
     return true;
 }
 
@@ -180,6 +191,13 @@ bool ByteImage::saveToFile(const char* path) const
 
 unsigned char ByteImage::autoThreshold(double factor, bool invert)
 {
+    const unsigned char t = autoThresholdValue(factor);
+    fixThreshold(t, invert);
+    return t;
+}
+
+unsigned char ByteImage::autoThresholdValue(double factor) const
+{
     if (isEmpty())
         return 0;
     const qint64 n = pixelCount();
@@ -190,9 +208,7 @@ unsigned char ByteImage::autoThreshold(double factor, bool invert)
     const double mean = double(sum) / double(n);
     // Kept within the byte's range: a large factor means "everything is dark", not a wrapped threshold.
     const double v = std::floor(mean * factor + 0.5);
-    const unsigned char t = !(v > 0) ? 0 : (v >= 255 ? 255 : static_cast<unsigned char>(v));
-    fixThreshold(t, invert);
-    return t;
+    return !(v > 0) ? 0 : (v >= 255 ? 255 : static_cast<unsigned char>(v));
 }
 
 void ByteImage::fixThreshold(unsigned char threshold, bool invert)

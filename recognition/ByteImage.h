@@ -13,6 +13,9 @@ class ByteImage
 public:
     // The largest number of pixels one image may hold: what a QByteArray can allocate.
     static constexpr qint64 kMaxPixels = 0x7fffffffLL - 64;
+    // The largest side a picture file may have: well above an A4 page at 600 dpi. Larger pictures are
+    // refused from their header, before gigabytes are spent decoding them.
+    static constexpr int kMaxFileSide = 12000;
 
     ByteImage() = default;
     // Every pixel 0; an image too large to allocate stays empty (logged).
@@ -34,9 +37,11 @@ public:
     // grey = (11·R + 16·G + 5·B) / 32 of each pixel. An image with a side above 65535 pixels cannot be
     // held: the result is an empty image and a log line.
     void fromImg(const QImage& image);
-    // path in UTF-8, format from the content; false (image unchanged) when it cannot be read.
-    bool loadFromFile(const char* path);
-    bool loadFromData(const QByteArray& encoded);
+    // path in UTF-8, format from the content; false (image unchanged) when it cannot be read or a side
+    // is above kMaxFileSide. dotsPerInch, when given, receives the resolution the picture states (PNG
+    // pHYs, JPEG density), 0 when it states none.
+    bool loadFromFile(const char* path, int* dotsPerInch = nullptr);
+    bool loadFromData(const QByteArray& encoded, int* dotsPerInch = nullptr);
     // binary: 1-bit image, index 1 (white) for a non-zero byte, or for a zero byte with invert;
     // otherwise a 16-bit RGB image of the grey values. A null image for an empty image.
     QImage toImage(bool binary, bool invert) const;
@@ -47,6 +52,8 @@ public:
     // t = mean brightness × factor, rounded and kept within 0..255; a byte brighter than t becomes 255
     // (0 with invert). Returns t; 0 for an empty image.
     unsigned char autoThreshold(double factor, bool invert);
+    // The threshold autoThreshold would apply, leaving the image as it is.
+    unsigned char autoThresholdValue(double factor) const;
     void fixThreshold(unsigned char threshold, bool invert);
     // Global Otsu threshold; returns it. The second flag is not used.
     unsigned char binarize(bool invert, bool unused = false);
@@ -71,7 +78,7 @@ public:
 
 private:
     static bool fits(qint64 width, qint64 height);
-    bool loadFrom(QImageReader& reader);
+    bool loadFrom(QImageReader& reader, int* dotsPerInch);
     qint64 pixelCount() const { return qint64(d_width) * d_height; }
     unsigned char* writable() { return reinterpret_cast<unsigned char*>(d_data.data()); }
 

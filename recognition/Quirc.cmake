@@ -75,10 +75,37 @@ foreach(f ${_quirc_files})
     list(APPEND _quirc_sources ${_quirc_src}/${f})
   endif()
 endforeach()
+# Our patch bounds the alignment-pattern search (its size estimate overflows and the spiral can run for
+# minutes on a distorted grid) and keeps the perspective mapping's points finite. The stamp names the
+# patch's digest: a changed patch re-extracts the pristine sources and applies it again.
+set(_quirc_patch ${CMAKE_CURRENT_LIST_DIR}/quirc-bounds.patch)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_quirc_patch})
+file(SHA256 ${_quirc_patch} _quirc_patch_digest)
+set(_quirc_stamp ${_quirc_root}/src/patched.stamp)
+if(EXISTS ${_quirc_stamp})
+  file(READ ${_quirc_stamp} _quirc_stamp_digest)
+  if(NOT _quirc_stamp_digest STREQUAL _quirc_patch_digest)
+    set(_quirc_missing TRUE)
+  endif()
+else()
+  set(_quirc_missing TRUE)
+endif()
 if(_quirc_missing)
   file(REMOVE_RECURSE ${_quirc_root}/src)
   file(ARCHIVE_EXTRACT INPUT ${_quirc_tgz} DESTINATION ${_quirc_root}/src
     PATTERNS package/deps/quirc/* package/LICENSE)
+  find_program(DORVEX_PATCH patch REQUIRED)
+  execute_process(
+    COMMAND ${DORVEX_PATCH} -p1 --batch --forward --input=${_quirc_patch}
+    WORKING_DIRECTORY ${_quirc_src}
+    RESULT_VARIABLE _quirc_patch_rc
+    OUTPUT_VARIABLE _quirc_patch_out
+    ERROR_VARIABLE _quirc_patch_out)
+  if(NOT _quirc_patch_rc EQUAL 0)
+    file(REMOVE_RECURSE ${_quirc_root}/src)
+    message(FATAL_ERROR "quirc-bounds.patch does not apply (${_quirc_patch_rc}):\n${_quirc_patch_out}")
+  endif()
+  file(WRITE ${_quirc_stamp} ${_quirc_patch_digest})
 endif()
 
 add_library(dorvex_quirc STATIC ${_quirc_sources})

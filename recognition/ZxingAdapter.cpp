@@ -18,12 +18,13 @@ QByteArray ZxingAdapter::decode(QRect* where) const
 
     const ZXing::ImageView view(reinterpret_cast<const uint8_t*>(d_image.bytes().constData()), d_image.width(),
                                 d_image.height(), ZXing::ImageFormat::Lum);
+    const bool hard = d_effort == Effort::Hard;
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode)
-        .setBinarizer(ZXing::Binarizer::GlobalHistogram)
-        .setTryHarder(false)
-        .setTryRotate(false)
-        .setTryDownscale(false);
+        .setBinarizer(hard ? ZXing::Binarizer::LocalAverage : ZXing::Binarizer::GlobalHistogram)
+        .setTryHarder(hard)
+        .setTryRotate(hard)
+        .setTryDownscale(hard);
 
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);
     if (!result.isValid() || result.format() != ZXing::BarcodeFormat::QRCode)
@@ -48,10 +49,20 @@ QByteArray ZxingAdapter::decode(QRect* where) const
 
 QByteArray Recognizer::readQrCodeZxing(const ByteImage& image, QRect* where)
 {
+    return decodeZxing(image, where, ZxingAdapter::Effort::Plain);
+}
+
+QByteArray Recognizer::readQrCodeHard(const ByteImage& image, QRect* where)
+{
+    return decodeZxing(image, where, ZxingAdapter::Effort::Hard);
+}
+
+QByteArray Recognizer::decodeZxing(const ByteImage& image, QRect* where, ZxingAdapter::Effort effort)
+{
     // zxing reports "no code" in its result; anything it throws (a failed allocation on a huge page)
     // means no code as well and must not travel up to the event loop.
     try {
-        return ZxingAdapter(image).decode(where);
+        return ZxingAdapter(image, effort).decode(where);
     } catch (const std::exception& e) {
         qCritical().noquote() << "%%% zxing failed:" << e.what();
     } catch (...) {

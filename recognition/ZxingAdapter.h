@@ -10,7 +10,15 @@
 class ZxingAdapter
 {
 public:
-    explicit ZxingAdapter(const ByteImage& image) : d_image(image) {}
+    enum class Effort
+    {
+        Plain, // the global-histogram binarizer, no extra effort
+        Hard   // the local-average binarizer with the harder search: reads noisy and blurred scans
+    };
+
+    explicit ZxingAdapter(const ByteImage& image, Effort effort = Effort::Plain) : d_image(image), d_effort(effort)
+    {
+    }
 
     // The payload bytes up to the first NUL, or empty when zxing finds no code. where, when given and
     // a code is found, receives the bounds of the code's corner points.
@@ -18,4 +26,5 @@ public:
 
 private:
     ByteImage d_image; // shares the caller's buffer for as long as zxing reads it
+    Effort d_effort;
 };

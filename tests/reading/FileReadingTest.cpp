@@ -4,11 +4,13 @@
 #include "QrSamples.h"
 #include "QrWindow.h"
 #include "ReaderFixture.h"
+#include "Recognizer.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -69,6 +71,33 @@ TEST_F(FileReading, UnreadableFileGivesNoSignal)
     EXPECT_TRUE(record->recognized.isEmpty());
     EXPECT_TRUE(record->messages.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")));
+}
+
+// A picture whose header announces a side above the bound is refused before it is decoded, like a file
+// that cannot be read; one at the bound is read.
+TEST_F(FileReading, HugePictureIsRefusedFromItsHeader)
+{
+    const struct
+    {
+        int width, height;
+        bool read;
+    } cases[] = {{16000, 16000, false}, {ByteImage::kMaxFileSide + 1, 8, false},
+                 {8, ByteImage::kMaxFileSide + 1, false}, {ByteImage::kMaxFileSide, 8, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        QImage white(c.width, c.height, QImage::Format_Mono);
+        white.fill(1);
+        const QString path = d_dir.filePath(QStringLiteral("white.png"));
+        ASSERT_TRUE(white.save(path));
+        white = QImage();
+        record->recognized.clear();
+
+        qrsamples::LogCapture log;
+        EXPECT_FALSE(reader->loadFromFile(path));
+        EXPECT_EQ(record->recognized.size(), c.read ? 1 : 0);
+        EXPECT_EQ(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")), !c.read);
+        EXPECT_TRUE(record->messages.isEmpty());
+    }
 }
 
 // Only the last suffix decides: ".pdf.png" is an image.
@@ -137,6 +166,74 @@ TEST_F(FileReading, CodeOutsideTheWindowIsFoundInTheWholePage)
     }
 }
 
+// A 300-dpi file is read in the payment part's window, whether the file states its resolution or only its
+// A4 size tells it; the page goes out as loaded.
+TEST_F(FileReading, WindowFollowsTheFilesResolution)
+{
+    QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    const ByteImage page = qrsamples::a4Page(code, 300);
+    QRcode_free(code);
+    QImage stated = page.toImage(false, false).convertToFormat(QImage::Format_Grayscale8);
+    stated.setDotsPerMeterX(int(300 / 0.0254 + 0.5));
+    stated.setDotsPerMeterY(int(300 / 0.0254 + 0.5));
+    const QString statedPath = d_dir.filePath(QStringLiteral("stated.png"));
+    ASSERT_TRUE(stated.save(statedPath));
+    const QString sizeOnly = savePage(page, QStringLiteral("size-only.png"));
+
+    for (const QString& path : {statedPath, sizeOnly}) {
+        SCOPED_TRACE(path.toStdString());
+        record->recognized.clear();
+        qrsamples::LogCapture log;
+        EXPECT_TRUE(reader->loadFromFile(path));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+        EXPECT_EQ(record->recognized[0].image.size(), QSize(page.width(), page.height()));
+        EXPECT_TRUE(log.contains(QStringLiteral("Found QR code in cropped image")));
+    }
+}
+
+// Noisy scans of the corpus bills: the threshold at 30 % of the mean turns the noise into speckles that
+// defeat every decoder on many of them; the last attempt, on the page as loaded, reads some of those, and
+// whatever is read is the exact payload. A noisy page without a code still gives nothing.
+TEST_F(FileReading, NoisyScansAreReadInTheLastAttempt)
+{
+    auto addNoise = [](ByteImage& image) {
+        std::mt19937 rng(4711);
+        std::normal_distribution<double> noise(0, 32);
+        QByteArray bytes = image.bytes();
+        for (char& c : bytes)
+            c = char(qBound(0, int(uchar(c) + noise(rng) + 0.5), 255));
+        image = ByteImage(image.width(), image.height(), bytes);
+    };
+    Recognizer plain(nullptr, QByteArray(), false);
+    int gained = 0;
+    const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
+    ASSERT_GE(corpus.size(), 16);
+    for (const testsupport::QrBillFixture& f : corpus) {
+        SCOPED_TRACE(QFileInfo(f.file).fileName().toStdString());
+        ByteImage page;
+        ASSERT_TRUE(page.loadFromFile(f.file.toUtf8().constData()));
+        addNoise(page);
+        ByteImage thresholded(page);
+        thresholded.autoThreshold(0.3, false);
+        const bool defeated = plain.readQrCode(thresholded, nullptr).isEmpty();
+
+        record->recognized.clear();
+        if (!reader->readImage(page, true, false, false, true, 200))
+            continue;
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), f.payload);
+        gained += defeated ? 1 : 0;
+    }
+    EXPECT_GE(gained, 6); // 9 on the corpus of this writing
+
+    record->recognized.clear();
+    ByteImage blank(1654, 2339, QByteArray(1654 * 2339, char(230)));
+    addNoise(blank);
+    EXPECT_FALSE(reader->readImage(blank, true, false, false, true, 200));
+    EXPECT_TRUE(record->recognized.isEmpty());
+}
+
 // A zero byte ends the text: nothing behind it may reach the payment software.
 TEST_F(FileReading, PayloadEndsAtAZeroByte)
 {
@@ -180,6 +277,29 @@ TEST(QrWindowTest, MarginsOfThePaymentPartsQrSection)
     a4.crop(w.left, w.top, w.right, w.bottom);
     EXPECT_EQ(a4.width(), 442);
     EXPECT_EQ(a4.height(), 512);
+}
+
+TEST(QrWindowTest, ResolutionOfAPictureFile)
+{
+    const struct
+    {
+        int width, height, stated, dpi;
+    } cases[] = {
+        {2480, 3508, 300, 300}, // stated and plausible
+        {1000, 1000, 150, 150}, // stated: the size does not matter
+        {2480, 3508, 72, 300},  // an implausible statement: an A4 page at 300 dpi
+        {2480, 3508, 0, 300},   // nothing stated
+        {3508, 2480, 0, 300},   // A4 turned
+        {1654, 2339, 0, 200},   // A4 at 200 dpi
+        {2480, 1240, 0, 300},   // a payment slip 210 × 105 mm at 300 dpi
+        {4961, 7016, 0, 600},   // A4 at 600 dpi
+        {9921, 14032, 0, 200},  // A4 above 600 dpi: the default
+        {800, 600, 0, 200},     // neither A4 nor a slip
+        {2480, 3508, 1200, 300},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QrWindow::resolutionOf(c.width, c.height, c.stated), c.dpi)
+            << c.width << "x" << c.height << " stated " << c.stated;
 }
 
 } // namespace

@@ -23,16 +23,21 @@ enum class CodeAt
     Top          // a bill printed at the top of the page, outside the window
 };
 
-// An A4 document with one entry per page.
-void writePdf(const QString& path, const QList<CodeAt>& pages, const QByteArray& payload)
+// An A4 document with one entry per page; the code on page i carries pagePayloads[i] when it is given,
+// else payload.
+void writePdf(const QString& path, const QList<CodeAt>& pages, const QByteArray& payload,
+              const QList<QByteArray>& pagePayloads = {})
 {
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(200);
-    QRcode* code = qrsamples::encodeBytes(payload);
-    const QImage codeImage = qrsamples::render(code, 8).toImage(false, false);
-    QRcode_free(code);
+    auto codeImageOf = [](const QByteArray& bytes) {
+        QRcode* code = qrsamples::encodeBytes(bytes);
+        const QImage image = qrsamples::render(code, 8).toImage(false, false);
+        QRcode_free(code);
+        return image;
+    };
     auto mm = [](double v) { return v * 200 / 25.4; };
 
     QPainter painter(&writer);
@@ -40,12 +45,14 @@ void writePdf(const QString& path, const QList<CodeAt>& pages, const QByteArray&
         if (i > 0)
             writer.newPage();
         painter.drawText(QPointF(mm(20), mm(20)), QStringLiteral("Page %1").arg(i + 1));
+        if (pages[i] == CodeAt::None)
+            continue;
+        const QImage codeImage = codeImageOf(i < pagePayloads.size() ? pagePayloads[i] : payload);
         // 46 mm with its quiet zone, 67 mm from the left; below the payment part's top or near the page top.
         const double side = mm(46) * codeImage.width() / (codeImage.width() - 8.0 * 8);
         const QPointF corner(mm(67) - (side - mm(46)) / 2,
                              (pages[i] == CodeAt::Top ? mm(40) : mm(297 - 105 + 17)) - (side - mm(46)) / 2);
-        if (pages[i] != CodeAt::None)
-            painter.drawImage(QRectF(corner, QSizeF(side, side)), codeImage);
+        painter.drawImage(QRectF(corner, QSizeF(side, side)), codeImage);
     }
     painter.end();
 }
@@ -112,6 +119,22 @@ TEST_F(PdfReading, CodeOnPageTwoOfThree)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
+// Codes on pages 2 and 3: the last page's is the one reported, once.
+TEST_F(PdfReading, LastPageIsReadFirst)
+{
+    const QString pdf = path(QStringLiteral("two codes.pdf"));
+    QByteArray lastPage = qrsamples::billPayload();
+    lastPage.replace("SPC", "SPC\n");
+    ASSERT_NE(lastPage, qrsamples::billPayload());
+    writePdf(pdf, {CodeAt::None, CodeAt::PaymentPart, CodeAt::PaymentPart}, qrsamples::billPayload(),
+             {QByteArray(), qrsamples::billPayload(), lastPage});
+
+    EXPECT_TRUE(reader->loadFromFile(pdf));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), lastPage);
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
 TEST_F(PdfReading, CodeOutsideTheWindowIsReportedWithoutImage)
 {
     const QString pdf = path(QStringLiteral("top.pdf"));
@@ -165,7 +188,10 @@ TEST_F(PdfReading, ConverterFailuresGiveTheirMessages)
         {"exit 1", QStringLiteral("Error opening a PDF file")},
         {"exit 2", QStringLiteral("Error opening an output file")},
         {"exit 3", QStringLiteral("Error related to PDF permissions")},
-        {"exit 99", QStringLiteral("Unknown error while reading PDF")},
+        {"exit 4", QStringLiteral("A page of the PDF is too large to be read")},
+        {"exit 5", QStringLiteral("Unknown error while reading PDF")},
+        {"exit 99", QStringLiteral("The PDF reader could not be started")},
+        {"exit 127", QStringLiteral("The PDF reader could not be started")},
         {"kill -SEGV $$", QStringLiteral("The PDF reader crashed")},
     };
     const QString pdf = path(QStringLiteral("bill.pdf"));
@@ -200,6 +226,24 @@ TEST_F(PdfReading, RealConverterRefusesABrokenFile)
     EXPECT_FALSE(reader->loadFromFile(pdf));
     ASSERT_EQ(record->messages.size(), 1);
     EXPECT_EQ(record->messages[0].text, QStringLiteral("Error opening a PDF file"));
+}
+
+// A page of 5 × 5 metres would be 40000 pixels wide at 200 dpi: the real converter names it.
+TEST_F(PdfReading, RealConverterNamesAPageTooLarge)
+{
+    const QString pdf = path(QStringLiteral("huge.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QSizeF(14400, 14400), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), QStringLiteral("large"));
+    }
+
+    EXPECT_FALSE(reader->loadFromFile(pdf));
+    EXPECT_TRUE(record->recognized.isEmpty());
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].text, QStringLiteral("A page of the PDF is too large to be read"));
 }
 
 // A converter that never ends is stopped, and the user hears of it.

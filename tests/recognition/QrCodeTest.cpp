@@ -4,6 +4,7 @@
 #include "Recognizer.h"
 
 #include <QDebug>
+#include <QDir>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 #include <ZXing/ReadBarcode.h>
@@ -144,6 +145,30 @@ TEST_F(QrCodeTest, ImagesWithoutACodeGiveNothing)
     for (const auto& c : cases)
         for (const NamedDecoder& d : kDecoders)
             EXPECT_TRUE((d_recognizer.*d.decode)(c.image, nullptr).isEmpty()) << c.what << " / " << d.name;
+}
+
+// Grey pictures found by fuzzing that once kept quirc searching for an alignment pattern for minutes or
+// made it map points through a degenerate transform. Each decoder, as the picture is and after the two
+// thresholds the program uses, must answer "no code" (the sanitizer build checks the arithmetic).
+TEST_F(QrCodeTest, HostilePicturesGiveNothing)
+{
+    const QDir dir(QStringLiteral(DORVEX_FIXTURES_DIR "/hostile"));
+    const QStringList files = dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 20) << dir.path().toStdString();
+    for (const QString& name : files) {
+        ByteImage asIs;
+        ASSERT_TRUE(asIs.loadFromFile(dir.filePath(name).toUtf8().constData())) << name.toStdString();
+        ByteImage otsu(asIs);
+        otsu.binarize(false, false);
+        ByteImage fixed(asIs);
+        fixed.autoThreshold(0.3, false);
+        const std::pair<const char*, const ByteImage*> variants[] = {
+            {"as is", &asIs}, {"otsu", &otsu}, {"30 % of the mean", &fixed}};
+        for (const auto& v : variants)
+            for (const NamedDecoder& d : kDecoders)
+                EXPECT_TRUE((d_recognizer.*d.decode)(*v.second, nullptr).isEmpty())
+                    << name.toStdString() << " / " << v.first << " / " << d.name;
+    }
 }
 
 // Other kinds of barcode, drawn by zxing's writer: none of the decoders may report them as a QR code.
