@@ -141,6 +141,8 @@ DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWind
     // Queued: the engine's run returns first, and the event loop then types one key event at a time.
     connect(d_paramEngine, &ParamEngine::emitKeyEvent, d_keyTransmitter, &KeyTransmitter::transmitKeyEvent,
             Qt::QueuedConnection);
+    connect(d_paramEngine, &ParamEngine::emitClipboard, d_keyTransmitter, &KeyTransmitter::transmitClipboard,
+            Qt::QueuedConnection);
     connect(this, &DorvexAgent::notifyScan, this, &DorvexAgent::executeScan);
 
     d_settings = new Settings(this);

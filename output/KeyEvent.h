@@ -7,6 +7,10 @@
 // joins the two with a queued connection, so a run emits its whole sequence before the first event is
 // performed, and the events arrive one by one, in emission order, on the GUI thread.
 //
+// A clipboard write travels the same road as an event of its own (ParamEngine::emitClipboard to
+// KeyTransmitter::transmitClipboard, queued as well): queued calls to one thread keep their order, so
+// a paste that follows a write pastes that write's text, and the next write waits its turn.
+//
 // This header is the one place where the kinds, their loads and the key indexes are defined; both
 // sides include it so they cannot drift apart.
 

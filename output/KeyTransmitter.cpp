@@ -3,7 +3,12 @@
 #include "KeyEvent.h"
 
 #include <QByteArray>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QHash>
+#include <QMimeData>
+#include <QTimer>
 #include <QtDebug>
 #include <array>
 #include <optional>
@@ -203,12 +208,69 @@ KeyboardLayer::Modifiers modifierFlags()
     return flags;
 }
 
+// Clipboard content that notes when an application fetched it: the application that a paste reaches
+// asks for the data after the keys were posted, so only then may the next write replace it.
+class ServedMimeData : public QMimeData
+{
+public:
+    bool served() const { return d_served; }
+    // The loop to leave once the data has been fetched.
+    void setWaiter(QEventLoop* loop) { d_waiter = loop; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QVariant::Type type) const override
+    {
+        d_served = true;
+        if (d_waiter)
+            d_waiter->quit();
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    mutable bool d_served = false;
+    QPointer<QEventLoop> d_waiter;
+};
+
 } // namespace
 
 KeyTransmitter::KeyTransmitter(KeyboardLayer& keyboard, QObject* parent) : QObject(parent), d_keyboard(keyboard) {}
 
 void KeyTransmitter::transmitKeyEvent(int kind, int load)
 {
+    Event event;
+    event.kind = kind;
+    event.load = load;
+    perform(event);
+}
+
+void KeyTransmitter::transmitClipboard(const QString& mimeType, const QByteArray& utf8)
+{
+    Event event;
+    event.clipboard = true;
+    event.mimeType = mimeType;
+    event.utf8 = utf8;
+    perform(event);
+}
+
+void KeyTransmitter::perform(const Event& event)
+{
+    d_backlog.append(event);
+    if (d_performing)
+        return;
+    d_performing = true;
+    while (!d_backlog.isEmpty())
+        performNow(d_backlog.takeFirst());
+    d_performing = false;
+}
+
+void KeyTransmitter::performNow(const Event& event)
+{
+    if (event.clipboard) {
+        writeClipboard(event.mimeType, event.utf8);
+        return;
+    }
+    const int kind = event.kind;
+    const int load = event.load;
     switch (kind) {
     case KeyEvent::KeyDown:
     case KeyEvent::KeyUp:
@@ -261,6 +323,31 @@ void KeyTransmitter::postKey(KeyCode code, bool down)
 {
     // A key that cannot be posted is dropped: the engine's run does not depend on what was typed.
     d_keyboard.post(code, down, modifierFlags());
+    d_keysSinceWrite = true;
+}
+
+void KeyTransmitter::writeClipboard(const QString& mimeType, const QByteArray& utf8)
+{
+    // The keys of a paste are on their way, but the application they reach fetches the clipboard only
+    // when it handles them. Replacing the text before would paste the new text in the old place.
+    auto* previous = static_cast<ServedMimeData*>(d_written.data());
+    if (previous && d_keysSinceWrite && !previous->served()) {
+        QEventLoop loop;
+        previous->setWaiter(&loop);
+        QTimer::singleShot(kPasteWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (d_written)
+            previous->setWaiter(nullptr);
+    }
+
+    auto* data = new ServedMimeData;
+    if (mimeType.isEmpty())
+        data->setText(QString::fromUtf8(utf8));
+    else
+        data->setData(mimeType, utf8);
+    QGuiApplication::clipboard()->setMimeData(data);
+    d_written = data;
+    d_keysSinceWrite = false;
 }
 
 void KeyTransmitter::typeCharacter(unsigned char c)

@@ -4,10 +4,7 @@
 #include "ParamEngine.h"
 #include "ScriptFunctions.h"
 
-#include <QClipboard>
 #include <QDebug>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -223,11 +220,15 @@ int ParamEngine::endRun(int result)
         }
     }
     d_collecting = false;
-    const QList<QPair<int, int>> events = result == 0 ? d_pendingEvents : QList<QPair<int, int>>();
+    const QList<PendingEvent> events = result == 0 ? d_pendingEvents : QList<PendingEvent>();
     d_pendingEvents.clear();
     d_keysDown.clear();
-    for (const auto& event : events)
-        emit emitKeyEvent(event.first, event.second);
+    for (const PendingEvent& event : events) {
+        if (event.clipboard)
+            emit emitClipboard(event.mimeType, event.utf8);
+        else
+            emit emitKeyEvent(event.kind, event.load);
+    }
     return result;
 }
 
@@ -241,7 +242,25 @@ void ParamEngine::sendEvent(int kind, int load)
         d_keysDown.append(load);
     else if (kind == KeyEvent::KeyUp)
         d_keysDown.removeAll(load);
-    d_pendingEvents.append(qMakePair(kind, load));
+    PendingEvent event;
+    event.kind = kind;
+    event.load = load;
+    d_pendingEvents.append(event);
+}
+
+// The clipboard is written where the write stands among the keys, not while the run is built: a
+// paste must paste the text of its own block, not of a later one.
+void ParamEngine::sendClipboard(const QString& mimeType, const QString& text)
+{
+    if (!d_collecting) {
+        emit emitClipboard(mimeType, text.toUtf8());
+        return;
+    }
+    PendingEvent event;
+    event.clipboard = true;
+    event.mimeType = mimeType;
+    event.utf8 = text.toUtf8();
+    d_pendingEvents.append(event);
 }
 
 int ParamEngine::delayInForce() const
@@ -502,20 +521,11 @@ bool ParamEngine::executeCommand(const Command& command)
         d_clipMode = true;
         d_clipText.clear();
         return true;
-    case CommitCb: {
-        const QByteArray type = command.d_arg.toByteArray();
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (type.isEmpty()) {
-            clipboard->setText(d_clipText);
-        } else {
-            auto* data = new QMimeData;
-            data->setData(QString::fromLatin1(type), d_clipText.toUtf8());
-            clipboard->setMimeData(data);
-        }
+    case CommitCb:
+        sendClipboard(QString::fromLatin1(command.d_arg.toByteArray()), d_clipText);
         d_clipMode = false;
         d_clipText.clear();
         return true;
-    }
     case 110:
         sendKey(true, KeyEvent::Command);
         sendChar('v');
@@ -750,7 +760,7 @@ void ParamEngine::executePlainText(const QString& text, bool viaClipboard)
     if (text.isEmpty())
         return;
     if (viaClipboard) {
-        QGuiApplication::clipboard()->setText(text);
+        sendClipboard(QString(), text);
         sendKey(true, KeyEvent::Command);
         sendChar('v');
         sendKey(false, KeyEvent::Command);

@@ -4,7 +4,10 @@
 #include "KeyTransmitter.h"
 #include "keyboard/RecordingKeyboardLayer.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -351,6 +354,36 @@ TEST_F(KeyTransmitterRecording, PerformsQueuedEventsInOrder)
     const KeyboardLayer::KeyCode tab = named(NamedKey::Tab);
     EXPECT_EQ(layer.events(), (QVector<Event>{Event::key(41, true, None), Event::key(41, false, None), Event::pause(40),
                                               Event::key(tab, true, None), Event::key(tab, false, None)}));
+}
+
+TEST_F(KeyTransmitterRecording, ClipboardWritesKeepTheirPlaceAmongTheKeys)
+{
+    // A write with a paste after it that nobody fetches holds the stream back for a while, never for
+    // good; events that arrive meanwhile follow in their order.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QList<int> keysBeforeWrite;
+    QObject::connect(clipboard, &QClipboard::dataChanged, &transmitter,
+                     [&] { keysBeforeWrite << layer.events().size(); });
+    auto queueWrite = [&](const QString& type, const QByteArray& utf8) {
+        QMetaObject::invokeMethod(&transmitter, "transmitClipboard", Qt::QueuedConnection, Q_ARG(QString, type),
+                                  Q_ARG(QByteArray, utf8));
+    };
+    auto queueKeyDown = [&](int index) {
+        QMetaObject::invokeMethod(&transmitter, "transmitKeyEvent", Qt::QueuedConnection, Q_ARG(int, KeyEvent::KeyDown),
+                                  Q_ARG(int, index));
+    };
+    queueWrite({}, "A");
+    queueKeyDown(KeyEvent::Tab);
+    queueWrite(QStringLiteral("text/html"), "<b>\xc3\xa4</b>");
+    queueKeyDown(KeyEvent::F1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keysBeforeWrite, (QList<int>{0, 1}));
+    EXPECT_EQ(layer.events(), (QVector<Event>{Event::key(named(NamedKey::Tab), true, None),
+                                              Event::key(named(NamedKey::F1), true, None)}));
+    ASSERT_NE(clipboard->mimeData(), nullptr);
+    EXPECT_EQ(clipboard->mimeData()->data("text/html"), QByteArray("<b>\xc3\xa4</b>"));
+    key(KeyEvent::KeyUp, KeyEvent::Tab);
+    key(KeyEvent::KeyUp, KeyEvent::F1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // focused Qt text field, read back from the field, on the Swiss and the US layout.
 #include "KeyEvent.h"
 #include "KeyTransmitter.h"
+#include "ParamEngine.h"
 #include "XkbState.h"
 #include "keyboard/X11KeyboardLayer.h"
 
@@ -182,6 +183,35 @@ TEST_F(KeyTransmitterX11, CommandVPastesTheClipboard)
     press(KeyEvent::Enter);
     ASSERT_TRUE(submitted.wait(20000));
     EXPECT_EQ(first->text(), "CH44 3199 9123 0008 8901 2");
+}
+
+TEST_F(KeyTransmitterX11, EachPasteOfAScriptPastesItsOwnClipboardBlock)
+{
+    useLayout("ch");
+    EXPECT_EQ(typeIntoField(first, "x"), "x"); // the field's toolkit has the new keymap (see above)
+    ParamEngine engine;
+    ASSERT_EQ(engine.setCommands("Prog:Test\nWENN_QR_CODE...\n"
+                                 "BEGINCB\nEVAL:=qr(0)\nCOMMITCB\nPASTE\nTAB\n"
+                                 "BEGINCB\nEVAL:=qr(1)\nCOMMITCB\nPASTE\nENTER\n"),
+              0);
+    // As the program joins them: the run returns before the first event is performed.
+    QObject::connect(&engine, &ParamEngine::emitKeyEvent, &transmitter, &KeyTransmitter::transmitKeyEvent,
+                     Qt::QueuedConnection);
+    QObject::connect(&engine, &ParamEngine::emitClipboard, &transmitter, &KeyTransmitter::transmitClipboard,
+                     Qt::QueuedConnection);
+    // The second run shows that the next slip is pasted as well.
+    const QStringList values[] = {{"CH44 3199 9123 0008 8901 2", "1949.75"}, {"CH93 0076 2011 6238 5295 7", "5.10"}};
+    for (const QStringList& value : values) {
+        first->clear();
+        second->clear();
+        first->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }));
+        QSignalSpy submitted(second, &QLineEdit::returnPressed);
+        ASSERT_EQ(engine.runQrCode(value.join('\n')), 0);
+        ASSERT_TRUE(submitted.wait(20000));
+        EXPECT_EQ(first->text(), value[0]);
+        EXPECT_EQ(second->text(), value[1]);
+    }
 }
 
 TEST_F(KeyTransmitterX11, CapsLockDoesNotChangeWhatIsTyped)

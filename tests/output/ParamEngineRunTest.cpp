@@ -7,10 +7,7 @@
 #include "ParamEngine.h"
 #include "TestSupport.h"
 
-#include <QClipboard>
 #include <QFile>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -20,8 +17,14 @@ namespace {
 class ScriptRun
 {
 public:
-    explicit ScriptRun(const QByteArray& script = {}) : d_spy(&d_engine, &ParamEngine::emitKeyEvent)
+    explicit ScriptRun(const QByteArray& script = {})
     {
+        QObject::connect(&d_engine, &ParamEngine::emitKeyEvent, [this](int kind, int load) {
+            d_events.append({kind, load, false, {}, {}});
+        });
+        QObject::connect(&d_engine, &ParamEngine::emitClipboard, [this](const QString& type, const QByteArray& utf8) {
+            d_events.append({0, 0, true, type, utf8});
+        });
         if (!script.isEmpty())
             load(script);
     }
@@ -41,23 +44,25 @@ public:
                 tokens << "\"" + QString::fromLatin1(chars) + "\"";
             chars.clear();
         };
-        for (const QList<QVariant>& e : d_spy) {
-            const int kind = e.at(0).toInt();
-            const int load = e.at(1).toInt();
-            if (kind == KeyEvent::Character) {
-                chars += static_cast<char>(KeyEvent::characterByte(load));
+        for (const Event& e : d_events) {
+            if (!e.clipboard && e.kind == KeyEvent::Character) {
+                chars += static_cast<char>(KeyEvent::characterByte(e.load));
                 continue;
             }
             flush();
-            const char* letter = kind == KeyEvent::KeyDown     ? "D"
-                                 : kind == KeyEvent::KeyUp     ? "U"
-                                 : kind == KeyEvent::Pause     ? "P"
-                                 : kind == KeyEvent::SpeedHint ? "S"
-                                                               : "?";
-            tokens << QString("%1%2").arg(letter).arg(load);
+            if (e.clipboard) {
+                tokens << QString("C%1\"%2\"").arg(e.mimeType, QString::fromUtf8(e.utf8));
+                continue;
+            }
+            const char* letter = e.kind == KeyEvent::KeyDown     ? "D"
+                                 : e.kind == KeyEvent::KeyUp     ? "U"
+                                 : e.kind == KeyEvent::Pause     ? "P"
+                                 : e.kind == KeyEvent::SpeedHint ? "S"
+                                                                 : "?";
+            tokens << QString("%1%2").arg(letter).arg(e.load);
         }
         flush();
-        d_spy.clear();
+        d_events.clear();
         return tokens.join(' ').toStdString();
     }
 
@@ -65,25 +70,34 @@ public:
     QByteArray typed()
     {
         QByteArray text;
-        for (const QList<QVariant>& e : d_spy) {
-            const int kind = e.at(0).toInt();
-            const int load = e.at(1).toInt();
-            if (kind == KeyEvent::Character)
-                text += static_cast<char>(KeyEvent::characterByte(load));
-            else if (kind == KeyEvent::KeyDown && (load == KeyEvent::Return || load == KeyEvent::Enter))
+        for (const Event& e : d_events) {
+            if (e.clipboard)
+                continue;
+            if (e.kind == KeyEvent::Character)
+                text += static_cast<char>(KeyEvent::characterByte(e.load));
+            else if (e.kind == KeyEvent::KeyDown && (e.load == KeyEvent::Return || e.load == KeyEvent::Enter))
                 text += '\n';
-            else if (kind == KeyEvent::KeyDown && load == KeyEvent::Tab)
+            else if (e.kind == KeyEvent::KeyDown && e.load == KeyEvent::Tab)
                 text += '\t';
         }
-        d_spy.clear();
+        d_events.clear();
         return text;
     }
 
-    int eventCount() const { return d_spy.count(); }
+    int eventCount() const { return d_events.size(); }
 
 private:
+    // A key event, or a clipboard write (C in the notation, with its data type when it has one).
+    struct Event
+    {
+        int kind;
+        int load;
+        bool clipboard;
+        QString mimeType;
+        QByteArray utf8;
+    };
     ParamEngine d_engine;
-    QSignalSpy d_spy;
+    QList<Event> d_events;
 };
 
 // Each character followed by a pause of ms, in the compact notation.
@@ -384,28 +398,31 @@ TEST(ParamEngineRun, KeyCommands)
 
 TEST(ParamEngineRun, ClipboardBlocksTypeNothing)
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
     ScriptRun run("WENN_QR_CODE...\nBEGINCB\nSTRING:=x\nTAB\nSTRING:=\xe9\nRETURN\nSHIFT_DOWN\nCOMMITCB\n");
     EXPECT_EQ(run.engine().runQrCode("q"), 0);
-    EXPECT_EQ(run.stream(), "S0");
-    EXPECT_EQ(clipboard->text(), QString::fromUtf8("x\té\n"));
+    EXPECT_EQ(run.stream(), "S0 C\"x\t\u00e9\n\"");
 
     run.load("WENN_QR_CODE...\nBEGINCB\nEVAL:=qr(0)\nPASTE\nENTER\nCOMMITCB:=text/html\n");
     EXPECT_EQ(run.engine().runQrCode(QString::fromUtf8("<b>ä</b>")), 0);
-    EXPECT_EQ(run.stream(), "S0");
-    ASSERT_NE(clipboard->mimeData(), nullptr);
-    EXPECT_EQ(clipboard->mimeData()->data("text/html"), QByteArray("<b>\xc3\xa4</b>v\n"));
+    EXPECT_EQ(run.stream(), "S0 Ctext/html\"<b>\u00e4</b>v\n\"");
 
     run.load("WENN_QR_CODE...\nCOMMITCB\n");
     EXPECT_EQ(run.engine().runQrCode("q"), 0);
-    EXPECT_EQ(clipboard->text(), QString());
-    EXPECT_EQ(run.stream(), "S0");
+    EXPECT_EQ(run.stream(), "S0 C\"\"");
 
     // Text without a TEXT block is pasted: clipboard, then Command-v.
     run.load("WENN_QR_CODE...\nTAB\n");
     EXPECT_EQ(run.engine().runFreeText(QString::fromUtf8("frei €")), 0);
-    EXPECT_EQ(run.stream(), "D30 \"v\" U30");
-    EXPECT_EQ(clipboard->text(), QString::fromUtf8("frei €"));
+    EXPECT_EQ(run.stream(), "C\"frei \u20ac\" D30 \"v\" U30");
+
+    // Each block's write stands before its own paste, so each paste gets its own block's text; a run
+    // that fails writes nothing.
+    run.load("WENN_QR_CODE...\nBEGINCB\nSTRING:=A\nCOMMITCB\nPASTE\nTAB\nBEGINCB\nSTRING:=B\nCOMMITCB\nPASTE\n");
+    EXPECT_EQ(run.engine().runQrCode("q"), 0);
+    EXPECT_EQ(run.stream(), "S0 C\"A\" D30 \"v\" U30 D1 U1 C\"B\" D30 \"v\" U30");
+    run.load("WENN_QR_CODE...\nBEGINCB\nSTRING:=A\nCOMMITCB\nPASTE\nEVAL:=null.x\n");
+    EXPECT_EQ(run.engine().runQrCode("q"), 2);
+    EXPECT_EQ(run.eventCount(), 0);
 }
 
 TEST(ParamEngineRun, UnfinishedClipboardBlockDoesNotSwallowLaterRuns)
