@@ -66,6 +66,10 @@ std::array<quint32, 256> s_keyMap = [] {
     return map;
 }();
 
+// Latin-1 character -> the dead key that types it when a space follows, in the form of s_keyMap: for
+// the characters a layout reaches only that way ('^' on a Swiss keyboard).
+std::array<quint32, 256> s_deadKeyMap = s_keyMap;
+
 // The layout s_keyMap was built for; none before the first character.
 std::optional<KeyboardLayer::LayoutId> s_layout;
 
@@ -358,44 +362,60 @@ void KeyTransmitter::typeCharacter(unsigned char c)
         buildCharacterMap();
     }
 
-    const quint32 entry = s_keyMap[c];
-    const KeyCode code = KeyCode(entry & 0xFFFF);
-    if (code != KeyboardLayer::NoKey) {
-        const KeyboardLayer::Modifiers m = KeyboardLayer::Modifiers(entry >> 16);
-        const bool control = m & KeyboardLayer::Control;
-        const bool option = m & KeyboardLayer::Option;
-        if (control)
-            postNamedKey(NamedKey::Control, true);
-        if (option)
-            postNamedKey(NamedKey::Option, true);
-        if (m & KeyboardLayer::Shift) {
-            postNamedKey(NamedKey::Shift, true);
-            postKey(code, true);
-            postKey(code, false);
-            postNamedKey(NamedKey::Shift, false);
-        } else {
-            postKey(code, true);
-            postKey(code, false);
-        }
-        if (option)
-            postNamedKey(NamedKey::Option, false);
-        if (control)
-            postNamedKey(NamedKey::Control, false);
+    if (pressMapped(s_keyMap[c]))
+        return;
+
+    // No key for it: type the replacement, which is plain ASCII.
+    const auto it = replacements().constFind(c);
+    if (it != replacements().constEnd()) {
+        for (const char r : *it)
+            typeCharacter(static_cast<unsigned char>(r));
         return;
     }
 
-    // No key for it: type the replacement, which is plain ASCII. A character without either is lost
-    // silently, like any other character the layout cannot type.
-    const auto it = replacements().constFind(c);
-    if (it == replacements().constEnd())
+    // Nor a replacement: a dead key that gives the character with a space. A character without any of
+    // these is lost silently, like any other character the layout cannot type.
+    if (s_deadKeyMap[c] == kNoKeyEntry)
         return;
-    for (const char r : *it)
-        typeCharacter(static_cast<unsigned char>(r));
+    // An application composes the dead key with the space as soon as it reads them, ahead of keys it
+    // read with them but has not handled yet: the keys before get the time to be handled first.
+    d_keyboard.pause(kDeadKeySettleMs);
+    pressMapped(s_deadKeyMap[c]);
+    typeCharacter(' ');
+}
+
+bool KeyTransmitter::pressMapped(quint32 entry)
+{
+    const KeyCode code = KeyCode(entry & 0xFFFF);
+    if (code == KeyboardLayer::NoKey)
+        return false;
+    const KeyboardLayer::Modifiers m = KeyboardLayer::Modifiers(entry >> 16);
+    const bool control = m & KeyboardLayer::Control;
+    const bool option = m & KeyboardLayer::Option;
+    if (control)
+        postNamedKey(NamedKey::Control, true);
+    if (option)
+        postNamedKey(NamedKey::Option, true);
+    if (m & KeyboardLayer::Shift) {
+        postNamedKey(NamedKey::Shift, true);
+        postKey(code, true);
+        postKey(code, false);
+        postNamedKey(NamedKey::Shift, false);
+    } else {
+        postKey(code, true);
+        postKey(code, false);
+    }
+    if (option)
+        postNamedKey(NamedKey::Option, false);
+    if (control)
+        postNamedKey(NamedKey::Control, false);
+    return true;
 }
 
 void KeyTransmitter::buildCharacterMap()
 {
     s_keyMap.fill(kNoKeyEntry);
+    s_deadKeyMap.fill(kNoKeyEntry);
     // The first combination that produces a character wins, and within it the lowest key code: plain
     // keys before shifted ones, and the third level only for what no simpler combination types.
     static const KeyboardLayer::Modifiers combinations[] = {
@@ -410,12 +430,18 @@ void KeyTransmitter::buildCharacterMap()
     };
     for (const KeyboardLayer::Modifiers combination : combinations) {
         for (KeyCode code = 0; code < 255; ++code) {
+            const quint32 entry = (quint32(combination) << 16) | code;
             QString text;
-            if (!d_keyboard.translate(code, combination, &text) || text.isEmpty())
-                continue;
-            const ushort u = text.at(0).unicode();
-            if (u < 256 && text.at(0).isPrint() && s_keyMap[u] == kNoKeyEntry)
-                s_keyMap[u] = (quint32(combination) << 16) | code;
+            QChar withSpace;
+            if (d_keyboard.translate(code, combination, &text) && !text.isEmpty()) {
+                const ushort u = text.at(0).unicode();
+                if (u < 256 && text.at(0).isPrint() && s_keyMap[u] == kNoKeyEntry)
+                    s_keyMap[u] = entry;
+            } else if (d_keyboard.translateDeadKey(code, combination, &withSpace)) {
+                const ushort u = withSpace.unicode();
+                if (u < 256 && s_deadKeyMap[u] == kNoKeyEntry)
+                    s_deadKeyMap[u] = entry;
+            }
         }
     }
 }

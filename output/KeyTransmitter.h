@@ -19,6 +19,8 @@ class KeyTransmitter : public QObject
 public:
     // How long a clipboard write waits at most for the paste of the previous one to be served.
     static constexpr int kPasteWaitMs = 2000;
+    // How long the keys before a dead key are given to reach the application before it.
+    static constexpr int kDeadKeySettleMs = 30;
 
     // `keyboard` must outlive the transmitter.
     explicit KeyTransmitter(KeyboardLayer& keyboard, QObject* parent = nullptr);
@@ -47,6 +49,8 @@ private:
     void postNamedKey(KeyboardLayer::NamedKey key, bool down);
     void postKey(KeyboardLayer::KeyCode code, bool down);
     void typeCharacter(unsigned char c);
+    // Presses the key of a character-map entry with the modifiers it needs; false when it has no key.
+    bool pressMapped(quint32 entry);
     void buildCharacterMap();
 
     KeyboardLayer& d_keyboard;

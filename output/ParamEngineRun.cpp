@@ -1,5 +1,6 @@
 // Running a loaded script on one recognised input: selecting the blocks that apply, evaluating their
 // conditions, and turning the commands into key events, pauses and clipboard contents.
+#include "BaseLetters.h"
 #include "KeyEvent.h"
 #include "ParamEngine.h"
 #include "ScriptFunctions.h"
@@ -41,23 +42,26 @@ bool isTextCondition(quint16 code)
     return code == WennText;
 }
 
-// Control and format characters (U+007F..U+009F, the soft hyphen) and anything beyond Latin-1 cannot be
-// typed as one Latin-1 byte; each such character becomes one blank. A character beyond the BMP is two
-// UTF-16 units but still one character, so it gives one blank, not two.
+// Control and format characters (U+007F..U+009F, the soft hyphen) cannot be typed; each becomes one
+// blank. A letter beyond Latin-1 is typed as its base letters; any other character beyond Latin-1
+// becomes one blank too (one for a character beyond the BMP, which is two UTF-16 units).
 QString cleanQrLine(const QString& line)
 {
     QString clean;
     clean.reserve(line.size());
     for (int i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
-        if (c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()) {
-            clean += QLatin1Char(' ');
-            ++i;
+        char32_t ucs = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate())
+            ucs = QChar::surrogateToUcs4(c, line.at(++i));
+        if (ucs > 0xFF) {
+            const QString base = BaseLetters::of(ucs);
+            clean += base.isEmpty() ? QStringLiteral(" ") : base;
             continue;
         }
         const QChar::Category category = c.category();
-        if (c.unicode() < 0x20 || c.unicode() > 0xFF || category == QChar::Other_Control ||
-            category == QChar::Other_Format || category == QChar::Other_NotAssigned)
+        if (ucs < 0x20 || category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Other_NotAssigned)
             clean += QLatin1Char(' ');
         else
             clean += c;

@@ -79,6 +79,11 @@ public:
     // composition (a dead key produces no text). False when the key produces no text.
     virtual bool translate(KeyCode code, Modifiers modifiers, QString* text) = 0;
 
+    // The character that `code` with `modifiers` types when a space follows it, when it is a dead key
+    // on the current layout ('^' for a circumflex dead key); false for any other key. Only dead keys
+    // whose combination with a space gives that same character on this system count.
+    virtual bool translateDeadKey(KeyCode code, Modifiers modifiers, QChar* withSpace) = 0;
+
     // The code of a named key on the current layout, NoKey when the layout has no such key.
     virtual KeyCode keyCode(NamedKey key) = 0;
 

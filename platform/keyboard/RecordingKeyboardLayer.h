@@ -12,6 +12,8 @@ class RecordingKeyboardLayer : public KeyboardLayer
 public:
     // What a (key code, modifiers) pair types on a test layout; pairs not listed type nothing.
     using Layout = QHash<QPair<KeyCode, Modifiers>, QString>;
+    // The dead keys of a test layout: the character each types when a space follows it.
+    using DeadKeys = QHash<QPair<KeyCode, Modifiers>, QChar>;
 
     struct Event
     {
@@ -37,8 +39,8 @@ public:
     RecordingKeyboardLayer();
     explicit RecordingKeyboardLayer(const Layout& layout);
 
-    // Switches to `layout`; the layer reports a new layout identity from now on.
-    void setLayout(const Layout& layout);
+    // Switches to `layout` with `deadKeys`; the layer reports a new layout identity from now on.
+    void setLayout(const Layout& layout, const DeadKeys& deadKeys = {});
     // Makes a named key missing (or present again), as on a keyboard without it.
     void setNamedKeyMissing(NamedKey key, bool missing);
     // Lets every post fail, as when the system cannot create an event.
@@ -53,12 +55,14 @@ public:
 
     LayoutId currentLayout() override;
     bool translate(KeyCode code, Modifiers modifiers, QString* text) override;
+    bool translateDeadKey(KeyCode code, Modifiers modifiers, QChar* withSpace) override;
     KeyCode keyCode(NamedKey key) override;
     bool post(KeyCode code, bool down, Modifiers flags) override;
     void pause(int ms) override;
 
 private:
     Layout d_layout;
+    DeadKeys d_deadKeys;
     LayoutId d_layoutId = 0;
     QVector<NamedKey> d_missing;
     QVector<Event> d_events;

@@ -21,6 +21,7 @@ public:
 
     LayoutId currentLayout() override;
     bool translate(KeyCode code, Modifiers modifiers, QString* text) override;
+    bool translateDeadKey(KeyCode code, Modifiers modifiers, QChar* withSpace) override;
     KeyCode keyCode(NamedKey key) override;
     bool post(KeyCode code, bool down, Modifiers flags) override;
     void pause(int ms) override;

@@ -165,6 +165,40 @@ TEST_F(KeyTransmitterRecording, TypesReplacementsForCharactersWithoutKey)
     }
 }
 
+TEST_F(KeyTransmitterRecording, TypesDeadKeyCharactersAsTheDeadKeyAndASpace)
+{
+    // '^', '`' and '~' only through dead keys, '~' and '´' also reachable otherwise.
+    Layer::Layout layout = baseLayout();
+    layout.insert({91, O}, "~");
+    const Layer::DeadKeys dead = {{{90, None}, '^'}, {{90, S}, '`'}, {{90, O | S}, '~'}, {{92, None}, QChar(0xB4)}};
+    layer.setLayout(layout, dead);
+    typeLatin1("a^`~\xb4\xa8");
+    const KeyboardLayer::KeyCode shift = named(NamedKey::Shift), option = named(NamedKey::Option);
+    EXPECT_EQ(layer.events(), (QVector<Event>{
+                                  Event::key(10, true, None),
+                                  Event::key(10, false, None),                    // a
+                                  Event::pause(KeyTransmitter::kDeadKeySettleMs), // ^ and a space
+                                  Event::key(90, true, None),
+                                  Event::key(90, false, None),
+                                  Event::key(50, true, None),
+                                  Event::key(50, false, None),
+                                  Event::pause(KeyTransmitter::kDeadKeySettleMs), // ` and a space
+                                  Event::key(shift, true, S),
+                                  Event::key(90, true, S),
+                                  Event::key(90, false, S),
+                                  Event::key(shift, false, None),
+                                  Event::key(50, true, None),
+                                  Event::key(50, false, None),
+                                  Event::key(option, true, O),
+                                  Event::key(91, true, O), // ~ on a key of its own
+                                  Event::key(91, false, O),
+                                  Event::key(option, false, None),
+                                  Event::key(53, true, None),
+                                  Event::key(53, false, None), // ´ has its replacement
+                                  // the diaeresis has neither key, replacement nor dead key: nothing
+                              }));
+}
+
 TEST_F(KeyTransmitterRecording, TakesANegativeCharacterLoadAsItsByte)
 {
     layer.setLayout(swissLayout());

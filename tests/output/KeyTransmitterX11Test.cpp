@@ -102,8 +102,8 @@ TEST_F(KeyTransmitterX11, TypesWhatEachLayoutHasAndReplacesTheRest)
     QByteArray ascii;
     for (int c = 0x20; c < 0x7F; ++c)
         ascii += char(c);
-    QString swissAscii = QString::fromLatin1(ascii);
-    swissAscii.remove('^').remove('`').remove('~'); // dead keys only on the Swiss layout
+    // The characters of the Swiss dead keys have a test of their own (below).
+    const QByteArray swissAscii = QByteArray(ascii).replace('^', "").replace('`', "").replace('~', "");
 
     const struct
     {
@@ -112,7 +112,7 @@ TEST_F(KeyTransmitterX11, TypesWhatEachLayoutHasAndReplacesTheRest)
         QString arrives;
     } cases[] = {
         {"us", ascii, QString::fromLatin1(ascii)},
-        {"ch", ascii, swissAscii},
+        {"ch", swissAscii, QString::fromLatin1(swissAscii)},
         {"ch",
          latin1(
              u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0\u00c4\u00d6\u00dc\u00a7\u00b0\u00a3\u00bd\u00a0\u00b4\u00a1\u00ac"),
@@ -125,6 +125,33 @@ TEST_F(KeyTransmitterX11, TypesWhatEachLayoutHasAndReplacesTheRest)
     for (const auto& c : cases) {
         useLayout(c.layout);
         EXPECT_EQ(typeIntoField(first, c.typed), c.arrives) << c.layout;
+    }
+}
+
+TEST_F(KeyTransmitterX11, DeadKeyCharactersArriveInTheirPlace)
+{
+    // The field's toolkit composes a dead key with the space as soon as it reads them, ahead of keys
+    // it read with them but has not handled yet; here the field runs in this very process, so each
+    // character is let in before the next one is typed.
+    // Letters with a mark that a layout reaches only through a dead key take their replacement.
+    const QByteArray text = latin1(u"1^2`3~4 \u00ea\u00e8");
+    const struct
+    {
+        const char* layout;
+        const char16_t* arrives;
+    } cases[] = {{"ch", u"1^2`3~4 e\u00e8"}, {"de", u"1^2`3~4 ee"}, {"fr", u"1^2`3~4 e\u00e8"}};
+    for (const auto& [layout, arrives] : cases) {
+        useLayout(layout);
+        first->clear();
+        QSignalSpy submitted(first, &QLineEdit::returnPressed);
+        for (const char c : text) {
+            const int before = first->text().size();
+            type(QByteArray(1, c));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return first->text().size() > before; }, 20000)) << layout << c;
+        }
+        press(KeyEvent::Enter);
+        ASSERT_TRUE(submitted.wait(20000));
+        EXPECT_EQ(first->text(), QString::fromUtf16(arrives)) << layout;
     }
 }
 

@@ -292,8 +292,14 @@ TEST(ParamEngineRun, QrFunctionsByIndexAndName)
         {"qrlc()", v0200, "34"},
         {"qrlc()", "SPC\n0200\n", "3"}, // a final line break leaves an empty last line
         {"qr('Version')", "SPC", ""},
-        {"qr(0)", QString::fromUtf8("a\tb\u00adc\u0085d\u0142e\u00e9"), latin1("a b c d e\u00e9")},
+        {"qr(0)", QString::fromUtf8("a\tb\u00adc\u0085d\u4e00e\u00e9"), latin1("a b c d e\u00e9")},
         {"qr(0)", QString::fromUtf8("x\U0001F600y\U0001D11E"), "x y "}, // one blank per character
+        // Letters beyond Latin-1 keep their base letters; Latin-1 letters stay as they are.
+        {"qr(0)", QString::fromUtf8("\u0141ukasz \u017b\u00f3\u0142w"), latin1("Lukasz Z\u00f3lw")},
+        {"qr(0)", QString::fromUtf8("\u0218tefan \u021ai\u021bu \u0219i \u0110or\u0111e \u0160imi\u0107"),
+         "Stefan Titu si Dorde Simic"},
+        {"qr(0)", QString::fromUtf8("\u0152uvre \u0153il \u20ac 5 Stra\u00dfe \u0130 \u0131 \u0149"),
+         latin1("OEuvre oeil EUR 5 Stra\u00dfe I i 'n")},
         {"qr(0) + '\\u20ac'", "x", "x?"},
         {"var unused = 1", "x", "undefined"},
         {"(function () {})()", "x", "undefined"},
@@ -306,6 +312,25 @@ TEST(ParamEngineRun, QrFunctionsByIndexAndName)
         run.load("WENN_QR_CODE...\nEVAL:=" + c.expression + "\n");
         EXPECT_EQ(run.engine().runQrCode(c.payload), 0) << run.engine().errorText().toStdString();
         EXPECT_EQ(run.typed(), c.typed);
+    }
+}
+
+TEST(ParamEngineRun, EveryLetterOfTheBillCharacterSetIsTyped)
+{
+    // Latin Extended-A, the Romanian letters with comma below and the euro sign: each gives at least
+    // one plain letter, never a blank or a stand-in.
+    QString letters;
+    for (char32_t c = 0x0100; c <= 0x017F; ++c)
+        letters += QString::fromUcs4(&c, 1);
+    letters += QString::fromUtf8("\u0218\u0219\u021a\u021b\u20ac");
+    ScriptRun run("WENN_QR_CODE...\nEVAL:=qr(0)\n");
+    for (const QChar c : letters) {
+        ASSERT_EQ(run.engine().runQrCode(c), 0);
+        const QByteArray typed = run.typed();
+        ASSERT_FALSE(typed.isEmpty()) << std::hex << c.unicode();
+        for (const char t : typed)
+            EXPECT_TRUE(QChar::fromLatin1(t).isLetter() || t == '\'')
+                << std::hex << c.unicode() << " " << typed.constData();
     }
 }
 
@@ -640,8 +665,11 @@ TEST(ParamEngineRun, ShippedProgramsTypeTheFieldsOfRealBills)
     ASSERT_GE(payloads.size(), 20);
 
     for (const QByteArray& bytes : payloads) {
-        // The lines as the engine cleans them: anything that is no printable Latin-1 becomes a blank.
-        QStringList lines = QString::fromUtf8(bytes).split('\n');
+        // The lines as the engine cleans them: the letters beyond Latin-1 that the corpus holds become
+        // their base letters, anything else that is no printable Latin-1 a blank.
+        QString text = QString::fromUtf8(bytes);
+        text.replace(QChar(0x0142), "l").replace(QChar(0x0105), "a").replace(QChar(0x20AC), "EUR");
+        QStringList lines = text.split('\n');
         QList<QByteArray> field;
         for (QString line : lines) {
             for (QChar& c : line) {
