@@ -41,7 +41,7 @@ public:
     }
     void pause(int ms) override { d_x11.pause(ms); }
 
-    bool isAvailable() const { return d_x11.isAvailable(); }
+    bool isAvailable() const override { return d_x11.isAvailable(); }
 
     qint64 posted = 0;
     qint64 postingNs = 0;

@@ -25,6 +25,9 @@ public:
     // `keyboard` must outlive the transmitter.
     explicit KeyTransmitter(KeyboardLayer& keyboard, QObject* parent = nullptr);
 
+    // Whether keys reach the desktop at all; without it every event is lost.
+    bool canType() const { return d_keyboard.isAvailable(); }
+
 public slots:
     // One event of the key-event stream (see KeyEvent.h); the engine learns nothing of the outcome.
     void transmitKeyEvent(int kind, int load);

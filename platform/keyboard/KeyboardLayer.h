@@ -72,6 +72,10 @@ public:
 
     virtual ~KeyboardLayer();
 
+    // Whether keys can be posted at all (a desktop, and on it the means to post keys). Without it
+    // nothing is typed, and a caller must not report typing as done.
+    virtual bool isAvailable() const = 0;
+
     // The layout in effect now; see LayoutId.
     virtual LayoutId currentLayout() = 0;
 

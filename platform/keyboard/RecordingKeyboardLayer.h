@@ -45,6 +45,8 @@ public:
     void setNamedKeyMissing(NamedKey key, bool missing);
     // Lets every post fail, as when the system cannot create an event.
     void setPostFails(bool fails) { d_postFails = fails; }
+    // Makes the whole keyboard missing (or present again), as on a desktop without the means to post.
+    void setAvailable(bool available) { d_available = available; }
 
     const QVector<Event>& events() const { return d_events; }
     void clearEvents() { d_events.clear(); }
@@ -53,6 +55,7 @@ public:
     // The fixed code of a named key here: 0x100 plus its position in NamedKey, clear of layout keys.
     static KeyCode namedKeyCode(NamedKey key);
 
+    bool isAvailable() const override { return d_available; }
     LayoutId currentLayout() override;
     bool translate(KeyCode code, Modifiers modifiers, QString* text) override;
     bool translateDeadKey(KeyCode code, Modifiers modifiers, QChar* withSpace) override;
@@ -68,4 +71,5 @@ private:
     QVector<Event> d_events;
     int d_translations = 0;
     bool d_postFails = false;
+    bool d_available = true;
 };

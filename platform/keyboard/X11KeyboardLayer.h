@@ -17,7 +17,7 @@ public:
 
     // False without an X server or without the keyboard or XTest extension; the layer then types
     // nothing and translates nothing.
-    bool isAvailable() const;
+    bool isAvailable() const override;
 
     LayoutId currentLayout() override;
     bool translate(KeyCode code, Modifiers modifiers, QString* text) override;
