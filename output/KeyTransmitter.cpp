@@ -18,43 +18,11 @@ namespace {
 using NamedKey = KeyboardLayer::NamedKey;
 using KeyCode = KeyboardLayer::KeyCode;
 
-// Key index of the stream -> the key it presses. Return is the keypad's enter key and Enter the main
-// return key, as the scripts were written for; all three control indexes press the left control key;
-// Delete deletes forward and Backspace backward; Insert has no key and is dropped.
-const std::array<NamedKey, KeyEvent::LastKey + 1> s_keyCode = {
-    NamedKey::KeypadEnter,   // Return
-    NamedKey::Tab,           // Tab
-    NamedKey::Home,          // Home
-    NamedKey::End,           // End
-    NamedKey::Absent,        // Insert
-    NamedKey::ForwardDelete, // Delete
-    NamedKey::Backspace,     // Backspace
-    NamedKey::PageUp,        // PageUp
-    NamedKey::PageDown,      // PageDown
-    NamedKey::Control,       // ControlL
-    NamedKey::Control,       // ControlR
-    NamedKey::CursorDown,    // CursorDown
-    NamedKey::CursorUp,      // CursorUp
-    NamedKey::CursorLeft,    // CursorLeft
-    NamedKey::CursorRight,   // CursorRight
-    NamedKey::Control,       // Control
-    NamedKey::Shift,         // Shift
-    NamedKey::Alt,           // Alt
-    NamedKey::F1,            // F1
-    NamedKey::F2,            // F2
-    NamedKey::F3,            // F3
-    NamedKey::F4,            // F4
-    NamedKey::F5,            // F5
-    NamedKey::F6,            // F6
-    NamedKey::F7,            // F7
-    NamedKey::F8,            // F8
-    NamedKey::F9,            // F9
-    NamedKey::F10,           // F10
-    NamedKey::F11,           // F11
-    NamedKey::F12,           // F12
-    NamedKey::Command,       // Command
-    NamedKey::Escape,        // Escape
-    NamedKey::Return,        // Enter
+// Key index of the stream -> the key it presses (the key table says why each).
+const std::array<NamedKey, KeyEvent::KeyNameCount> s_keyCode = {
+#define DORVEX_KEY_LAYER_KEY(name, layerKey) NamedKey::layerKey,
+    DORVEX_KEY_TABLE(DORVEX_KEY_LAYER_KEY)
+#undef DORVEX_KEY_LAYER_KEY
 };
 
 // Latin-1 character -> key code (low 16 bits, NoKey when the layout has none) and the modifiers that

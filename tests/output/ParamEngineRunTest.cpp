@@ -648,8 +648,12 @@ TEST(ParamEngineRun, OperationsOutsideRuns)
     EXPECT_EQ(run.stream(), "P70");
     EXPECT_TRUE(engine.checkCodeLine("010001628>"));
     EXPECT_FALSE(engine.checkCodeLine("010001627>"));
-    EXPECT_EQ(QByteArray(ParamEngine::s_keyName[KeyEvent::Enter]), QByteArray("Enter"));
-    EXPECT_EQ(QByteArray(ParamEngine::s_keyName[KeyEvent::Paste]), QByteArray("Paste"));
+    QByteArrayList names;
+    for (int i = 0; i < KeyEvent::KeyNameCount; ++i)
+        names << ParamEngine::s_keyName[i];
+    EXPECT_EQ(names.join(' '), "Return Tab Home End Insert Delete Backspace PageUp PageDown ControlL ControlR "
+                               "CursorDown CursorUp CursorLeft CursorRight Control Shift Alt F1 F2 F3 F4 F5 F6 F7 "
+                               "F8 F9 F10 F11 F12 Command Escape Enter Paste");
 }
 
 // Every payment program of the shipped configuration, on every QR-bill of the corpus.
