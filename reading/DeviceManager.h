@@ -73,6 +73,9 @@ private:
     void pollDocument();
     void processImage();
     void reportError(int code, const char* where);
+    void reportSlipError(int code, const char* where);
+    void reportInternalError(int code, const char* where);
+    bool unitAnswers();
     void disconnectDevice();
 
     QString d_errorText;

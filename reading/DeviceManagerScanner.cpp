@@ -36,6 +36,15 @@ private:
     DV_HIMAGE d_handle = 0;
 };
 
+// Bit of status byte 0: a document lies in the feeder.
+constexpr unsigned char kDocumentInFeeder = 0x01;
+
+// Replies that a unit which went away gives: a failed transfer, no unit, a system error of the transport.
+bool lostUnitReply(int code)
+{
+    return code == DV_ERR_TRANSFER || code == DV_ERR_NO_UNIT || code == DV_ERR_HARDWARE;
+}
+
 struct ScanSetup
 {
     int16_t libraryMode;
@@ -47,14 +56,14 @@ ScanSetup scanSetup(int setting, int16_t model)
     const bool zo40 = model == DV_MODEL_ZO40;
     switch (setting) {
     case Settings::Gray16Dpi200:
-        return {3, 200};
+        return {DV_SCAN_GREY16_200, 200};
     case Settings::Gray256Dpi300:
-        return zo40 ? ScanSetup{21, 300} : ScanSetup{5, 200};
+        return zo40 ? ScanSetup{DV_SCAN_GREY256_300, 300} : ScanSetup{DV_SCAN_GREY256_200, 200};
     case Settings::Gray16Dpi300:
-        return zo40 ? ScanSetup{20, 300} : ScanSetup{3, 200};
+        return zo40 ? ScanSetup{DV_SCAN_GREY16_300, 300} : ScanSetup{DV_SCAN_GREY16_200, 200};
     case Settings::Gray256Dpi200:
     default:
-        return {5, 200};
+        return {DV_SCAN_GREY256_200, 200};
     }
 }
 
@@ -64,20 +73,20 @@ ScanSetup scanSetup(int setting, int16_t model)
 int imageFromHandle(DV_HIMAGE handle, ByteImage* image)
 {
     if (handle == 0)
-        return 0;
+        return DV_OK;
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/dorvex-scan-XXXXXX"));
     if (!dir.isValid()) {
         qCritical().noquote() << "Cannot create a folder for the scanned image:" << dir.errorString();
-        return 0;
+        return DV_OK;
     }
     const QString path = dir.filePath(QStringLiteral("k250_tmp.bmp"));
     const int reply = DVSaveDIB(nullptr, handle, QFile::encodeName(path).constData());
-    if (reply != 0)
+    if (reply != DV_OK)
         return reply;
     if (!image->loadFromFile(path.toUtf8().constData()))
         qCritical().noquote() << "Cannot load the scanned image" << path;
     QFile::remove(path);
-    return 0;
+    return DV_OK;
 }
 
 } // namespace
@@ -114,12 +123,13 @@ void DeviceManager::pollDevice()
     d_busy = true;
     int16_t model = DV_MODEL_ZO40;
     int reply = DVConnect(nullptr, nullptr, model, &d_connection);
-    if (reply == -3) {
+    if (reply == DV_ERR_NO_UNIT) {
         model = DV_MODEL_VA100;
         reply = DVConnect(nullptr, nullptr, model, &d_connection);
     }
 
-    if (reply == 0) {
+    switch (reply) {
+    case DV_OK: {
         d_resetRequested = false;
         d_connected = true;
         d_model = model;
@@ -127,8 +137,10 @@ void DeviceManager::pollDevice()
         char identity[64] = {};
         const int identified = DVUnitIdentify(d_connection, nullptr, nullptr, nullptr, nullptr, nullptr, identity,
                                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        emit sigDeviceAvailable(true, identified == 0 ? QByteArray(identity, 12) : QByteArray());
-    } else if (reply == 14) {
+        emit sigDeviceAvailable(true, identified == DV_OK ? QByteArray(identity, 12) : QByteArray());
+        break;
+    }
+    case DV_RESET_FAILED:
         // The unit opened but would not reset. Close it again, so that once the user has reset it the next
         // poll opens it afresh instead of being told for ever that it is already open. Every poll until then
         // gets this reply again: ask once, not with a new message box twice a second.
@@ -137,10 +149,13 @@ void DeviceManager::pollDevice()
             d_resetRequested = true;
             emit sigCriticalMsg(tr("Suche Gerät"), tr("Bitte betätigen Sie Reset am angeschlossenen Gerät"));
         }
-    } else if (reply == -3) {
+        break;
+    case DV_ERR_NO_UNIT:
         d_resetRequested = false; // no unit at all: one plugged in later that will not reset is asked about
-    } else {
+        break;
+    default:
         qWarning().noquote() << "Unknown error when connecting to device:" << reply;
+        break;
     }
     d_busy = false;
 }
@@ -151,13 +166,21 @@ void DeviceManager::pollDocument()
     unsigned char senseKey = 0;
     unsigned char status[4] = {};
     const int reply = DVPeripheralStatus(d_connection, nullptr, &senseKey, status);
-    // An empty feeder (1), a busy unit (6) and device status 25 (7) are states, not faults: no document
+    // An empty feeder, a busy unit and device status 25 are states, not faults: no document
     // this time, and no message box twice a second.
-    const bool noDocument = reply == 1 || reply == 6 || reply == 7;
-    if (reply == 0 && (status[0] & 0x01))
-        processImage();
-    else if (reply != 0 && !noDocument)
+    switch (reply) {
+    case DV_OK:
+        if (status[0] & kDocumentInFeeder)
+            processImage();
+        break;
+    case DV_NO_DOCUMENT:
+    case DV_BUSY:
+    case DV_STATUS_25:
+        break;
+    default:
         reportError(reply, "DVPeripheralStatus");
+        break;
+    }
     d_busy = false;
 }
 
@@ -169,8 +192,8 @@ void DeviceManager::processImage()
 
     long nrDoc = 0;
     int reply = DVDocHandle(d_connection, nullptr, 0, 0, 0, side, setup.libraryMode, 0, 1, 'G', 0, &nrDoc, 0, 0);
-    if (reply != 0) {
-        reportError(reply, "DVDocHandle");
+    if (reply != DV_OK) {
+        reportSlipError(reply, "DVDocHandle");
         return;
     }
 
@@ -179,15 +202,15 @@ void DeviceManager::processImage()
     ScannerImage rear;
     reply = zo40 ? DVReadImage(d_connection, nullptr, 1, 'X', 0, 0, front.address(), rear.address(), nullptr, nullptr)
                  : DVReadImage(d_connection, nullptr, 1, 'F', 0, nrDoc, front.address(), nullptr, nullptr, nullptr);
-    if (reply != 0) {
-        reportError(reply, "DVReadImage");
+    if (reply != DV_OK) {
+        reportSlipError(reply, "DVReadImage");
         return;
     }
 
     const bool allFonts = d_settings->allFonts();
     ByteImage image;
     reply = imageFromHandle(front.handle(), &image);
-    if (reply != 0) {
+    if (reply != DV_OK) {
         reportError(reply, "DVSaveDIB");
         return;
     }
@@ -197,7 +220,7 @@ void DeviceManager::processImage()
     if (zo40 && !allFonts) {
         ByteImage back;
         reply = imageFromHandle(rear.handle(), &back);
-        if (reply != 0) {
+        if (reply != DV_OK) {
             reportError(reply, "DVSaveDIB");
             return;
         }
@@ -211,26 +234,50 @@ void DeviceManager::processImage()
 void DeviceManager::reportError(int code, const char* where)
 {
     switch (code) {
-    case 0:
+    case DV_OK:
         return;
-    case -2:
-    case -3:
-    case -4:
+    case DV_ERR_TRANSFER:
+    case DV_ERR_NO_UNIT:
+    case DV_ERR_HARDWARE:
         // The unit is gone: the next tick looks for one again.
         disconnectDevice();
         return;
-    case -7:
+    case DV_ERR_PAPER_JAM:
         emit sigCriticalMsg(tr("Dorvex"), tr("Ein Papierstau ist aufgetreten"));
-        break;
-    default: {
-        QString text = tr("Ein interner Fehler ist aufgetreten.");
-        if (where)
-            text += QStringLiteral("\nWo: %1 Code: %2").arg(QString::fromLatin1(where)).arg(code);
-        emit sigCriticalMsg(tr("Dorvex"), text);
-        break;
+        DVReset(d_connection, nullptr, '0');
+        return;
+    default:
+        reportInternalError(code, where);
+        return;
     }
-    }
+}
+
+// A failure while a slip was drawn in or read back: the slip is gone through the unit and nothing comes of
+// it, so unless the unit itself went away the user is told, with where and code, and scans it again. The
+// unit's reply alone cannot tell: a transfer that failed or a hardware error looks the same as a unit that
+// was pulled out.
+void DeviceManager::reportSlipError(int code, const char* where)
+{
+    if (lostUnitReply(code) && unitAnswers())
+        reportInternalError(code, where);
+    else
+        reportError(code, where);
+}
+
+void DeviceManager::reportInternalError(int code, const char* where)
+{
+    QString text = tr("Ein interner Fehler ist aufgetreten.");
+    if (where)
+        text += QStringLiteral("\nWo: %1 Code: %2").arg(QString::fromLatin1(where)).arg(code);
+    emit sigCriticalMsg(tr("Dorvex"), text);
     DVReset(d_connection, nullptr, '0');
+}
+
+// The unit is still on the bus when it answers an identity request.
+bool DeviceManager::unitAnswers()
+{
+    return !lostUnitReply(DVUnitIdentify(d_connection, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
 void DeviceManager::disconnectDevice()
@@ -239,9 +286,9 @@ void DeviceManager::disconnectDevice()
         return;
     emit sigDeviceAvailable(false, QByteArray());
     const int reply = DVDisconnect(d_connection, nullptr);
-    if (reply == -3)
+    if (reply == DV_ERR_NO_UNIT)
         qWarning() << "Device already disconnected";
-    else if (reply != 0)
+    else if (reply != DV_OK)
         qWarning().noquote() << "Unknown error when disconnecting from device:" << reply;
     d_connected = false;
     d_connection = -1;

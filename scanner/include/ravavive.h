@@ -35,6 +35,59 @@ typedef uint64_t DV_HIMAGE;
 #define DV_MODEL_ZO40 40
 #define DV_MODEL_VA100 100
 
+/* Reply codes. 0 is success, positive codes are warnings or conditions (19 is an error although it is
+ * positive), negative codes are errors. */
+#define DV_OK 0                       /* success; device status FREE */
+#define DV_NO_DOCUMENT 1              /* the feeder is empty (WaitTimeout 'G', device status FeederEmpty) */
+#define DV_ALREADY_OPEN 5             /* DVConnect: the unit was open already */
+#define DV_BUSY 6                     /* device status BUSY */
+#define DV_STATUS_25 7                /* device status 25 */
+#define DV_MEMORY_FULL 11             /* VA100: no room in the unit for another document */
+#define DV_RESET_FAILED 14            /* DVConnect: the unit was opened, but its reset failed */
+#define DV_VERSION_TRUNCATED 15       /* DVGetVersion: the text was cut to the buffer */
+#define DV_ILLEGAL_COMMAND 19         /* ZO40 device status IllegalCommand */
+#define DV_ERR_NO_MEMORY (-1)         /* device status 96; ZO40 work buffers or image blocks not allocated */
+#define DV_ERR_TRANSFER (-2)          /* a USB transfer failed, or a device status without a code of its own */
+#define DV_ERR_NO_UNIT (-3)           /* no unit of the model on USB */
+#define DV_ERR_HARDWARE (-4)          /* device status HardwareError, or a system error of the transport */
+#define DV_ERR_PAPER_JAM (-7)         /* device status PaperJam */
+#define DV_ERR_ILLEGAL_REQUEST (-9)   /* device status IllegalRequest or UnknownCommand; null handle pointer */
+#define DV_ERR_RUNNING (-11)          /* another command of the same model is running */
+#define DV_ERR_STATUS_17 (-15)        /* ZO40 device status 17 */
+#define DV_ERR_NO_RECORD (-16)        /* no unit record for the transport handle; zero handle to DVFreeImage */
+#define DV_ERR_FILE (-18)             /* the BMP file could not be written */
+#define DV_ERR_NO_SUCH_DOCUMENT (-20) /* VA100: the document number is no longer in the document table */
+#define DV_ERR_NOT_OPEN (-30)         /* the unit is not open in its driver; no connection open */
+#define DV_ERR_CLEAR_BLACK (-32)      /* ClearBlack not 0, 1 or 2 */
+#define DV_ERR_SIDE (-33)             /* Side letter not allowed */
+#define DV_ERR_NO_IMAGE (-34)         /* DVSaveDIB: zero image handle */
+#define DV_ERR_STAMP (-39)            /* Stamp not allowed */
+#define DV_ERR_WAIT_TIMEOUT (-40)     /* WaitTimeout not 'G' or 'W' */
+#define DV_ERR_VALIDATE (-41)         /* Validate not 0, 1 or 2 */
+#define DV_ERR_CODE_LINE (-42)        /* CodeLine not allowed */
+#define DV_ERR_NO_NRDOC (-43)         /* VA100: null NrDoc pointer */
+#define DV_ERR_SCAN_MODE (-44)        /* ScanMode not allowed */
+#define DV_ERR_BEEP (-45)             /* Beep not 0 or 1 */
+#define DV_ERR_FEEDER (-46)           /* Feeder not 0 or 1 */
+#define DV_ERR_SORTER (-47)           /* Sorter not allowed */
+#define DV_ERR_STATUS_16 (-66)        /* ZO40 device status 16 */
+#define DV_ERR_STATUS_7 (-85)         /* device status 7 */
+#define DV_ERR_RESET_TYPE (-87)       /* ZO40 reset type not '0', '1' or 0x60 */
+#define DV_ERR_STATUS_32 (-95)        /* ZO40 device status 32 */
+#define DV_ERR_CHARGE_LOW (-99)       /* ZO40 with condenser: charge too low to scan */
+#define DV_ERR_SCAN_DOC_TYPE (-100)   /* ScanDocType not 0 to 3 */
+#define DV_ERR_STATUS_12 (-101)       /* ZO40 device status 12 */
+#define DV_ERR_STATUS_48_BASE (-300)  /* ZO40 device status 48 .. 54: this minus the status (-348 .. -354) */
+#define DV_ERR_STATUS_63 (-363)       /* ZO40 device status 63 */
+#define DV_ERR_BAD_HANDLE (-1000)     /* connection handle not open or outside the table; unknown model */
+#define DV_ERR_UNSUPPORTED (-1002)    /* model known but not supported */
+
+/* Scan modes of DVDocHandle. */
+#define DV_SCAN_GREY16_200 3
+#define DV_SCAN_GREY256_200 5
+#define DV_SCAN_GREY16_300 20  /* ZO40 only */
+#define DV_SCAN_GREY256_300 21 /* ZO40 only */
+
 /* Copies the version text into buffer; a length below 51 truncates (reply 15). */
 RAVAVIVE_API int DVGetVersion(char* buffer, int16_t length);
 

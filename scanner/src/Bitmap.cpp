@@ -120,7 +120,7 @@ int WmSaveBMP(const SaveBmpParams* params)
 {
     int result =
         SalvaDIBBitmap(reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(params->hImage)), params->fileName);
-    int reply = result == 1 ? 0 : -18;
+    int reply = result == 1 ? DV_OK : DV_ERR_FILE;
     TraceText("WmSaveBMP( Reply = %d )", reply);
     return reply;
 }

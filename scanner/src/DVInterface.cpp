@@ -18,7 +18,17 @@ namespace {
 
 constexpr int16_t kZo40Handle = 0;
 constexpr int16_t kVa100Handle = 1;
-constexpr int16_t kNoHandle = -1000;
+constexpr int16_t kNoHandle = DV_ERR_BAD_HANDLE;
+
+// Models the library knows but does not drive, and the table entries that a connect of two of them marks.
+// 150 and 502 belong to drivers of other scanners that this library does not carry.
+constexpr int kModel101 = 101;
+constexpr int kModel500 = 500;
+constexpr int kModel801 = 801;
+constexpr int kModel150 = 150;
+constexpr int kModel502 = 502;
+constexpr int kEntryOf101 = 4;
+constexpr int kEntryOf500 = 8;
 
 enum EntryState : uint16_t
 {
@@ -41,7 +51,7 @@ int ConvertZo40Reply(int reply)
 
 int ConvertVa100Reply(int reply)
 {
-    return reply == 19 ? -9 : reply;
+    return reply == DV_ILLEGAL_COMMAND ? DV_ERR_ILLEGAL_REQUEST : reply;
 }
 
 // The model behind an open connection handle, or 0 when the handle names no open entry. Handles outside
@@ -57,8 +67,8 @@ int openModel(int16_t hConnect)
 
 int converted(int model, int reply)
 {
-    if (reply == 0)
-        return 0;
+    if (reply == DV_OK)
+        return DV_OK;
     return model == DV_MODEL_ZO40 ? ConvertZo40Reply(reply) : ConvertVa100Reply(reply);
 }
 
@@ -81,14 +91,14 @@ RAVAVIVE_API int DVGetVersion(char* buffer, int16_t length)
 {
     TraceFunction("DVGetVersion", 0, 1);
     const auto size = static_cast<uint16_t>(length);
-    int reply = 0;
+    int reply = DV_OK;
     if (!buffer || size == 0) {
         // Nothing fits: writing the terminating zero would land before the buffer.
-        reply = 15;
+        reply = DV_VERSION_TRUNCATED;
     } else if (size < sizeof VersioneDLL + 1) {
         memcpy(buffer, VersioneDLL, size <= sizeof VersioneDLL ? size : sizeof VersioneDLL);
         buffer[size - 1] = '\0';
-        reply = 15;
+        reply = DV_VERSION_TRUNCATED;
     } else {
         memcpy(buffer, VersioneDLL, sizeof VersioneDLL);
     }
@@ -103,9 +113,9 @@ RAVAVIVE_API int DVConnect(DV_HWND hWnd, DV_HINSTANCE instance, int Peripheral, 
     TraceText("DVConnect( Peripheral = %d, hConnect = %#lx )", Peripheral,
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hConnect)));
     if (!hConnect)
-        return -9;
+        return DV_ERR_ILLEGAL_REQUEST;
 
-    int reply = 0;
+    int reply = DV_OK;
     int handle = -1;
     switch (Peripheral) {
     case DV_MODEL_ZO40:
@@ -116,25 +126,24 @@ RAVAVIVE_API int DVConnect(DV_HWND hWnd, DV_HINSTANCE instance, int Peripheral, 
         handle = kVa100Handle;
         reply = VA100usbOpen(hWnd, instance, 'S');
         break;
-    case 101:
-    case 500:
+    case kModel101:
+    case kModel500:
         *hConnect = kNoHandle;
-        setEntry(Peripheral == 101 ? 4 : 8, Closed, 0);
-        reply = -1002;
+        setEntry(Peripheral == kModel101 ? kEntryOf101 : kEntryOf500, Closed, 0);
+        reply = DV_ERR_UNSUPPORTED;
         break;
-    case 801:
-    // Models 150 and 502 belong to drivers of other scanners that this library does not carry.
-    case 150:
-    case 502:
-        reply = -1002;
+    case kModel801:
+    case kModel150:
+    case kModel502:
+        reply = DV_ERR_UNSUPPORTED;
         break;
     default:
-        reply = -1000;
+        reply = DV_ERR_BAD_HANDLE;
         break;
     }
 
     if (handle >= 0) {
-        if (reply == 0 || reply == 5 || reply == 14) {
+        if (reply == DV_OK || reply == DV_ALREADY_OPEN || reply == DV_RESET_FAILED) {
             *hConnect = static_cast<int16_t>(handle);
             setEntry(handle, Open, static_cast<uint16_t>(Peripheral));
         } else {
@@ -142,7 +151,7 @@ RAVAVIVE_API int DVConnect(DV_HWND hWnd, DV_HINSTANCE instance, int Peripheral, 
             setEntry(handle, Closed, 0);
         }
         reply = converted(Peripheral, reply);
-        if (reply == 0)
+        if (reply == DV_OK)
             ++nr_open;
     }
     TraceFunction("DVConnect", reply, 2);
@@ -159,9 +168,12 @@ RAVAVIVE_API int DVDisconnect(int16_t hConnect, DV_HWND hWnd)
     else if (model == DV_MODEL_VA100)
         reply = VA100usbClose(hWnd, 'S');
     if (model != 0) {
-        if (reply == 0) {
+        if (reply == DV_OK) {
             setEntry(hConnect, Closed, 0);
-            --nr_open;
+            // A unit whose connect counted nothing (its reset failed) closes without touching the count: a
+            // count below 0 would make the next good connect bring it to 0 and refuse every image.
+            if (nr_open > 0)
+                --nr_open;
         }
         reply = converted(model, reply);
     }
@@ -213,9 +225,9 @@ RAVAVIVE_API int DVDocHandle(int16_t hConnect, DV_HWND hWnd, int16_t Stamp, int1
                                                   WaitTimeout, Beep, ScanDocType, Reserved2));
     } else if (model == DV_MODEL_VA100) {
         if (Stamp == 2 || Stamp == 3)
-            reply = -39;
+            reply = DV_ERR_STAMP;
         else if (Sorter == 2 || Sorter == 3 || Sorter == 4)
-            reply = -47;
+            reply = DV_ERR_SORTER;
         else
             reply = converted(model, VA100usbDocHandle(hWnd, 'S', Stamp, Validate, CodeLine, Side, ScanMode, Feeder,
                                                        Sorter, WaitTimeout, Beep, NrDoc, ScanDocType, 0));
@@ -263,14 +275,14 @@ RAVAVIVE_API int DVSaveDIB(DV_HWND /*hWnd*/, DV_HIMAGE hImage, const char* filen
     TraceText("DVSaveDIB(hImage = %#lx, filename = %s)", static_cast<unsigned long>(hImage),
               filename ? filename : "(null)");
     if (nr_open == 0) {
-        TraceFunction("DVSaveDIB( 1 )", -30, 2);
-        return -30;
+        TraceFunction("DVSaveDIB( 1 )", DV_ERR_NOT_OPEN, 2);
+        return DV_ERR_NOT_OPEN;
     }
     if (hImage == 0) {
-        TraceFunction("DVSaveDIB( 2 )", -34, 2);
-        return -34;
+        TraceFunction("DVSaveDIB( 2 )", DV_ERR_NO_IMAGE, 2);
+        return DV_ERR_NO_IMAGE;
     }
-    int reply = -18;
+    int reply = DV_ERR_FILE;
     SaveBmpParams params{};
     params.hImage = hImage;
     // The name must fit its field whole: a cut name would write a different file than asked.
@@ -285,12 +297,12 @@ RAVAVIVE_API int DVSaveDIB(DV_HWND /*hWnd*/, DV_HIMAGE hImage, const char* filen
 RAVAVIVE_API int DVFreeImage(DV_HWND /*hWnd*/, DV_HIMAGE* hImage)
 {
     TraceFunction("DVFreeImage", 0, 1);
-    int reply = -16;
+    int reply = DV_ERR_NO_RECORD;
     if (hImage && *hImage != 0) {
         TraceText("DVFreeImage( hImage = %#x )", static_cast<unsigned>(*hImage));
         free(reinterpret_cast<void*>(static_cast<uintptr_t>(*hImage)));
         *hImage = 0;
-        reply = 0;
+        reply = DV_OK;
     }
     TraceFunction("DVFreeImage", reply, 2);
     return reply;

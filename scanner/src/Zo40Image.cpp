@@ -4,6 +4,7 @@
 #include "Bitmap.h"
 #include "Trace.h"
 #include "Zo40Driver.h"
+#include "Zo40Protocol.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -220,47 +221,48 @@ void SmazzaturaFronte256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* d
     TraceText("SmazzaturaFronte256( fine )");
 }
 
-void SmazzaturaRetro256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, int ScanDocType, uint8_t* image,
-                             int dpi)
+void SmazzaturaRetro256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, const int16_t* dark,
+                             const int16_t* gain, int ScanDocType, uint8_t* image, int dpi)
 {
-    buildBitmap(samples, data, kDivisor, SottrattoreRetro, MoltiplicatoreRetro, image, dpi,
-                [](int64_t t, int64_t) { return t; });
+    buildBitmap(samples, data, kDivisor, dark, gain, image, dpi, [](int64_t t, int64_t) { return t; });
     cleanUp(ClearBlack, ScanDocType, image);
 }
 
-int Smazzatura_Zo40(const uint8_t* front, const uint8_t* rear, const uint8_t* /*front2*/, uint32_t length, char Side,
-                    int scanMode, int ClearBlack, int convert, int ScanDocType, DV_HIMAGE* FrontImage,
-                    DV_HIMAGE* BackImage, DV_HIMAGE* /*FrontImage2*/)
+int Smazzatura_Zo40(const Zo40State& calibration, const uint8_t* front, const uint8_t* rear, const uint8_t* /*front2*/,
+                    uint32_t length, char Side, int scanMode, int ClearBlack, int convert, int ScanDocType,
+                    DV_HIMAGE* FrontImage, DV_HIMAGE* BackImage, DV_HIMAGE* /*FrontImage2*/)
 {
-    const size_t header = (scanMode == 3 || scanMode == 20) ? bmp::kPixels16 : bmp::kPixels256;
+    const size_t header =
+        (scanMode == DV_SCAN_GREY16_200 || scanMode == DV_SCAN_GREY16_300) ? bmp::kPixels16 : bmp::kPixels256;
     const size_t blockSize = length / 2 + header + kSpareBytes;
     uint8_t* frontBlock = nullptr;
     uint8_t* rearBlock = nullptr;
     if ((Side == 'X' || Side == 'F') && FrontImage) {
         frontBlock = static_cast<uint8_t*>(calloc(blockSize, 1));
         if (!frontBlock)
-            return -1;
+            return DV_ERR_NO_MEMORY;
         *FrontImage = reinterpret_cast<uintptr_t>(frontBlock);
     }
     if ((Side == 'X' || Side == 'B') && BackImage) {
         rearBlock = static_cast<uint8_t*>(calloc(blockSize, 1));
         if (!rearBlock)
-            return -1;
+            return DV_ERR_NO_MEMORY;
         *BackImage = reinterpret_cast<uintptr_t>(rearBlock);
     }
-    const uint32_t samples = length / 512 * 254;
+    const uint32_t samples = length / zo40::kPacketLength * zo40::kPairsPerPacket;
     if (frontBlock) {
-        SmazzaturaFronte256_Zo40(ClearBlack, samples, front, kDivisor, SottrattoreFronte, MoltiplicatoreFronte,
-                                 ScanDocType, frontBlock, nullptr, 300);
+        SmazzaturaFronte256_Zo40(ClearBlack, samples, front, kDivisor, calibration.SottrattoreFronte,
+                                 calibration.MoltiplicatoreFronte, ScanDocType, frontBlock, nullptr, 300);
         if (convert)
             ConvertImageResolution(scanMode, frontBlock);
     }
     if (rearBlock) {
-        SmazzaturaRetro256_Zo40(ClearBlack, samples, rear, ScanDocType, rearBlock, 300);
+        SmazzaturaRetro256_Zo40(ClearBlack, samples, rear, calibration.SottrattoreRetro,
+                                calibration.MoltiplicatoreRetro, ScanDocType, rearBlock, 300);
         if (convert)
             ConvertImageResolution(scanMode, rearBlock);
     }
-    return 0;
+    return DV_OK;
 }
 
 void ClearAllBlack_Zo40(uint8_t* bitmap)
@@ -341,13 +343,13 @@ void ClearAllBlack_Zo40(uint8_t* bitmap)
 void ConvertImageResolution(int scanMode, uint8_t* bitmap)
 {
     switch (scanMode) {
-    case 3:
+    case DV_SCAN_GREY16_200:
         Convert300dpi256to200a16(bitmap);
         break;
-    case 5:
+    case DV_SCAN_GREY256_200:
         Convert300dpito200(bitmap);
         break;
-    case 20:
+    case DV_SCAN_GREY16_300:
         Convert300dpi256to16(bitmap);
         break;
     default:

@@ -5,16 +5,19 @@
 
 #include <cstdint>
 
+struct Zo40State;
+
 // Allocates and builds the bitmaps of the sides asked; 0, or -1 when a block cannot be allocated (blocks
 // already made stay in the caller's variables).
-int Smazzatura_Zo40(const uint8_t* front, const uint8_t* rear, const uint8_t* front2, uint32_t length, char Side,
-                    int scanMode, int ClearBlack, int convert, int ScanDocType, DV_HIMAGE* FrontImage,
-                    DV_HIMAGE* BackImage, DV_HIMAGE* FrontImage2);
+// The gain and dark level of every sensor pixel come from the driver's calibration tables.
+int Smazzatura_Zo40(const Zo40State& calibration, const uint8_t* front, const uint8_t* rear, const uint8_t* front2,
+                    uint32_t length, char Side, int scanMode, int ClearBlack, int convert, int ScanDocType,
+                    DV_HIMAGE* FrontImage, DV_HIMAGE* BackImage, DV_HIMAGE* FrontImage2);
 
 void SmazzaturaFronte256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, int divisor, const int16_t* dark,
                               const int16_t* gain, int ScanDocType, uint8_t* image, uint8_t* image2, int dpi);
-void SmazzaturaRetro256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, int ScanDocType, uint8_t* image,
-                             int dpi);
+void SmazzaturaRetro256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, const int16_t* dark,
+                             const int16_t* gain, int ScanDocType, uint8_t* image, int dpi);
 
 // Straightening and black-border removal, in place.
 void ClearAllBlack_Zo40(uint8_t* bitmap);

@@ -2,6 +2,7 @@
 
 #include "Trace.h"
 #include "UnitTable.h"
+#include "ravavive.h"
 
 #include <cerrno>
 #include <chrono>
@@ -12,11 +13,14 @@
 
 namespace {
 
-constexpr unsigned kNoTimeLimit = 0;
-constexpr unsigned kInquiryTimeout = 4000;
-constexpr int kStatusLength = 16;
-constexpr int kInquiryLength = 64;
+using namespace zo40;
+
 constexpr int kBusyPauseMs = 33;
+
+// System error numbers of a failed exchange (besides errno when a command buffer cannot be allocated).
+constexpr int kStatusReadFailed = -2;
+constexpr int kCommandWriteFailed = -2;
+constexpr int kDataStopped = -1;
 
 // The unit's own waits have no end in the protocol; a unit that never stops being BUSY must not hang the
 // program, so every busy wait ends after this long with a failed-transfer reply.
@@ -32,29 +36,16 @@ private:
     std::chrono::steady_clock::time_point d_end;
 };
 
-uint32_t le32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-void putLe32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
 bool bulkWrite(DVInfo* rec, const uint8_t* data, int length)
 {
     int sent = 0;
-    int rc = libusb_bulk_transfer(rec->udev, rec->ep_write, const_cast<uint8_t*>(data), length, &sent, kNoTimeLimit);
+    int rc = libusb_bulk_transfer(rec->udev, rec->ep_write, const_cast<uint8_t*>(data), length, &sent,
+                                  kZo40TransferTimeoutMs);
     return rc == 0 && sent == length;
 }
 
 // A reply that arrives shorter than asked is as useless as none: its fields would be stale.
-bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout)
+bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout = kZo40TransferTimeoutMs)
 {
     int got = 0;
     int rc = libusb_bulk_transfer(rec->udev, endpoint, data, length, &got, timeout);
@@ -75,29 +66,30 @@ int16_t USBInquiry_Zo40(DVInfo* rec, int* systemError)
 {
     TraceText("USBInquiry_Zo40 inizio Reply %ld", static_cast<long>(errno));
     int16_t reply = 0;
-    static const uint8_t command[2] = {0x12, 0x12};
+    static const uint8_t command[2] = {kInquiry, kInquiry};
     if (!bulkWrite(rec, command, sizeof command)) {
         TraceText("USBInquiry() -*- libusb_bulk_write() error = %d", errno);
-        return TraceSystemReply_Zo40(-2, *systemError, "USBInquiry_Zo40");
+        return TraceSystemReply_Zo40(USBLS_TRANSFER_FAILED, *systemError, "USBInquiry_Zo40");
     }
     TraceText("USBInquiry() -*-libusb_bulk_write() done - pLSInfo->ep_read1 %#x", rec->ep_read1);
     uint8_t answer[kInquiryLength] = {};
-    if (!bulkReadExact(rec, rec->ep_read1, answer, sizeof answer, kInquiryTimeout)) {
+    if (!bulkReadExact(rec, rec->ep_read1, answer, sizeof answer, kZo40InquiryTimeoutMs)) {
         TraceText("USBInquiry( pLSInfo->udev %#lx ) -*- libusb_bulk_read() error = %d",
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(rec->udev)), errno);
-        reply = -2;
+        reply = USBLS_TRANSFER_FAILED;
     } else {
         TraceText("USBInquiry() -*-libusb_bulk_read  ok()");
     }
     TraceText("USBInquiry_Zo40 after Read - reply %d", reply);
     if (reply == 0) {
-        memcpy(rec->Config, answer, 4);
-        takeText(rec->ProductVersion, sizeof rec->ProductVersion, answer + 4, 8);
-        takeText(rec->FwVersion, sizeof rec->FwVersion, answer + 12, 8);
-        takeText(rec->Data_Fw, sizeof rec->Data_Fw, answer + 20, 10);
-        takeText(reinterpret_cast<char*>(rec->BoardAndFPGAnr), sizeof rec->BoardAndFPGAnr, answer + 30, 2);
-        takeText(rec->SerialNumber, sizeof rec->SerialNumber, answer + 32, 12);
-        takeText(rec->InkJetVersion, sizeof rec->InkJetVersion, answer + 44, 12);
+        memcpy(rec->Config, answer + kInquiryConfig, sizeof rec->Config);
+        takeText(rec->ProductVersion, sizeof rec->ProductVersion, answer + kInquiryFwName, kInquiryFwNameWidth);
+        takeText(rec->FwVersion, sizeof rec->FwVersion, answer + kInquiryFwVersion, kInquiryFwVersionWidth);
+        takeText(rec->Data_Fw, sizeof rec->Data_Fw, answer + kInquiryDataFw, kInquiryDataFwWidth);
+        takeText(reinterpret_cast<char*>(rec->BoardAndFPGAnr), sizeof rec->BoardAndFPGAnr, answer + kInquiryBoard,
+                 kInquiryBoardWidth);
+        takeText(rec->SerialNumber, sizeof rec->SerialNumber, answer + kInquiryUnitId, kInquiryUnitIdWidth);
+        takeText(rec->InkJetVersion, sizeof rec->InkJetVersion, answer + kInquiryInkJet, kInquiryInkJetWidth);
         TraceText("Inquiry( Config_0: %#x, Config_1: %#x, Config_2: %#x, Config_3: %#x )", rec->Config[0],
                   rec->Config[1], rec->Config[2], rec->Config[3]);
         TraceText("Inquiry( answer.FwName = %s )", rec->ProductVersion);
@@ -112,13 +104,13 @@ int16_t USBInquiry_Zo40(DVInfo* rec, int* systemError)
 // One TestUnit exchange; the 16-byte status block lands in status.
 int16_t USBTestUnit_Zo40(DVInfo* rec, uint8_t* status, int* systemError)
 {
-    static const uint8_t command[2] = {0x03, 0x03};
+    static const uint8_t command[2] = {kTestUnit, kTestUnit};
     int16_t reply = 0;
     if (!bulkWrite(rec, command, sizeof command)) {
         TraceText("libusb_bulk_transfer_write() error");
-        reply = -2;
-    } else if (!bulkReadExact(rec, rec->ep_read1, status, kStatusLength, kNoTimeLimit)) {
-        *systemError = -2;
+        reply = USBLS_TRANSFER_FAILED;
+    } else if (!bulkReadExact(rec, rec->ep_read1, status, kStatusLength)) {
+        *systemError = kStatusReadFailed;
     }
     return TraceSystemReply_Zo40(reply, *systemError, "USBTestUnit_Zo40");
 }
@@ -130,26 +122,25 @@ int16_t USBSetWindow_Zo40(DVInfo* rec, const uint8_t* payload, int length, int w
         *systemError = errno;
         return TraceSystemReply_Zo40(USBLS_SYSTEM_ERR, *systemError, "USBSetWindow_Zo40");
     }
-    buffer[0] = 0x24;
+    buffer[0] = kSetWindow;
     if (length > 0)
         memcpy(buffer + 1, payload, static_cast<size_t>(length));
     int16_t reply = 0;
     uint8_t status[kStatusLength] = {};
-    if (!bulkWrite(rec, buffer, length + 1) ||
-        !bulkReadExact(rec, rec->ep_read1, status, kStatusLength, kNoTimeLimit)) {
-        reply = -2;
+    if (!bulkWrite(rec, buffer, length + 1) || !bulkReadExact(rec, rec->ep_read1, status, kStatusLength)) {
+        reply = USBLS_TRANSFER_FAILED;
     } else {
-        reply = UsbIoError_Zo40(status[1]);
+        reply = UsbIoError_Zo40(status[kStatusSense]);
         BusyDeadline deadline;
-        while (wait && reply == 2) {
+        while (wait && reply == kBusy) {
             if (deadline.passed()) {
-                reply = -2;
+                reply = USBLS_TRANSFER_FAILED;
                 break;
             }
             int testError = 0;
             uint8_t block[kStatusLength] = {};
             int16_t r = USBTestUnit_Zo40(rec, block, &testError);
-            reply = r == 0 ? UsbIoError_Zo40(block[1]) : r;
+            reply = r == 0 ? UsbIoError_Zo40(block[kStatusSense]) : r;
             std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPauseMs));
         }
     }
@@ -162,39 +153,41 @@ int16_t USBReadData_Zo40(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t byt
 {
     TraceText("USBReadData_Zo40( BytesToRead = %ld ) - init", static_cast<long>(length));
     uint8_t endpoint = rec->ep_read1;
-    if (type == 0 || dataEndpoint == 1) {
+    if (type == kDataDocument || dataEndpoint == 1) {
         endpoint = rec->ep_read2;
-        length = roundUp512(length);
+        length = roundUpToPacket(length);
     }
-    uint8_t command[16] = {0x28, type, byte2, byte3};
-    putLe32(command + 4, address);
-    command[8] = static_cast<uint8_t>(parameter1);
-    command[9] = static_cast<uint8_t>(parameter1 >> 8);
-    command[10] = static_cast<uint8_t>(parameter2);
-    command[11] = static_cast<uint8_t>(parameter2 >> 8);
-    putLe32(command + 12, length);
+    uint8_t command[kReadDataLength] = {kReadData};
+    command[kReadDataType] = type;
+    command[kReadDataByte2] = byte2;
+    command[kReadDataByte3] = byte3;
+    putLe32(command + kReadDataAddress, address);
+    putLe16(command + kReadDataParameter1, parameter1);
+    putLe16(command + kReadDataParameter2, parameter2);
+    putLe32(command + kReadDataCount, length);
     TraceText("USBReadData_Zo40( 1 )");
 
     if (!bulkWrite(rec, command, sizeof command)) {
-        *systemError = -2;
+        *systemError = kCommandWriteFailed;
         return 0;
     }
     TraceText("USBReadData_Zo40( 2 - WinErr = %d )", *systemError);
     uint8_t status[kStatusLength];
-    if (!bulkReadExact(rec, rec->ep_read1, status, kStatusLength, kNoTimeLimit))
-        return -2;
+    if (!bulkReadExact(rec, rec->ep_read1, status, kStatusLength))
+        return USBLS_TRANSFER_FAILED;
     TraceText("USBReadData_Zo40( Leggo i dati dall'endpoint %#x - WinErr = %d )", endpoint, *systemError);
 
     TraceText("DV_ReadData - Faccio la libusb_bulk_transfer - da leggere %d bytes", static_cast<int>(length));
     uint32_t done = 0;
     while (done < length) {
-        uint32_t chunk = length - done < kZo40MaxDataLength ? length - done : kZo40MaxDataLength;
+        uint32_t chunk = length - done < kZo40DataTransfer ? length - done : kZo40DataTransfer;
         int got = 0;
-        int rc = libusb_bulk_transfer(rec->udev, endpoint, buffer + done, static_cast<int>(chunk), &got, kNoTimeLimit);
+        int rc = libusb_bulk_transfer(rec->udev, endpoint, buffer + done, static_cast<int>(chunk), &got,
+                                      kZo40TransferTimeoutMs);
         if (rc != 0 || got <= 0) {
             if (rc != 0)
                 TraceText("libusb_bulk_transfer( error = %d ", errno);
-            *systemError = -1;
+            *systemError = kDataStopped;
             break;
         }
         done += static_cast<uint32_t>(got) < chunk ? static_cast<uint32_t>(got) : chunk;
@@ -238,7 +231,7 @@ void findAndOpen(DVInfo* rec)
             continue;
         }
         TraceText("desc.idVendor = %#x, desc.idProduct = %#x", desc.idVendor, desc.idProduct);
-        if (desc.idVendor != kZo40Vendor || desc.idProduct != kZo40Product)
+        if (desc.idVendor != kVendor || desc.idProduct != kProduct)
             continue;
 
         libusb_config_descriptor* config = nullptr;
@@ -264,7 +257,7 @@ void findAndOpen(DVInfo* rec)
         if (libusb_open(list[i], &rec->udev) == 0 && rec->udev) {
             if (libusb_claim_interface(rec->udev, 0) != 0)
                 TraceText("libusb_claim_interface() failed");
-            rec->productId = kZo40Product;
+            rec->productId = kProduct;
             TraceText("Found  ZIV_ED40");
         } else {
             rec->udev = nullptr;
@@ -302,110 +295,101 @@ int16_t UsbIoError_Zo40(int status)
 {
     TraceText("UsbIoError_Zo40 - Warning %d", status);
     switch (status) {
-    case 0:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 9:
-    case 11:
-    case 12:
-    case 16:
-    case 17:
-    case 25:
-    case 32:
-    case 48:
-    case 49:
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-    case 63:
+    case kFree:
+    case kBusy:
+    case kPaperJam:
+    case kHardwareError:
+    case kIllegalRequest:
+    case kFeederEmpty:
+    case kStatus7:
+    case kIllegalCommand:
+    case kUnknownCommand:
+    case kStatus12:
+    case kStatus16:
+    case kStatus17:
+    case kStatus25:
+    case kStatus32:
+    case kStatus63:
         return static_cast<int16_t>(status);
     default:
-        return 255;
+        if (status >= kStatus48 && status <= kStatus54)
+            return static_cast<int16_t>(status);
+        return USBLS_UNKNOWN_STATUS;
     }
 }
 
 int HandCsuApiErr_Zo40(int16_t reply, int mode, int* code)
 {
+    // Mode bit: an empty feeder is no error (the power-cycle check before a document).
+    constexpr int kFeederEmptyIsFine = 0x04;
     int error = 1;
     switch (reply) {
-    case 0:
-        *code = 0;
+    case kFree:
+        *code = DV_OK;
         error = 0;
         break;
-    case 2:
-        *code = 6;
+    case kBusy:
+        *code = DV_BUSY;
         error = 0;
         break;
-    case 3:
-        *code = -7;
+    case kPaperJam:
+        *code = DV_ERR_PAPER_JAM;
         break;
-    case 4:
+    case kHardwareError:
     case USBLS_SYSTEM_ERR:
-        *code = -4;
+        *code = DV_ERR_HARDWARE;
         break;
-    case 5:
-    case 11:
-        *code = -9;
+    case kIllegalRequest:
+    case kUnknownCommand:
+        *code = DV_ERR_ILLEGAL_REQUEST;
         break;
-    case 6:
-        if (mode & 0x04) {
-            *code = 0;
+    case kFeederEmpty:
+        if (mode & kFeederEmptyIsFine) {
+            *code = DV_OK;
             error = 0;
         } else {
-            *code = 1;
+            *code = DV_NO_DOCUMENT;
         }
         break;
-    case 7:
-        *code = -85;
+    case kStatus7:
+        *code = DV_ERR_STATUS_7;
         break;
-    case 9:
-        *code = 19;
+    case kIllegalCommand:
+        *code = DV_ILLEGAL_COMMAND;
         break;
-    case 12:
-        *code = -101;
+    case kStatus12:
+        *code = DV_ERR_STATUS_12;
         break;
-    case 16:
-        *code = -66;
+    case kStatus16:
+        *code = DV_ERR_STATUS_16;
         break;
-    case 17:
-        *code = -15;
+    case kStatus17:
+        *code = DV_ERR_STATUS_17;
         break;
-    case 25:
-        *code = 7;
+    case kStatus25:
+        *code = DV_STATUS_25;
         error = 0;
         break;
-    case 32:
-        *code = -95;
+    case kStatus32:
+        *code = DV_ERR_STATUS_32;
         break;
-    case 48:
-    case 49:
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-        *code = -300 - reply;
+    case kStatus63:
+        *code = DV_ERR_STATUS_63;
         break;
-    case 63:
-        *code = -363;
-        break;
-    case 96:
-        *code = -1;
+    case kStatus96:
+        *code = DV_ERR_NO_MEMORY;
         break;
     case USBLS_NO_DEVICE:
-        *code = -3;
+        *code = DV_ERR_NO_UNIT;
         break;
     case USBLS_NO_RECORD:
-        *code = -16;
+        *code = DV_ERR_NO_RECORD;
         break;
     default:
-        *code = -2;
+        if (reply >= kStatus48 && reply <= kStatus54)
+            *code = DV_ERR_STATUS_48_BASE - reply;
+        else
+            *code = DV_ERR_TRANSFER;
         break;
     }
     TraceText("HandCsuApiErr_Zo40 - Error %d,  DV_Reply %d", reply, *code);
@@ -488,7 +472,7 @@ int16_t USB_Reset_Zo40(uint16_t handle, char resetType)
     DVInfo* rec = recordOf(handle);
     if (!rec)
         return USBLS_NO_RECORD;
-    uint8_t payload[5] = {0x01, static_cast<uint8_t>(resetType & 0x0F), 0, 0, 0};
+    uint8_t payload[kResetPayloadLength] = {kWindowReset, static_cast<uint8_t>(resetType & kResetTypeMask)};
     int systemError = 0;
     int16_t reply = USBSetWindow_Zo40(rec, payload, sizeof payload, 1, 0, &systemError);
     return TraceSystemReply_Zo40(reply, systemError, "USBLS_Reset - USBInquiry_Zo40");
@@ -511,12 +495,12 @@ int16_t USB_InvalStr_Zo40(uint16_t handle, const char* text, int textLength, int
         return USBLS_NO_RECORD;
     if (textLength < 0)
         textLength = 0;
-    if (textLength > 70)
-        textLength = 70;
+    if (textLength > kPrintStringMax)
+        textLength = kPrintStringMax;
     auto* payload = static_cast<uint8_t*>(calloc(static_cast<size_t>(textLength) + 3, 1));
     if (!payload)
         return USBLS_NO_MEM;
-    payload[0] = 0x02;
+    payload[0] = kWindowPrintString;
     payload[1] = static_cast<uint8_t>(printType);
     int length = 2;
     if (textLength > 0) {
@@ -556,22 +540,22 @@ int16_t USB_TestUnit_Zo40(uint16_t handle, int wait, uint8_t* senseKey, uint8_t*
         int16_t r = USBTestUnit_Zo40(rec, block, &systemError);
         if (r != 0)
             return TraceSystemReply_Zo40(r, 0, "USBLS_TestUnit - USBTestUnit_Zo40");
-        if (!wait || block[1] != 2)
+        if (!wait || block[kStatusSense] != kBusy)
             break;
         if (deadline.passed())
-            return TraceSystemReply_Zo40(-2, 0, "USBLS_TestUnit - USBTestUnit_Zo40");
+            return TraceSystemReply_Zo40(USBLS_TRANSFER_FAILED, 0, "USBLS_TestUnit - USBTestUnit_Zo40");
     }
     if (senseKey)
-        *senseKey = block[1];
+        *senseKey = block[kStatusSense];
     if (statusBytes)
-        memcpy(statusBytes, block + 2, 4);
+        memcpy(statusBytes, block + kStatusBytes, 4);
     if (chargeLevel)
-        *chargeLevel = block[7];
+        *chargeLevel = block[kStatusCharge];
     if (length1)
-        *length1 = le32(block + 8);
+        *length1 = le32(block + kStatusLength1);
     if (length2)
-        *length2 = le32(block + 12);
-    int16_t reply = UsbIoError_Zo40(block[1]);
+        *length2 = le32(block + kStatusLength2);
+    int16_t reply = UsbIoError_Zo40(block[kStatusSense]);
     return TraceSystemReply_Zo40(reply, 0, "USBLS_TestUnit - USBTestUnit_Zo40");
 }
 
@@ -581,7 +565,7 @@ int16_t USB_ReadScannersData_Zo40(uint16_t handle, uint8_t* buffer, uint32_t len
     if (!rec)
         return USBLS_NO_RECORD;
     int systemError = 0;
-    int16_t reply = USBReadData_Zo40(rec, buffer, 0xF9, 0, 0, 0, 0, 0, length, 0, &systemError);
+    int16_t reply = USBReadData_Zo40(rec, buffer, kDataCalibration, 0, 0, 0, 0, 0, length, 0, &systemError);
     return TraceSystemReply_Zo40(reply, systemError, "USB_ReadScannersData_Zo40 - USBReadData_Zo40");
 }
 
@@ -591,6 +575,6 @@ int16_t USB_FilmRead_Zo40(uint16_t handle, uint8_t* buffer, uint32_t length)
     if (!rec)
         return USBLS_NO_RECORD;
     int systemError = 0;
-    int16_t reply = USBReadData_Zo40(rec, buffer, 0, 0, 0, 0, 0, 0, length, 0, &systemError);
+    int16_t reply = USBReadData_Zo40(rec, buffer, kDataDocument, 0, 0, 0, 0, 0, length, 0, &systemError);
     return TraceSystemReply_Zo40(reply, systemError, "USBLS_FilmRead - USBReadData_Zo40");
 }

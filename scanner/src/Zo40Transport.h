@@ -3,23 +3,26 @@
 // carries the four commands Inquiry, TestUnit, SetWindow and ReadData as bulk transfers. Every public
 // operation returns a transport reply: 0 done, a device status byte (2 BUSY, 3 PaperJam, ...), 255 an
 // unknown status, -2 a failed transfer, or one of the codes below.
+#include "Zo40Protocol.h"
+
 #include <cstdint>
 
 constexpr int16_t USBLS_SYSTEM_ERR = 128;
 constexpr int16_t USBLS_NO_DEVICE = 129;
 constexpr int16_t USBLS_NO_RECORD = 131;
 constexpr int16_t USBLS_NO_MEM = 132;
+// Any other non-zero device status.
+constexpr int16_t USBLS_UNKNOWN_STATUS = 255;
+// A transfer failed.
+constexpr int16_t USBLS_TRANSFER_FAILED = -2;
 
-constexpr uint16_t kZo40Vendor = 0x1136;
-constexpr uint16_t kZo40Product = 0x3531;
-
-// The largest data block a ZO40 document can have; the unit reports its length before the read.
-constexpr uint32_t kZo40MaxDataLength = 8759296;
-
-inline uint32_t roundUp512(uint32_t n)
-{
-    return (n + 511u) / 512u * 512u;
-}
+// Every bulk transfer has a time limit, so that a unit that stops answering, part-way through a data block
+// included, ends the exchange as a failed transfer instead of blocking the caller for ever (the
+// application polls on its user-interface thread). The data block is read in transfers of at most
+// kZo40DataTransfer bytes, each with the per-transfer limit; the Inquiry read keeps its own limit.
+constexpr unsigned kZo40TransferTimeoutMs = 3000;
+constexpr unsigned kZo40InquiryTimeoutMs = 4000;
+constexpr uint32_t kZo40DataTransfer = 128 * zo40::kPacketLength;
 
 int16_t USB_Open_Zo40(uint16_t* handle, uint8_t* config, char* productVersion, char* fwVersion, char* dataFw,
                       char* inkJetVersion, char* serialNumber, uint8_t* board, int inquiry);

@@ -3,7 +3,6 @@
 #include "QrSamples.h"
 #include "ReaderFixture.h"
 #include "ScannerFixture.h"
-#include "Zo40Driver.h"
 
 #include <QDir>
 #include <QImage>
@@ -118,6 +117,15 @@ protected:
     {
         QTimerEvent event(1);
         QCoreApplication::sendEvent(reader.get(), &event);
+    }
+
+    // An empty bus, the library as at load and a new reader, as after a start of the program.
+    void restart()
+    {
+        bus().reset();
+        resetScannerLibrary();
+        reader.reset(new DeviceManager(settings.get(), nullptr));
+        record.reset(new ReaderRecord(*reader));
     }
 
     // Plugs a ZO40 in and lets one tick connect it.
@@ -313,10 +321,7 @@ TEST_F(ScannerPolling, OtherErrorsGiveTheInternalErrorAndAReset)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bus().reset();
-        resetScannerLibrary();
-        reader.reset(new DeviceManager(settings.get(), nullptr));
-        record.reset(new ReaderRecord(*reader));
+        restart();
         auto unit = c.arrange ? std::make_shared<usbsim::Zo40Model>() : std::make_shared<VanishingSlipZo40>();
         unit->powerCycled = false;
         bus().plug(unit);
@@ -389,7 +394,7 @@ TEST_F(ScannerPolling, UnitThatWouldNotResetConnectsAfterTheUserResetsIt)
     EXPECT_EQ(record->messages[0].title, QStringLiteral("Suche Gerät"));
     EXPECT_EQ(record->messages[0].text, QStringLiteral("Bitte betätigen Sie Reset am angeschlossenen Gerät"));
     EXPECT_TRUE(record->devices.isEmpty());
-    EXPECT_EQ(Zo40_flg_open, 0) << "the half-open unit is closed again";
+    EXPECT_EQ(bus().openHandles(), 0) << "the half-open unit is closed again";
     tick();
     tick();
     EXPECT_EQ(record->messages.size(), 1) << "the request is not repeated twice a second";
@@ -414,6 +419,99 @@ TEST_F(ScannerPolling, UnitThatWouldNotResetConnectsAfterTheUserResetsIt)
     tick();
     ASSERT_EQ(record->messages.size(), 2);
     EXPECT_EQ(record->messages[1].title, QStringLiteral("Suche Gerät"));
+}
+
+// A unit that would not reset, once or several times, and is then reset: its slips are read as usual.
+TEST_F(ScannerPolling, SlipIsReadAfterRefusedResets)
+{
+    const QByteArray payload = qrsamples::billPayload();
+    for (int refusals : {1, 3}) {
+        SCOPED_TRACE(refusals);
+        restart();
+        auto unit = plugZo40();
+        unit->powerCycled = false;
+        unit->refuseReset = true;
+        for (int i = 0; i < refusals; ++i)
+            tick();
+        EXPECT_TRUE(record->devices.isEmpty());
+        unit->refuseReset = false;
+        tick();
+        ASSERT_EQ(record->devices.size(), 1);
+        unit->feedScan(scanOf(slip(payload)));
+        tick();
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), payload);
+        EXPECT_EQ(record->messages.size(), 1) << "only the request to reset";
+    }
+}
+
+// A slip drawn in and then lost while the unit stays: the user is told where and with which code, nothing
+// is read, the unit is reset and the next slip is read. A unit pulled out while it draws a slip in is a
+// lost unit: no message, a disconnection.
+TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
+{
+    using F = usbsim::Zo40Model::Fault;
+    const QByteArray payload = qrsamples::billPayload();
+    const usbsim::ScanLines scan = scanOf(slip(payload));
+    struct Case
+    {
+        const char* name;
+        std::function<void(usbsim::Zo40Model&)> arrange;
+        QString where; // null: the unit is lost
+    };
+    const Case cases[] = {
+        {"data length above the limit",
+         [&](usbsim::Zo40Model& u) {
+             u.feed({usbsim::zo40RawData(scan), 8759297});
+         },
+         QStringLiteral("\nWo: DVDocHandle Code: -2")},
+        {"hardware error while feeding",
+         [&](usbsim::Zo40Model& u) {
+             u.script(F::HardwareError);
+             u.feedScan(scan);
+         },
+         QStringLiteral("\nWo: DVDocHandle Code: -4")},
+        {"data stop coming part-way",
+         [&](usbsim::Zo40Model& u) {
+             u.stopAfter = 3000;
+             u.script(F::DataStopsPartWay);
+             u.feedScan(scan);
+         },
+         QStringLiteral("\nWo: DVDocHandle Code: -4")},
+        {"unplugged while feeding",
+         [&](usbsim::Zo40Model& u) {
+             u.script(F::UnplugWhileFeeding);
+             u.feedScan(scan);
+         },
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        auto unit = connectedZo40();
+        c.arrange(*unit);
+        tick();
+        EXPECT_TRUE(record->recognized.isEmpty());
+        if (c.where.isNull()) {
+            EXPECT_TRUE(record->messages.isEmpty());
+            ASSERT_EQ(record->devices.size(), 1);
+            EXPECT_FALSE(record->devices[0].available);
+            EXPECT_EQ(s_calls.resets, 0);
+            continue;
+        }
+        ASSERT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->messages[0].title, QStringLiteral("Dorvex"));
+        EXPECT_EQ(record->messages[0].text, kInternalError + c.where);
+        EXPECT_EQ(s_calls.resets, 1);
+        EXPECT_TRUE(record->devices.isEmpty()) << "still connected";
+
+        unit->feedScan(scan);
+        tick();
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), payload);
+        EXPECT_EQ(record->messages.size(), 1);
+    }
 }
 
 // A bitmap that cannot be written is reported, not dropped in silence; the images still go back.
@@ -447,10 +545,10 @@ TEST_F(ScannerPolling, UnwritableBitmapIsReported)
 TEST_F(ScannerPolling, DestructionDisconnectsWithoutSignals)
 {
     connectedZo40();
-    EXPECT_EQ(Zo40_flg_open, 1);
+    EXPECT_EQ(bus().openHandles(), 1);
     reader.reset();
     EXPECT_TRUE(record->devices.isEmpty());
-    EXPECT_EQ(Zo40_flg_open, 0);
+    EXPECT_EQ(bus().openHandles(), 0);
 }
 
 // initialize logs the library's version and starts the poll that finds the unit.

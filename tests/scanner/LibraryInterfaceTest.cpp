@@ -124,6 +124,15 @@ TEST_F(LibraryInterfaceTest, FailedResetAtOpenStillOpensButCountsNoConnection)
     unsigned char sense = 9, status[4] = {};
     EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, status), 0);
     EXPECT_EQ(sense, 0);
+
+    // Closing the half-open unit leaves the count alone, so the next good connect lets images be saved.
+    EXPECT_EQ(DVDisconnect(handle, nullptr), 0);
+    EXPECT_EQ(nr_open, 0);
+    unit->refuseReset = false;
+    EXPECT_EQ(DVConnect(nullptr, nullptr, 40, &handle), 0);
+    const std::string file = scannerDebugRoot() + "-after-refused-reset.bmp";
+    EXPECT_EQ(DVSaveDIB(nullptr, reinterpret_cast<uintptr_t>(block.data()), file.c_str()), 0);
+    remove(file.c_str());
 }
 
 TEST_F(LibraryInterfaceTest, IdentifyReportsTheSerialNumber)

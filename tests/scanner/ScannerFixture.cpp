@@ -13,24 +13,11 @@
 
 void resetScannerLibrary()
 {
-    while (Zo40_flg_open > 0)
-        ZO40usbClose(nullptr);
+    Zo40ResetDriver();
     for (unsigned slot = 0; slot < kUnitSlots; ++slot)
         DestroyLSInfo(slot);
     memset(phInfo, 0, sizeof phInfo);
     nr_open = 0;
-    Zo40_ExecCmd = 0;
-    Zo40_fCoeffScannersRead = 0;
-    memset(MoltiplicatoreFronte, 0, sizeof MoltiplicatoreFronte);
-    memset(SottrattoreFronte, 0, sizeof SottrattoreFronte);
-    memset(MoltiplicatoreRetro, 0, sizeof MoltiplicatoreRetro);
-    memset(SottrattoreRetro, 0, sizeof SottrattoreRetro);
-    for (uint8_t** b : {&Zo40_DataFromPeriph, &Zo40_E13BsignalFromPeriph, &Zo40_CMC7DataBuffer,
-                        &Zo40_FrontImageFromPeriph, &Zo40_RearImageFromPeriph, &Zo40_FrontImage2FromPeriph}) {
-        free(*b);
-        *b = nullptr;
-    }
-    Zo40_CurrentDimBufferDati = 0;
     setZo40BusyWaitLimit(60000);
 }
 

@@ -2,7 +2,6 @@
 // public calls.
 #include "ScannerFixture.h"
 
-#include "Zo40Driver.h"
 #include "Zo40Transport.h"
 
 #include <QDir>
@@ -44,6 +43,22 @@ protected:
         unsigned char sense = 0, bytes[4] = {};
         return DVPeripheralStatus(handle, nullptr, &sense, bytes);
     }
+    // The driver takes a command: a reset of the kind that sends nothing is not refused as busy.
+    bool driverFree() { return DVReset(handle, nullptr, '`') == DV_OK; }
+    int calibrationReads() const
+    {
+        return static_cast<int>(std::count_if(unit->commands().begin(), unit->commands().end(), [](const Bytes& c) {
+            return c.size() == 16 && c[0] == 0x28 && c[1] == 0xF9;
+        }));
+    }
+    // The first ReadData command sent from transfer `from` on.
+    std::vector<usbsim::Transfer>::const_iterator readDataCommand(size_t from)
+    {
+        const auto& t = bus().transcript();
+        return std::find_if(t.begin() + static_cast<long>(from), t.end(), [](const usbsim::Transfer& x) {
+            return !x.in && x.data.size() == 16 && x.data[0] == 0x28;
+        });
+    }
     int readImages()
     {
         DVFreeImage(nullptr, &frontImage);
@@ -65,12 +80,13 @@ struct Wire
     unsigned timeout;
 };
 
+// Every transfer has a time limit; only the Inquiry read has its own.
 Wire out(Bytes bytes)
 {
-    return {0x02, bytes, static_cast<int>(bytes.size()), 0};
+    return {0x02, bytes, static_cast<int>(bytes.size()), kZo40TransferTimeoutMs};
 }
 
-Wire in(uint8_t endpoint, int length, unsigned timeout = 0)
+Wire in(uint8_t endpoint, int length, unsigned timeout = kZo40TransferTimeoutMs)
 {
     return {endpoint, {}, length, timeout};
 }
@@ -116,7 +132,8 @@ TEST_F(Zo40ProtocolTest, WireOfOpenAndOneDocument)
                 in(0x81, 16), out(kTestUnit), in(0x81, 16), out(kTestUnit), in(0x81, 16), out(kTestUnit), in(0x81, 16),
                 out({0x28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(length),
                      static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16), 0}),
-                in(0x81, 16), in(0x83, static_cast<int>(length)), out(kTestUnit), in(0x81, 16)});
+                in(0x81, 16), in(0x83, static_cast<int>(kZo40DataTransfer)),
+                in(0x83, static_cast<int>(length - kZo40DataTransfer)), out(kTestUnit), in(0x81, 16)});
     // Building the images needs nothing more from the unit.
     const size_t built = bus().transferCount();
     ASSERT_EQ(readImages(), 0);
@@ -140,21 +157,19 @@ TEST_F(Zo40ProtocolTest, PowerCycleBeforeADocumentResetsAndSendsThePrintString)
     EXPECT_EQ(*(print + 1), Bytes({0x24, 0x00, 0x02, 0x03, 0x00, 0x00})) << "then the document";
 }
 
+// The data block of a document whose unit reports 1000 bytes: 1024 are asked and read.
 TEST_F(Zo40ProtocolTest, ReadDataRoundsTypeZeroUpTo512)
 {
     handle = connectZo40();
-    std::vector<uint8_t> buffer(1024, 0xAA);
-    unit->feedScan(page);
-    // Put the unit into the scanned state by hand, then read 1000 bytes: 1024 are asked and read.
-    ASSERT_EQ(USB_SetWindow_Zo40(Zo40_LSHandle, Bytes({0, 2, 3, 0, 0}).data(), 5, 0, 0), 2);
-    uint32_t length = 0;
-    ASSERT_EQ(USB_TestUnit_Zo40(Zo40_LSHandle, 1, nullptr, nullptr, nullptr, &length, nullptr), 0);
+    unit->feed({usbsim::zo40RawData(page), 1000});
     const size_t from = bus().transferCount();
-    EXPECT_EQ(USB_FilmRead_Zo40(Zo40_LSHandle, buffer.data(), 1000), 0);
+    ASSERT_EQ(docHandle(), 0);
     const auto& t = bus().transcript();
-    EXPECT_EQ(t[from].data[12] | t[from].data[13] << 8, 1024);
-    EXPECT_EQ(t[from + 2].endpoint, 0x83);
-    EXPECT_EQ(t[from + 2].asked, 1024);
+    auto read = readDataCommand(from);
+    ASSERT_LT(read + 2, t.end());
+    EXPECT_EQ(read->data[12] | read->data[13] << 8, 1024);
+    EXPECT_EQ((read + 2)->endpoint, 0x83);
+    EXPECT_EQ((read + 2)->asked, 1024);
 }
 
 TEST_F(Zo40ProtocolTest, CondenserChargeDecidesWhetherToScan)
@@ -171,7 +186,7 @@ TEST_F(Zo40ProtocolTest, CondenserChargeDecidesWhetherToScan)
         unit->chargeLevel = c.charge;
         unit->feedScan(page);
         EXPECT_EQ(docHandle(), c.reply) << int(c.charge);
-        EXPECT_EQ(Zo40_ExecCmd, 0);
+        EXPECT_TRUE(driverFree());
     }
     unit->chargeLevel = 0;
     unit->condenserCharged = true;
@@ -213,6 +228,12 @@ TEST_F(Zo40ProtocolTest, FaultsBecomeReplies)
              bus().injectFault(2, K::Short, 0, 0x83);
          },
          -4, false},
+        {"data stop coming part-way",
+         [this] {
+             unit->stopAfter = 3000;
+             unit->script(F::DataStopsPartWay);
+         },
+         -4, false},
         {"length above the maximum",
          [this] {
              unit->clearFeeder();
@@ -236,7 +257,7 @@ TEST_F(Zo40ProtocolTest, FaultsBecomeReplies)
         unit->feedScan(page);
         c.arm();
         EXPECT_EQ(docHandle(), c.docReply);
-        EXPECT_EQ(Zo40_ExecCmd, 0);
+        EXPECT_TRUE(driverFree());
         EXPECT_EQ(bus().blockedReads(), 0);
         // The next call is not refused as busy.
         int next = status();
@@ -246,6 +267,26 @@ TEST_F(Zo40ProtocolTest, FaultsBecomeReplies)
         }
         EXPECT_EQ(DVDisconnect(handle, nullptr), 0);
     }
+}
+
+// A unit that stops sending part-way through the data block: the read waits for its time limit and fails,
+// the document ends, and the next one is read.
+TEST_F(Zo40ProtocolTest, DataThatStopsComingEndsTheDocumentAtTheTimeLimit)
+{
+    handle = connectZo40();
+    unit->stopAfter = 3000;
+    unit->script(usbsim::Zo40Model::Fault::DataStopsPartWay);
+    unit->feedScan(page);
+    EXPECT_EQ(docHandle(), -4);
+    const usbsim::Transfer& last = bus().transcript().back();
+    EXPECT_EQ(last.endpoint, 0x83);
+    EXPECT_EQ(last.result, LIBUSB_ERROR_TIMEOUT);
+    EXPECT_EQ(last.timeout, kZo40TransferTimeoutMs);
+
+    unit->feedScan(page);
+    ASSERT_EQ(docHandle(), 0);
+    ASSERT_EQ(readImages(), 0);
+    EXPECT_NE(frontImage, 0u);
 }
 
 TEST_F(Zo40ProtocolTest, OptionsAreCheckedInOrderBeforeTheUnitHearsOfThem)
@@ -275,7 +316,7 @@ TEST_F(Zo40ProtocolTest, OptionsAreCheckedInOrderBeforeTheUnitHearsOfThem)
         EXPECT_EQ(DVDocHandle(handle, nullptr, c.stamp, c.validate, c.codeLine, c.side, c.mode, c.feeder, c.sorter,
                               c.wait, c.beep, &nr, c.docType, 0),
                   c.reply);
-        EXPECT_EQ(Zo40_ExecCmd, 0);
+        EXPECT_TRUE(driverFree());
     }
     EXPECT_EQ(DVReadImage(handle, nullptr, 0, 'N', 0, 0, &frontImage, nullptr, nullptr, nullptr), -33);
     EXPECT_EQ(bus().transferCount(), before) << "nothing reached the unit";
@@ -365,16 +406,20 @@ TEST_F(Zo40ProtocolTest, UnplugMidScanThenReconnect)
 TEST_F(Zo40ProtocolTest, FailedCalibrationIsReadAgainBeforeTheNextDocument)
 {
     unit->script(usbsim::Zo40Model::Fault::CalibrationFails);
-    handle = connectZo40();
-    EXPECT_EQ(Zo40_fCoeffScannersRead, 0) << "the open itself succeeds";
+    handle = connectZo40(); // the open itself succeeds
+    EXPECT_EQ(calibrationReads(), 1);
 
     unit->script(usbsim::Zo40Model::Fault::CalibrationFails);
     unit->feedScan(page);
     EXPECT_EQ(docHandle(), -4) << "no images from a unit without its calibration";
     EXPECT_EQ(unit->documentsWaiting(), 1u) << "the document was not drawn in";
+    EXPECT_EQ(calibrationReads(), 2);
 
     ASSERT_EQ(docHandle(), 0);
-    EXPECT_EQ(Zo40_fCoeffScannersRead, 1);
+    EXPECT_EQ(calibrationReads(), 3);
+    unit->feedScan(page);
+    ASSERT_EQ(docHandle(), 0);
+    EXPECT_EQ(calibrationReads(), 3) << "read once it arrived";
     ASSERT_EQ(DVReadImage(handle, nullptr, 0, 'X', 0, 0, &frontImage, &rearImage, nullptr, nullptr), 0);
     const auto* pixels = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(frontImage)) + 1064;
     EXPECT_EQ(pixels[0], 180) << "calibrated with gain 128 and dark level 0";
@@ -418,9 +463,17 @@ TEST_F(Zo40ProtocolTest, ZeroLengthMeansTheLargestBlock)
 {
     handle = connectZo40();
     unit->feed({usbsim::zo40RawData(page), 0});
+    const size_t from = bus().transferCount();
     ASSERT_EQ(docHandle(21), 0);
-    EXPECT_EQ(Zo40_CurrentDimBufferDati, 8759296u);
-    EXPECT_EQ(bus().transcript()[bus().transferCount() - 3].asked, 8759296);
+    const auto& t = bus().transcript();
+    auto read = readDataCommand(from);
+    ASSERT_NE(read, t.end());
+    EXPECT_EQ(read->data[12] | read->data[13] << 8 | read->data[14] << 16 | read->data[15] << 24, 8759296);
+    long data = 0;
+    for (auto it = read; it != t.end(); ++it)
+        if (it->endpoint == 0x83)
+            data += it->transferred;
+    EXPECT_EQ(data, 8759296);
 }
 
 } // namespace

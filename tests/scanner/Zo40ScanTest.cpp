@@ -2,7 +2,6 @@
 // compared pixel for pixel with what the building rules give.
 #include "ScannerFixture.h"
 
-#include "Zo40Driver.h"
 #include "Zo40Expect.h"
 
 #include <QImage>
@@ -220,19 +219,19 @@ TEST_F(Zo40ScanTest, ReadImageBuildsFromTheLastDocumentAgain)
     EXPECT_EQ(DVFreeImage(nullptr, &again), 0);
 }
 
-TEST_F(Zo40ScanTest, SameLengthReusesTheBuffersOtherLengthReplacesThem)
+// Documents one after the other, of the same length and of another: each image is built from its own data.
+TEST_F(Zo40ScanTest, EachDocumentGivesItsOwnImage)
 {
     ASSERT_EQ(scanDocument(21, 0), 0);
-    const uint32_t length = Zo40_CurrentDimBufferDati;
-    const uint8_t* data = Zo40_DataFromPeriph;
+    for (uint8_t& v : scan.front)
+        v = static_cast<uint8_t>(255 - v);
     ASSERT_EQ(scanDocument(21, 0), 0);
-    EXPECT_EQ(Zo40_DataFromPeriph, data);
+    expectSame(readBlock(frontImage).grey, expectedSide(scan, front, false), "same length");
     scan.lines = 400;
     scan.front.assign(400u * usbsim::kZo40Pixels, 100);
     scan.rear.assign(scan.front.size(), 100);
     ASSERT_EQ(scanDocument(21, 0), 0);
-    EXPECT_NE(Zo40_CurrentDimBufferDati, length);
-    EXPECT_EQ(readBlock(frontImage).width, 400);
+    expectSame(readBlock(frontImage).grey, expectedSide(scan, front, false), "other length");
 }
 
 // A real QR-bill payment part at 300 dpi laid into the feeder comes back as the same grey picture.

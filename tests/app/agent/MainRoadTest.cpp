@@ -265,10 +265,15 @@ TEST_F(MainRoad, TrayModeIconAndPopup)
     EXPECT_TRUE(agent.settingsAction()->shortcut().isEmpty());
     EXPECT_TRUE(agent.bankActions()[0]->shortcut().isEmpty());
 
+    // Compared premultiplied: a pixmap on the X server keeps its pixels premultiplied, so the glyph's
+    // half-transparent edge pixels only match once the file's pixels went through the same rounding.
     auto iconImage = [&] {
-        return agent.trayIcon()->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        return agent.trayIcon()->icon().pixmap(16, 16).toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
     };
-    auto glyphImage = [](const char* path) { return QImage(path).convertToFormat(QImage::Format_ARGB32); };
+    auto glyphImage = [](const char* path) {
+        return QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
     EXPECT_EQ(iconImage(), glyphImage(":/Dorvex/images/Disconnected_16.png"));
     agent.handlePenAvailable(true, "SN0000004711");
     EXPECT_EQ(iconImage(), glyphImage(":/Dorvex/images/Orvilink.png"));

@@ -1,8 +1,10 @@
 #include "SimBus.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <libusb.h>
+#include <thread>
 
 namespace usbsim {
 
@@ -155,6 +157,7 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
                     d_blockedHandler(d_transcript.back());
                 return LIBUSB_ERROR_TIMEOUT;
             } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, waitCapMs)));
                 return finish(LIBUSB_ERROR_TIMEOUT);
             }
         } else if (q.front().error != 0) {

@@ -1,8 +1,9 @@
 #pragma once
 // A simulated USB bus behind our own implementation of the libusb calls that the scanner transports use.
 // Devices are scripted objects; every bulk transfer is kept in a transcript, and faults can be injected
-// per transfer. A read that would block for ever (no reply queued, no time limit) is counted and fails
-// at once instead of hanging the test.
+// per transfer. A read with nothing to read waits for its time limit and then fails with a time-out, as on a
+// real unit (the wait is cut to waitCapMs so that the tests stay quick); one without a time limit would
+// block for ever: it is counted and fails at once instead of hanging the test.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -96,6 +97,8 @@ public:
 
     // Reads that found nothing to read and no time limit: a real unit would have hung the caller there.
     int blockedReads() const { return d_blockedReads; }
+    // Longest real wait of a read that finds nothing to read before its time limit passes.
+    static constexpr unsigned waitCapMs = 20;
     // Called on every blocked read (tests add a failure there); none by default.
     void onBlockedRead(std::function<void(const Transfer&)> handler) { d_blockedHandler = std::move(handler); }
 

@@ -261,6 +261,8 @@ void Zo40Model::readData(const std::vector<uint8_t>& command)
     std::copy_n(d_current.data.begin(), std::min<size_t>(length, d_current.data.size()), block.begin());
     if (takeFault(Fault::UnplugDuringData))
         Bus::instance().unplugAfterBytes(this, 16 + unplugAfter); // the status block comes first
+    if (takeFault(Fault::DataStopsPartWay))
+        block.resize(std::min(block.size(), stopAfter));
     queue(kRead2, std::move(block), true);
     d_state = State::Idle;
     d_current = Document();

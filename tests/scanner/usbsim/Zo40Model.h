@@ -59,6 +59,7 @@ public:
         UnplugDuringStatus, // the unit is unplugged when the next TestUnit arrives
         UnplugWhileFeeding, // the unit is unplugged at the first TestUnit after a document was drawn in
         UnplugDuringData,   // the unit is unplugged after `unplugAfter` bytes of the next data block
+        DataStopsPartWay,   // the unit sends `stopAfter` bytes of the next data block and then nothing
         CalibrationFails    // the next calibration read fails on the bus
     };
 
@@ -85,6 +86,7 @@ public:
     bool emptyFeederSense = false; // an empty feeder is reported as FeederEmpty instead of FREE
     bool refuseReset = false;      // a reset is answered with HardwareError
     long unplugAfter = 0;          // for UnplugDuringData: bytes of the data block that still arrive
+    size_t stopAfter = 0;          // for DataStopsPartWay: bytes of the data block that arrive
 
     struct Document
     {
