@@ -74,6 +74,15 @@ public:
     // Modulo 11 of the 35 digits of a 15/5 line: the first two are the check value of the others.
     static bool checkEsr_15_5_Modulo11(const QByteArray& csNumber);
 
+    // The search for a code line in OCR text (EsrBelegSuche.cpp).
+    // The line of the text with the most digits, '+' and '>' (the earlier one on a tie), simplified.
+    static QByteArray findLongestCodeline(const QByteArray& text);
+    // A valid code line found in the text, mending a lost closing '>' and stray characters around it;
+    // the text itself (or without white space) when none is found. *found, when given, says which.
+    static QByteArray kodierzeileFinden(const QByteArray& text, bool* found);
+    // The longest trimmed line of the text, cut after its last '>'.
+    static QByteArray fixOcrString(const QByteArray& text);
+
     // Fills the object from a raw line and returns an Ergebnis (0 valid, 1 no known layout, 2 a check
     // digit is wrong or a checked character is not a digit). On 1 only the line and the type change.
     int interpretiereKodierZeile(const QByteArray& text);

@@ -465,8 +465,8 @@ bool DorvexAgent::setTargetApplication()
         return true;
     const int code = d_paramEngine->setTargetApplication(name, d_settings->d_appPath.configFilePath());
     switch (code) {
-    case 3:
-    case 4:
+    case ParamEngine::NoCommands:
+    case ParamEngine::NoSection:
         raise();
         modal([&] {
             return MyMessageBox::critical(dialogParent(), tr("Dorvex"),
@@ -477,8 +477,8 @@ bool DorvexAgent::setTargetApplication()
         QMetaObject::invokeMethod(
             this, [this] { runSettingsDlg(SettingsDlg::BankingSection); }, Qt::QueuedConnection);
         return false;
-    case 2:
-    case 5:
+    case ParamEngine::ScriptInvalid:
+    case ParamEngine::NoFile:
         modal([&] { d_settings->d_appPath.configFileError(dialogParent()); });
         return false;
     default:
@@ -843,7 +843,7 @@ void DorvexAgent::executeQrCode(const QString& text, const QImage& img)
         return;
     const int code = d_paramEngine->runQrCode(text);
     switch (code) {
-    case 0:
+    case ParamEngine::Ok:
         signalResult(true, img, text);
         if (d_settings->okImageOn()) {
             // The queued keystrokes are typed now, before the dialog takes the focus.
@@ -853,13 +853,13 @@ void DorvexAgent::executeQrCode(const QString& text, const QImage& img)
             inFront([&] { return dlg.exec(); });
         }
         break;
-    case 1:
-    case 2:
+    case ParamEngine::UnknownLayout:
+    case ParamEngine::RunFailed:
         signalResult(false, img, text);
         showEngineError();
         break;
-    case 3:
-    case 4:
+    case ParamEngine::NoScript:
+    case ParamEngine::NoSection:
         playSound(false);
         showNoPaymentSoftware();
         break;
@@ -879,7 +879,7 @@ void DorvexAgent::executeCodeline(const QString& firstLine, const QImage& img)
     for (;;) {
         const int code = d_paramEngine->runCodeline(line.toLatin1());
         switch (code) {
-        case 0:
+        case ParamEngine::Ok:
             signalResult(true, img, line);
             // A line the user had to correct needs no confirmation.
             if (attempt == 0 && d_settings->okImageOn()) {
@@ -889,8 +889,8 @@ void DorvexAgent::executeCodeline(const QString& firstLine, const QImage& img)
                 inFront([&] { return dlg.exec(); });
             }
             return;
-        case 1:
-        case 2: {
+        case ParamEngine::UnknownLayout:
+        case ParamEngine::BadCheckDigit: {
             signalResult(false, img, line);
             if (line.isEmpty()) {
                 inFront([&] {
@@ -914,8 +914,8 @@ void DorvexAgent::executeCodeline(const QString& firstLine, const QImage& img)
             line = dlg.getText();
             break;
         }
-        case 3:
-        case 4:
+        case ParamEngine::NoScript:
+        case ParamEngine::NoSection:
             playSound(false);
             showNoPaymentSoftware();
             return;
@@ -943,13 +943,13 @@ void DorvexAgent::executeIban(const QString& iban, const QImage& img)
         return;
     // The sound tells the outcome, so it waits for the run.
     const int code = d_paramEngine->runIban(iban.toLatin1());
-    if (code == 3 || code == 4) {
+    if (code == ParamEngine::NoScript || code == ParamEngine::NoSection) {
         playSound(false);
         showNoPaymentSoftware();
         return;
     }
-    signalResult(code == 0, img, iban);
-    if (code != 0) {
+    signalResult(code == ParamEngine::Ok, img, iban);
+    if (code != ParamEngine::Ok) {
         showEngineError();
         return;
     }

@@ -19,120 +19,120 @@ const char* const ParamEngine::s_keyName[KeyEvent::KeyNameCount] = {
 // Keywords are matched after upper-casing; the dots belong to the keyword. Four codes have two
 // spellings, kept for scripts written with either.
 const ParamEngine::Keyword ParamEngine::s_commands[] = {
-    {"PROG", 1},
-    {"STRING", 2},
-    {"DELAY", 3},
-    {"EVAL", 4},
-    {"WENN_QR_CODE...", 5},
-    {"WENN_QR_BCD...", 6},
-    {"WENN_QR_BV01...", 7},
-    {"WENN_QR_NV01...", 8},
-    {"WENN_SPC...", 9},
-    {"WENN_SPC_0100...", 10},
-    {"WENN_SPC_0200...", 11},
-    {"WENN_IBAN...", 12},
-    {"WENN_TEXT...", 13},
-    {"WENN_ESR_16_9...", 14},
-    {"WENN_ESR_27_9...", 15},
-    {"WENN_ESR_16_9_PLUS...", 16},
-    {"WENN_ESR_27_9_PLUS...", 17},
-    {"WENN_ESR_15_5...", 18},
-    {"WENN_ESR_15_5_PLUS...", 19},
-    {"WENN_ROTER_27_9...", 20},
-    {"WENN_ROTER_0_9...", 21},
-    {"WENN_EURO_27_9...", 22},
-    {"WENN_EURO_27_9_PLUS...", 23},
-    {"WENN_EURO_POST...", 24},
-    {"WENN_EURO_BANK...", 25},
-    {"WENN_ESR_16_9_EURO...", 26},
-    {"WENN_ESR_16_9_EURO_PLUS...", 27},
-    {"WENN_ESR_EURO_GUTSCHEIN_PLUS...", 28},
-    {"WENN_ESR_PRUEFUNG_OK...", 29},
-    {"...BEDINGUNG_AUFHEBEN", 30},
-    {"...SONST...", 31},
-    {"KOMPLETTEKODIERZEILE", 32},
-    {"KOMPLETTEKODIERZEILEOHNELEERZEICHEN", 33},
-    {"KOMPLETTEKODIERZEILENURZIFFERN", 34},
-    {"PUNKTBETRAG", 35},
-    {"KOMMABETRAG", 36},
-    {"PUNKTBETRAGMITVORNULLEN", 37},
-    {"FRANKENBETRAG", 38},
-    {"RAPPENBETRAG", 39},
-    {"REFERENZNR", 40},
-    {"TEILNEHMERNR", 41},
-    {"TEILNEHMERNRFORMAT", 42},
-    {"TEILNEHMERNRFORMATNN", 43},
-    {"TEILNEHMERNRFORMATMITTABULATOR", 44},
-    {"CLEARINGNR", 45},
-    {"CLEARINGNRFORMATMITTABULATOR", 46},
-    {"SPEZIAL_FUNKTION_VRSG_MINUS", 47},
-    {"BELEGARTENCODE", 48},
-    {"PRUEFZIFFERBETRAG_BELEGARTENCODE", 49},
-    {"PRUEFZIFFERGESAMT(NUR15_5)", 50},
-    {"ESR_TYP_NORMAL", 51},
-    {"ESR_TYP_UMSETZUNG1", 52},
-    {"ESR_TYP_UMSETZUNG2", 53},
-    {"SPEZIAL_FUNKTION_5", 54},
-    {"BC_BETRAG_BEI_16_9", 55},
-    {"P4_K_BC_BETRAG_BEI_15_5", 56},
-    {"AUSGABE100ZEICHENPROSEC", 57},
-    {"AUSGABE50ZEICHENPROSEC", 58},
-    {"AUSGABE40ZEICHENPROSEC", 59},
-    {"AUSGABE30ZEICHENPROSEC", 60},
-    {"AUSGABE20ZEICHENPROSEC", 61},
-    {"AUSGABE10ZEICHENPROSEC", 62},
-    {"BREMSEALLES", 63},
-    {"ENTER", 64},
-    {"RETURN", 65},
-    {"ENTER2", 66},
-    {"ESCAPE", 67},
-    {"TAB", 68},
-    {"5*TAB", 69},
-    {"TAB_5", 69},
-    {"HOME", 70},
-    {"END", 71},
-    {"INSERT", 72},
-    {"DELETE", 73},
-    {"BACKSPACE", 74},
-    {"PAGEUP", 75},
-    {"PAGEDOWN", 76},
-    {"LEFT_CONTROL", 77},
-    {"LEFTCONTROL", 77},
-    {"RIGHT_CONTROL", 78},
-    {"RIGHTCONTROL", 78},
-    {"CURSORNACHUNTEN", 79},
-    {"CURSORNACHOBEN", 80},
-    {"CURSORNACHLINKS", 81},
-    {"CURSORNACHRECHTS", 82},
-    {"CONTROL_DOWN", 83},
-    {"CONTROL_UP", 84},
-    {"COMMAND_DOWN", 85},
-    {"COMMAND_UP", 86},
-    {"SHIFT_DOWN", 87},
-    {"SHIFT_UP", 88},
-    {"SHIFT_TAB", 89},
-    {"5*SHIFT_TAB", 90},
-    {"SHIFT_TAB_5", 90},
-    {"ALT_DOWN", 91},
-    {"ALT_UP", 92},
-    {"ALTGR_DOWN", 93},
-    {"ALTGR_UP", 94},
-    {"F1", 95},
-    {"F2", 96},
-    {"F3", 97},
-    {"F4", 98},
-    {"F5", 99},
-    {"F6", 100},
-    {"F7", 101},
-    {"F8", 102},
-    {"F9", 103},
-    {"F10", 104},
-    {"F11", 105},
-    {"F12", 106},
-    {"SPACE", 107},
-    {"BEGINCB", 108},
-    {"COMMITCB", 109},
-    {"PASTE", 110},
+    {"PROG", Prog},
+    {"STRING", String},
+    {"DELAY", Delay},
+    {"EVAL", Eval},
+    {"WENN_QR_CODE...", WennQrCode},
+    {"WENN_QR_BCD...", WennQrBcd},
+    {"WENN_QR_BV01...", WennQrBv01},
+    {"WENN_QR_NV01...", WennQrNv01},
+    {"WENN_SPC...", WennSpc},
+    {"WENN_SPC_0100...", WennSpc0100},
+    {"WENN_SPC_0200...", WennSpc0200},
+    {"WENN_IBAN...", WennIban},
+    {"WENN_TEXT...", WennText},
+    {"WENN_ESR_16_9...", WennEsr16_9},
+    {"WENN_ESR_27_9...", WennEsr27_9},
+    {"WENN_ESR_16_9_PLUS...", WennEsr16_9Plus},
+    {"WENN_ESR_27_9_PLUS...", WennEsr27_9Plus},
+    {"WENN_ESR_15_5...", WennEsr15_5},
+    {"WENN_ESR_15_5_PLUS...", WennEsr15_5Plus},
+    {"WENN_ROTER_27_9...", WennRoter27_9},
+    {"WENN_ROTER_0_9...", WennRoter0_9},
+    {"WENN_EURO_27_9...", WennEuro27_9},
+    {"WENN_EURO_27_9_PLUS...", WennEuro27_9Plus},
+    {"WENN_EURO_POST...", WennEuroPost},
+    {"WENN_EURO_BANK...", WennEuroBank},
+    {"WENN_ESR_16_9_EURO...", WennEsr16_9Euro},
+    {"WENN_ESR_16_9_EURO_PLUS...", WennEsr16_9EuroPlus},
+    {"WENN_ESR_EURO_GUTSCHEIN_PLUS...", WennEsrEuroGutscheinPlus},
+    {"WENN_ESR_PRUEFUNG_OK...", WennEsrPruefungOk},
+    {"...BEDINGUNG_AUFHEBEN", EndCondition},
+    {"...SONST...", Else},
+    {"KOMPLETTEKODIERZEILE", KompletteKodierzeile},
+    {"KOMPLETTEKODIERZEILEOHNELEERZEICHEN", KompletteKodierzeileOhneLeerzeichen},
+    {"KOMPLETTEKODIERZEILENURZIFFERN", KompletteKodierzeileNurZiffern},
+    {"PUNKTBETRAG", PunktBetrag},
+    {"KOMMABETRAG", KommaBetrag},
+    {"PUNKTBETRAGMITVORNULLEN", PunktBetragMitVornullen},
+    {"FRANKENBETRAG", FrankenBetrag},
+    {"RAPPENBETRAG", RappenBetrag},
+    {"REFERENZNR", ReferenzNr},
+    {"TEILNEHMERNR", TeilnehmerNr},
+    {"TEILNEHMERNRFORMAT", TeilnehmerNrFormat},
+    {"TEILNEHMERNRFORMATNN", TeilnehmerNrFormatNn},
+    {"TEILNEHMERNRFORMATMITTABULATOR", TeilnehmerNrFormatMitTabulator},
+    {"CLEARINGNR", ClearingNr},
+    {"CLEARINGNRFORMATMITTABULATOR", ClearingNrFormatMitTabulator},
+    {"SPEZIAL_FUNKTION_VRSG_MINUS", SpezialFunktionVrsgMinus},
+    {"BELEGARTENCODE", BelegArtenCode},
+    {"PRUEFZIFFERBETRAG_BELEGARTENCODE", PruefzifferBetragBelegArtenCode},
+    {"PRUEFZIFFERGESAMT(NUR15_5)", PruefzifferGesamt},
+    {"ESR_TYP_NORMAL", EsrTypNormal},
+    {"ESR_TYP_UMSETZUNG1", EsrTypUmsetzung1},
+    {"ESR_TYP_UMSETZUNG2", EsrTypUmsetzung2},
+    {"SPEZIAL_FUNKTION_5", SpezialFunktion5},
+    {"BC_BETRAG_BEI_16_9", BcBetragBei16_9},
+    {"P4_K_BC_BETRAG_BEI_15_5", P4KBcBetragBei15_5},
+    {"AUSGABE100ZEICHENPROSEC", Ausgabe100ZeichenProSec},
+    {"AUSGABE50ZEICHENPROSEC", Ausgabe50ZeichenProSec},
+    {"AUSGABE40ZEICHENPROSEC", Ausgabe40ZeichenProSec},
+    {"AUSGABE30ZEICHENPROSEC", Ausgabe30ZeichenProSec},
+    {"AUSGABE20ZEICHENPROSEC", Ausgabe20ZeichenProSec},
+    {"AUSGABE10ZEICHENPROSEC", Ausgabe10ZeichenProSec},
+    {"BREMSEALLES", BremseAlles},
+    {"ENTER", PressEnter},
+    {"RETURN", PressReturn},
+    {"ENTER2", PressEnter2},
+    {"ESCAPE", PressEscape},
+    {"TAB", PressTab},
+    {"5*TAB", PressTab5},
+    {"TAB_5", PressTab5},
+    {"HOME", PressHome},
+    {"END", PressEnd},
+    {"INSERT", PressInsert},
+    {"DELETE", PressDelete},
+    {"BACKSPACE", PressBackspace},
+    {"PAGEUP", PressPageUp},
+    {"PAGEDOWN", PressPageDown},
+    {"LEFT_CONTROL", PressLeftControl},
+    {"LEFTCONTROL", PressLeftControl},
+    {"RIGHT_CONTROL", PressRightControl},
+    {"RIGHTCONTROL", PressRightControl},
+    {"CURSORNACHUNTEN", PressCursorDown},
+    {"CURSORNACHOBEN", PressCursorUp},
+    {"CURSORNACHLINKS", PressCursorLeft},
+    {"CURSORNACHRECHTS", PressCursorRight},
+    {"CONTROL_DOWN", ControlDown},
+    {"CONTROL_UP", ControlUp},
+    {"COMMAND_DOWN", CommandDown},
+    {"COMMAND_UP", CommandUp},
+    {"SHIFT_DOWN", ShiftDown},
+    {"SHIFT_UP", ShiftUp},
+    {"SHIFT_TAB", PressShiftTab},
+    {"5*SHIFT_TAB", PressShiftTab5},
+    {"SHIFT_TAB_5", PressShiftTab5},
+    {"ALT_DOWN", AltDown},
+    {"ALT_UP", AltUp},
+    {"ALTGR_DOWN", AltGrDown},
+    {"ALTGR_UP", AltGrUp},
+    {"F1", PressF1},
+    {"F2", PressF2},
+    {"F3", PressF3},
+    {"F4", PressF4},
+    {"F5", PressF5},
+    {"F6", PressF6},
+    {"F7", PressF7},
+    {"F8", PressF8},
+    {"F9", PressF9},
+    {"F10", PressF10},
+    {"F11", PressF11},
+    {"F12", PressF12},
+    {"SPACE", Space},
+    {"BEGINCB", BeginCb},
+    {"COMMITCB", CommitCb},
+    {"PASTE", PressPaste},
 };
 const int ParamEngine::s_commandCount = sizeof(s_commands) / sizeof(s_commands[0]);
 static_assert(sizeof(ParamEngine::s_commands) / sizeof(ParamEngine::s_commands[0]) == 114,
@@ -181,7 +181,9 @@ bool isScriptRecord(const IniFileParser::Record& record)
 
 ParamEngine::ParamEngine(QObject* parent) : QObject(parent)
 {
-    d_jsContext = duk_create_heap_default();
+    // The library's own allocator and fatal-error handler; the guard rides along as the heap's user data
+    // for the time-out hook.
+    d_jsContext = duk_create_heap(nullptr, nullptr, nullptr, &d_expressionGuard, nullptr);
     if (d_jsContext)
         ScriptFunctions::registerFunctions(d_jsContext);
     if (s_commandHash.isEmpty()) {
@@ -324,7 +326,7 @@ int ParamEngine::setTargetApplication(const QByteArray& name, const QByteArray& 
             d_targetApplication = name;
             d_commands.clear();
         }
-        return 5;
+        return NoFile;
     }
 
     d_targetApplication = name;
@@ -333,9 +335,9 @@ int ParamEngine::setTargetApplication(const QByteArray& name, const QByteArray& 
     bool found = false;
     const QList<IniFileParser::Record> records = IniFileParser::GetSection(cutAtNul(name), filePath, &found);
     if (!found)
-        return 4;
+        return NoSection;
     if (records.isEmpty())
-        return 3;
+        return NoCommands;
 
     QList<QByteArray> lines;
     for (const IniFileParser::Record& record : records) {
@@ -353,15 +355,15 @@ int ParamEngine::loadScript(const QList<QByteArray>& lines)
     for (const QByteArray& line : lines) {
         const Command command = parseCommand(line);
         if (command.d_code == Invalid)
-            return 2;
+            return ScriptInvalid;
         script.append(command);
     }
     d_commands = script;
     if (!checkScript()) {
         d_commands.clear();
-        return 2;
+        return ScriptInvalid;
     }
-    return 0;
+    return Ok;
 }
 
 bool ParamEngine::appendCommand(const QByteArray& line)
@@ -385,12 +387,12 @@ int ParamEngine::setCommands(const QByteArray& text)
 {
     d_errorText.clear();
     if (text.isEmpty())
-        return 3;
+        return NoCommands;
     const QList<QByteArray> lines = text.split('\n');
     const QByteArray first = lines.first();
     const int prog = first.toLower().indexOf("prog:");
     if (prog < 0)
-        return 5;
+        return NoFile;
     d_targetApplication = first.mid(prog + 5).trimmed();
     d_commands.clear();
 

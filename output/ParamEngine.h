@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "EsrBeleg.h"
+#include "ExpressionGuard.h"
 
 struct duk_hthread;
 
@@ -26,27 +27,165 @@ public:
         QVariant d_arg; // QByteArray for STRING, EVAL and COMMITCB; uint for DELAY; empty otherwise
     };
 
-    // Keyword codes whose meaning the engine itself depends on.
+    // The keyword codes, one per command (the keyword table s_commands spells them). The numbers are
+    // fixed: 5 to 29 are the conditions, 30 ends a block and 31 opens its alternative.
     enum Code : quint16
     {
         Invalid = 0,
+        // program line and output
         Prog = 1,
         String = 2,
         Delay = 3,
         Eval = 4,
-        FirstCondition = 5,   // WENN_QR_CODE...
-        LastQrCondition = 11, // WENN_SPC_0200...
-        LastCondition = 29,   // WENN_ESR_PRUEFUNG_OK...
-        EndCondition = 30,    // ...BEDINGUNG_AUFHEBEN
-        Else = 31,            // ...SONST...
+        // QR and other input conditions (WENN_...)
+        WennQrCode = 5,
+        WennQrBcd = 6,
+        WennQrBv01 = 7,
+        WennQrNv01 = 8,
+        WennSpc = 9,
+        WennSpc0100 = 10,
+        WennSpc0200 = 11,
+        WennIban = 12,
+        WennText = 13,
+        // code-line conditions
+        WennEsr16_9 = 14,
+        WennEsr27_9 = 15,
+        WennEsr16_9Plus = 16,
+        WennEsr27_9Plus = 17,
+        WennEsr15_5 = 18,
+        WennEsr15_5Plus = 19,
+        WennRoter27_9 = 20,
+        WennRoter0_9 = 21,
+        WennEuro27_9 = 22,
+        WennEuro27_9Plus = 23,
+        WennEuroPost = 24,
+        WennEuroBank = 25,
+        WennEsr16_9Euro = 26,
+        WennEsr16_9EuroPlus = 27,
+        WennEsrEuroGutscheinPlus = 28,
+        WennEsrPruefungOk = 29,
+        // block ends
+        EndCondition = 30,
+        Else = 31,
+        // code-line fields
+        KompletteKodierzeile = 32,
+        KompletteKodierzeileOhneLeerzeichen = 33,
+        KompletteKodierzeileNurZiffern = 34,
+        PunktBetrag = 35,
+        KommaBetrag = 36,
+        PunktBetragMitVornullen = 37,
+        FrankenBetrag = 38,
+        RappenBetrag = 39,
+        ReferenzNr = 40,
+        TeilnehmerNr = 41,
+        TeilnehmerNrFormat = 42,
+        TeilnehmerNrFormatNn = 43,
+        TeilnehmerNrFormatMitTabulator = 44,
+        ClearingNr = 45,
+        ClearingNrFormatMitTabulator = 46,
+        SpezialFunktionVrsgMinus = 47,
+        BelegArtenCode = 48,
+        PruefzifferBetragBelegArtenCode = 49,
+        PruefzifferGesamt = 50,
+        EsrTypNormal = 51,
+        EsrTypUmsetzung1 = 52,
+        EsrTypUmsetzung2 = 53,
+        SpezialFunktion5 = 54,
+        BcBetragBei16_9 = 55,
+        P4KBcBetragBei15_5 = 56,
+        // speed
+        Ausgabe100ZeichenProSec = 57,
+        Ausgabe50ZeichenProSec = 58,
+        Ausgabe40ZeichenProSec = 59,
+        Ausgabe30ZeichenProSec = 60,
+        Ausgabe20ZeichenProSec = 61,
+        Ausgabe10ZeichenProSec = 62,
+        BremseAlles = 63,
+        // keys
+        PressEnter = 64,
+        PressReturn = 65,
+        PressEnter2 = 66,
+        PressEscape = 67,
+        PressTab = 68,
+        PressTab5 = 69,
+        PressHome = 70,
+        PressEnd = 71,
+        PressInsert = 72,
+        PressDelete = 73,
+        PressBackspace = 74,
+        PressPageUp = 75,
+        PressPageDown = 76,
+        PressLeftControl = 77,
+        PressRightControl = 78,
+        PressCursorDown = 79,
+        PressCursorUp = 80,
+        PressCursorLeft = 81,
+        PressCursorRight = 82,
+        ControlDown = 83,
+        ControlUp = 84,
+        CommandDown = 85,
+        CommandUp = 86,
+        ShiftDown = 87,
+        ShiftUp = 88,
+        PressShiftTab = 89,
+        PressShiftTab5 = 90,
+        AltDown = 91,
+        AltUp = 92,
+        AltGrDown = 93,
+        AltGrUp = 94,
+        PressF1 = 95,
+        PressF2 = 96,
+        PressF3 = 97,
+        PressF4 = 98,
+        PressF5 = 99,
+        PressF6 = 100,
+        PressF7 = 101,
+        PressF8 = 102,
+        PressF9 = 103,
+        PressF10 = 104,
+        PressF11 = 105,
+        PressF12 = 106,
+        Space = 107,
+        // clipboard
+        BeginCb = 108,
         CommitCb = 109,
+        PressPaste = 110,
+        FirstCondition = WennQrCode,
+        LastQrCondition = WennSpc0200,
+        LastCondition = WennEsrPruefungOk,
+    };
+
+    // Result codes of setTargetApplication and the four runs. The numbers are fixed: the controller's
+    // reactions rest on them. A number means a different thing to each entry point:
+    //
+    //        setTargetApplication   runQrCode                runCodeline          runIban, runFreeText
+    //   0    script loaded          ran                      ran                  ran
+    //   1    -                      -                        no known layout      -
+    //   2    invalid line/blocks    no QR block, empty       check digit wrong    a command failed
+    //                               payload, command failed
+    //   3    no command records     no script loaded         no script loaded     -
+    //   4    no such section        -                        -                    -
+    //   5    no file at the path    -                        a command failed     -
+    //
+    // Every failure but 1 and 2 of runCodeline leaves its message in errorText().
+    enum Result : int
+    {
+        Ok = 0,
+        UnknownLayout = 1,  // runCodeline
+        ScriptInvalid = 2,  // setTargetApplication
+        RunFailed = 2,      // runQrCode, runIban, runFreeText
+        BadCheckDigit = 2,  // runCodeline
+        NoCommands = 3,     // setTargetApplication
+        NoScript = 3,       // runQrCode, runCodeline
+        NoSection = 4,      // setTargetApplication
+        NoFile = 5,         // setTargetApplication
+        CodelineFailed = 5, // runCodeline
     };
 
     explicit ParamEngine(QObject* parent = nullptr);
     ~ParamEngine() override;
 
-    // Loads the script of payment program name from the configuration file at path.
-    // 0 loaded, 2 invalid line or block structure, 3 no command records, 4 no such section, 5 no file.
+    // Loads the script of payment program name from the configuration file at path (a Result).
     int setTargetApplication(const QByteArray& name, const QByteArray& path);
 
     Command parseCommand(const QByteArray& line);
@@ -57,10 +196,11 @@ public:
     static void prettyPrint(const QList<Command>& commands);
 
     // Runs on one recognised input; the events go out only when the run succeeds.
-    int runQrCode(const QString& payload);   // 0 ran, 2 no QR block / empty payload / failure, 3 no script
-    int runCodeline(const QByteArray& line); // 0 ran, 1 unknown layout, 2 bad check digit, 3 no script, 5 failure
-    int runIban(const QByteArray& iban);     // 0 ran (or typed the IBAN unchanged), 2 failure
-    int runFreeText(const QString& text);    // 0 ran (or pasted the text), 2 failure
+    // Each returns a Result. Without an IBAN or TEXT block the IBAN is typed and the text pasted as is.
+    int runQrCode(const QString& payload);
+    int runCodeline(const QByteArray& line);
+    int runIban(const QByteArray& iban);
+    int runFreeText(const QString& text);
 
     void setMinDelay(int ms);
 
@@ -81,7 +221,7 @@ public:
     struct Keyword
     {
         const char* d_name;
-        quint16 d_code;
+        Code d_code;
     };
     static const Keyword s_commands[];
     static const int s_commandCount;
@@ -123,6 +263,7 @@ private:
     int delayInForce() const;
     bool pausesOn() const { return d_delay != 0 || d_minDelay != 0; }
 
+    ExpressionGuard d_expressionGuard; // the heap's user data: bounds every expression it runs
     duk_hthread* d_jsContext = nullptr;
     EsrBeleg d_beleg;
     QByteArray d_targetApplication;

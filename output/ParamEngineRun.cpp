@@ -3,43 +3,30 @@
 #include "BaseLetters.h"
 #include "KeyEvent.h"
 #include "ParamEngine.h"
+#include "QrBill.h"
 #include "ScriptFunctions.h"
+#include "SlipFields.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <duktape.h>
 
 namespace {
 
-enum : quint16
-{
-    WennQrCode = 5,
-    WennQrBcd = 6,
-    WennQrBv01 = 7,
-    WennQrNv01 = 8,
-    WennSpc = 9,
-    WennSpc0100 = 10,
-    WennSpc0200 = 11,
-    WennIban = 12,
-    WennText = 13,
-    WennEsrPruefungOk = 29,
-};
-
 bool isQrCondition(quint16 code)
 {
-    return code >= WennQrCode && code <= WennSpc0200;
+    return code >= ParamEngine::FirstCondition && code <= ParamEngine::LastQrCondition;
 }
 
 bool isIbanCondition(quint16 code)
 {
-    return code == WennIban;
+    return code == ParamEngine::WennIban;
 }
 
 bool isTextCondition(quint16 code)
 {
-    return code == WennText;
+    return code == ParamEngine::WennText;
 }
 
 // Control and format characters (U+007F..U+009F, the soft hyphen) cannot be typed; each becomes one
@@ -67,21 +54,6 @@ QString cleanQrLine(const QString& line)
             clean += c;
     }
     return clean;
-}
-
-// The participant number with a separator before the characters at the given positions.
-QList<QByteArray> splitAt(const QByteArray& text, std::initializer_list<int> positions)
-{
-    QList<QByteArray> parts;
-    int from = 0;
-    for (int at : positions) {
-        if (at >= text.size())
-            break;
-        parts.append(text.mid(from, at - from));
-        from = at;
-    }
-    parts.append(text.mid(from));
-    return parts;
 }
 
 } // namespace
@@ -116,40 +88,51 @@ int ParamEngine::qrRun(const QString& payload)
 {
     clearData();
     if (d_commands.isEmpty())
-        return 3;
+        return NoScript;
     const QList<Command> blocks = filterCommands(isQrCondition);
     if (blocks.isEmpty()) {
         d_errorText = tr("Für die gewählte Kreditoren-Software sind keine QR Codes konfiguriert.");
-        return 2;
+        return RunFailed;
     }
     if (payload.isEmpty()) {
         d_errorText = tr("Es konnte kein QR Code gefunden werden.");
-        return 2;
+        return RunFailed;
     }
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    for (const QString& line : payload.split(lineBreak))
+    for (const QString& line : QrBill::splitLines(payload))
         d_qrLines.append(cleanQrLine(line));
+    // A bill cut short would type its first fields and skip the rest, and the user would take the
+    // payment as entered.
+    const QrBill bill(d_qrLines);
+    if (bill.isSpc() && bill.version() != QrBill::UnknownVersion && !bill.isComplete()) {
+        d_errorText = tr("Der QR Code enthält keine vollständige QR-Rechnung. Es wurde nichts eingegeben.");
+        return RunFailed;
+    }
     ScriptFunctions::s_qrLines = d_qrLines;
 
     if (!executeCommands(blocks))
-        return 2;
+        return RunFailed;
     // Without a condition that held, nothing can have been output (every command of a QR run lies in
     // a block); typing nothing must not sound like success.
     if (!d_conditionHeld) {
         d_errorText = tr("Die gewählte Kreditoren-Software hat für diesen QR Code keine Ausgabe konfiguriert.");
-        return 2;
+        return RunFailed;
     }
-    return 0;
+    return Ok;
 }
 
 int ParamEngine::codelineRun(const QByteArray& line)
 {
     clearData();
-    const int interpreted = d_beleg.interpretiereKodierZeile(line);
-    if (interpreted == EsrBeleg::LayoutUnbekannt || interpreted == EsrBeleg::PruefungFehlgeschlagen)
-        return interpreted;
+    switch (d_beleg.interpretiereKodierZeile(line)) {
+    case EsrBeleg::LayoutUnbekannt:
+        return UnknownLayout;
+    case EsrBeleg::PruefungFehlgeschlagen:
+        return BadCheckDigit;
+    default:
+        break;
+    }
     if (d_commands.isEmpty())
-        return 3;
+        return NoScript;
 
     ScriptFunctions::s_belegArtCode = d_beleg.d_belegArtCode;
     ScriptFunctions::s_betrag = d_beleg.d_akz.d_betrag;
@@ -163,7 +146,7 @@ int ParamEngine::codelineRun(const QByteArray& line)
         ScriptFunctions::s_clearingNr = d_beleg.d_akz.d_teilnehmerNummer;
     ScriptFunctions::s_belegTyp = d_beleg.d_belegTyp;
 
-    return executeCommands(d_commands) ? 0 : 5;
+    return executeCommands(d_commands) ? Ok : CodelineFailed;
 }
 
 int ParamEngine::ibanRun(const QByteArray& iban)
@@ -172,11 +155,11 @@ int ParamEngine::ibanRun(const QByteArray& iban)
     const QList<Command> blocks = filterCommands(isIbanCondition);
     if (blocks.isEmpty()) {
         sendString(iban);
-        return 0;
+        return Ok;
     }
     d_iban = iban;
     ScriptFunctions::s_iban = iban;
-    return executeCommands(blocks) ? 0 : 2;
+    return executeCommands(blocks) ? Ok : RunFailed;
 }
 
 int ParamEngine::freeTextRun(const QString& text)
@@ -185,11 +168,11 @@ int ParamEngine::freeTextRun(const QString& text)
     const QList<Command> blocks = filterCommands(isTextCondition);
     if (blocks.isEmpty()) {
         executePlainText(text, true);
-        return 0;
+        return Ok;
     }
     d_freeText = text;
     ScriptFunctions::s_freeText = text.toUtf8();
-    return executeCommands(blocks) ? 0 : 2;
+    return executeCommands(blocks) ? Ok : RunFailed;
 }
 
 void ParamEngine::clearData()
@@ -216,7 +199,7 @@ void ParamEngine::beginRun()
 
 int ParamEngine::endRun(int result)
 {
-    if (result == 0) {
+    if (result == Ok) {
         // A modifier left pressed would stay down in the payment program after the run.
         while (!d_keysDown.isEmpty()) {
             sendEvent(KeyEvent::KeyUp, d_keysDown.last());
@@ -224,7 +207,7 @@ int ParamEngine::endRun(int result)
         }
     }
     d_collecting = false;
-    const QList<PendingEvent> events = result == 0 ? d_pendingEvents : QList<PendingEvent>();
+    const QList<PendingEvent> events = result == Ok ? d_pendingEvents : QList<PendingEvent>();
     d_pendingEvents.clear();
     d_keysDown.clear();
     for (const PendingEvent& event : events) {
@@ -393,19 +376,39 @@ bool ParamEngine::checkCondition(quint16 code) const
         return !d_freeText.isEmpty();
     case WennEsrPruefungOk:
         return d_beleg.isValid();
+    case WennEsr16_9:
+        return d_beleg.d_belegTyp == EsrBeleg::Esr_9_16;
+    case WennEsr27_9:
+        return d_beleg.d_belegTyp == EsrBeleg::Esr_9_27;
+    case WennEsr16_9Plus:
+        return d_beleg.d_belegTyp == EsrBeleg::Esr_9_16_Plus;
+    case WennEsr27_9Plus:
+        return d_beleg.d_belegTyp == EsrBeleg::Esr_9_27_Plus;
+    case WennEsr15_5:
+        return d_beleg.d_belegTyp == EsrBeleg::Esr_5_15;
+    case WennEsr15_5Plus:
+        return d_beleg.d_belegTyp == EsrBeleg::Esr_5_15_Plus;
+    case WennRoter27_9:
+        return d_beleg.d_belegTyp == EsrBeleg::Rot_9_27;
+    case WennRoter0_9:
+        return d_beleg.d_belegTyp == EsrBeleg::Rot_9_0;
+    case WennEuro27_9:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro;
+    case WennEuro27_9Plus:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro_Plus;
+    case WennEuroPost:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro_Post;
+    case WennEuroBank:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro_Bank;
+    case WennEsr16_9Euro:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro_9_16;
+    case WennEsr16_9EuroPlus:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro_9_16_Plus;
+    case WennEsrEuroGutscheinPlus:
+        return d_beleg.d_belegTyp == EsrBeleg::Euro_Gutschrift_Plus;
     default:
         break;
     }
-    // Codes 14 to 28 name one slip type each, in this order.
-    static const EsrBeleg::BelegTyp types[] = {
-        EsrBeleg::Esr_9_16,      EsrBeleg::Esr_9_27,       EsrBeleg::Esr_9_16_Plus,
-        EsrBeleg::Esr_9_27_Plus, EsrBeleg::Esr_5_15,       EsrBeleg::Esr_5_15_Plus,
-        EsrBeleg::Rot_9_27,      EsrBeleg::Rot_9_0,        EsrBeleg::Euro,
-        EsrBeleg::Euro_Plus,     EsrBeleg::Euro_Post,      EsrBeleg::Euro_Bank,
-        EsrBeleg::Euro_9_16,     EsrBeleg::Euro_9_16_Plus, EsrBeleg::Euro_Gutschrift_Plus,
-    };
-    if (code >= 14 && code <= 28)
-        return d_beleg.d_belegTyp == types[code - 14];
     return false;
 }
 
@@ -430,7 +433,6 @@ bool ParamEngine::checkCodeLine(const QByteArray& line)
 
 bool ParamEngine::executeCommand(const Command& command)
 {
-    using namespace KeyEvent;
     const quint16 code = command.d_code;
     switch (code) {
     case String:
@@ -440,88 +442,122 @@ bool ParamEngine::executeCommand(const Command& command)
         return true;
     case Eval:
         return evaluate(command.d_arg.toByteArray());
-    case 57:
-    case 58:
-    case 59:
-    case 60:
-    case 61:
-    case 62: {
+    case Ausgabe100ZeichenProSec:
+    case Ausgabe50ZeichenProSec:
+    case Ausgabe40ZeichenProSec:
+    case Ausgabe30ZeichenProSec:
+    case Ausgabe20ZeichenProSec:
+    case Ausgabe10ZeichenProSec: {
+        // Milliseconds per character, in the order of the six codes.
         static const int delays[] = {10, 20, 25, 33, 50, 100};
-        d_delay = delays[code - 57];
-        sendEvent(SpeedHint, delayInForce() / 2);
+        d_delay = delays[code - Ausgabe100ZeichenProSec];
+        sendEvent(KeyEvent::SpeedHint, delayInForce() / 2);
         return true;
     }
-    case 64:
-        pressKey(Enter);
+    case PressEnter:
+        pressKey(KeyEvent::Enter);
         return true;
-    case 65:
-    case 66:
-        pressKey(Return);
+    case PressReturn:
+    case PressEnter2:
+        pressKey(KeyEvent::Return);
         return true;
-    case 67:
-        pressKey(Escape);
+    case PressEscape:
+        pressKey(KeyEvent::Escape);
         return true;
-    case 68:
-        pressKey(Tab);
+    case PressTab:
+        pressKey(KeyEvent::Tab);
         return true;
-    case 69:
+    case PressTab5:
         for (int i = 0; i < 5; ++i)
-            pressKey(Tab);
+            pressKey(KeyEvent::Tab);
         return true;
-    case 70:
-    case 71:
-    case 72:
-    case 73:
-    case 74:
-    case 75:
-    case 76:
-        pressKey(Home + (code - 70));
+    case PressHome:
+        pressKey(KeyEvent::Home);
         return true;
-    case 77:
-        pressKey(ControlL);
+    case PressEnd:
+        pressKey(KeyEvent::End);
         return true;
-    case 78:
-        pressKey(ControlR);
+    case PressInsert:
+        pressKey(KeyEvent::Insert);
         return true;
-    case 79:
-    case 80:
-    case 81:
-    case 82:
-        pressKey(CursorDown + (code - 79));
+    case PressDelete:
+        pressKey(KeyEvent::Delete);
         return true;
-    case 83:
-    case 84:
-        sendKey(code == 83, Control);
+    case PressBackspace:
+        pressKey(KeyEvent::Backspace);
         return true;
-    case 85:
-    case 86:
-        sendKey(code == 85, KeyEvent::Command);
+    case PressPageUp:
+        pressKey(KeyEvent::PageUp);
         return true;
-    case 87:
-    case 88:
-        sendKey(code == 87, Shift);
+    case PressPageDown:
+        pressKey(KeyEvent::PageDown);
         return true;
-    case 89:
-    case 90:
-        for (int i = 0; i < (code == 89 ? 1 : 5); ++i) {
-            sendKey(true, Shift);
-            pressKey(Tab);
-            sendKey(false, Shift);
+    case PressLeftControl:
+        pressKey(KeyEvent::ControlL);
+        return true;
+    case PressRightControl:
+        pressKey(KeyEvent::ControlR);
+        return true;
+    case PressCursorDown:
+        pressKey(KeyEvent::CursorDown);
+        return true;
+    case PressCursorUp:
+        pressKey(KeyEvent::CursorUp);
+        return true;
+    case PressCursorLeft:
+        pressKey(KeyEvent::CursorLeft);
+        return true;
+    case PressCursorRight:
+        pressKey(KeyEvent::CursorRight);
+        return true;
+    case ControlDown:
+    case ControlUp:
+        sendKey(code == ControlDown, KeyEvent::Control);
+        return true;
+    case CommandDown:
+    case CommandUp:
+        sendKey(code == CommandDown, KeyEvent::Command);
+        return true;
+    case ShiftDown:
+    case ShiftUp:
+        sendKey(code == ShiftDown, KeyEvent::Shift);
+        return true;
+    case PressShiftTab:
+    case PressShiftTab5:
+        for (int i = 0; i < (code == PressShiftTab ? 1 : 5); ++i) {
+            sendKey(true, KeyEvent::Shift);
+            pressKey(KeyEvent::Tab);
+            sendKey(false, KeyEvent::Shift);
         }
         return true;
-    case 91:
-    case 92:
-        sendKey(code == 91, Alt);
+    case AltDown:
+    case AltUp:
+        sendKey(code == AltDown, KeyEvent::Alt);
         return true;
-    case 93:
-    case 94:
-        sendKey(code == 93, Alt);
-        sendKey(code == 93, Control);
+    case AltGrDown:
+    case AltGrUp:
+        sendKey(code == AltGrDown, KeyEvent::Alt);
+        sendKey(code == AltGrDown, KeyEvent::Control);
         return true;
-    case 107:
+    case PressF1:
+    case PressF2:
+    case PressF3:
+    case PressF4:
+    case PressF5:
+    case PressF6:
+    case PressF7:
+    case PressF8:
+    case PressF9:
+    case PressF10:
+    case PressF11:
+    case PressF12:
+        // The twelve codes and the twelve keys run in the same order.
+        pressKey(KeyEvent::F1 + (code - PressF1));
+        return true;
+    case Space:
         sendChar(' ');
         return true;
-    case 108:
+    case BeginCb:
         d_clipMode = true;
         d_clipText.clear();
         return true;
@@ -530,7 +566,7 @@ bool ParamEngine::executeCommand(const Command& command)
         d_clipMode = false;
         d_clipText.clear();
         return true;
-    case 110:
+    case PressPaste:
         sendKey(true, KeyEvent::Command);
         sendChar('v');
         sendKey(false, KeyEvent::Command);
@@ -538,13 +574,8 @@ bool ParamEngine::executeCommand(const Command& command)
     default:
         break;
     }
-    if (code >= 95 && code <= 106) {
-        pressKey(F1 + (code - 95));
-        return true;
-    }
-    if (code >= 32 && code <= 56)
-        executeField(code);
-    // Conditions, block ends and BREMSEALLES produce nothing here.
+    // The code-line fields; conditions, block ends and BREMSEALLES produce nothing here.
+    executeField(code);
     return true;
 }
 
@@ -556,11 +587,30 @@ bool ParamEngine::evaluate(const QByteArray& expression)
     }
     const int nul = expression.indexOf('\0');
     const QByteArray source = QString::fromLatin1(nul < 0 ? expression : expression.left(nul)).toUtf8();
+    // The string conversion can run script code too (an object's toString), so the guard covers it.
+    d_expressionGuard.arm();
     const bool failed = duk_peval_lstring(d_jsContext, source.constData(), static_cast<duk_size_t>(source.size())) != 0;
-    const QString value = QString::fromUtf8(duk_safe_to_string(d_jsContext, -1));
+    duk_size_t length = 0;
+    const char* text = duk_safe_to_lstring(d_jsContext, -1, &length);
+    d_expressionGuard.disarm();
+    const bool tooLarge = length > static_cast<duk_size_t>(ExpressionGuard::ResultLimit);
+    // Only a bounded part of the value is ever copied out of the engine.
+    const QString value = QString::fromUtf8(text, static_cast<int>(tooLarge ? ExpressionGuard::ResultLimit : length));
     duk_pop(d_jsContext);
+
+    const QString quoted = QString::fromLatin1(expression);
+    if (d_expressionGuard.expired()) {
+        d_errorText = tr("Der Ausdruck \"%1\" rechnete länger als eine Sekunde und wurde abgebrochen.").arg(quoted);
+        return false;
+    }
     if (failed) {
-        d_errorText = tr("Fehler in Ausdruck \"%1\": %2").arg(QString::fromLatin1(expression), value);
+        d_errorText = tr("Fehler in Ausdruck \"%1\": %2").arg(quoted, value);
+        return false;
+    }
+    if (tooLarge) {
+        d_errorText = tr("Das Ergebnis des Ausdrucks \"%1\" ist grösser als %2 Bytes.")
+                          .arg(quoted)
+                          .arg(ExpressionGuard::ResultLimit);
         return false;
     }
     sendString(value.toLatin1());
@@ -569,141 +619,94 @@ bool ParamEngine::evaluate(const QByteArray& expression)
 
 void ParamEngine::executeField(quint16 code)
 {
-    const EsrBeleg& b = d_beleg;
-    const EsrBeleg::BelegTyp type = b.d_belegTyp;
-    const QByteArray& line = b.d_kodierZeile;
-    const QByteArray& amount = b.d_akz.d_betrag;
-    const QByteArray& tn = b.d_akz.d_teilnehmerNummer;
-    const bool clearingType = type == EsrBeleg::Rot_9_27 || type == EsrBeleg::Euro_Bank;
-    const bool classicType = type >= EsrBeleg::Esr_9_27 && type <= EsrBeleg::Rot_9_0;
+    const SlipFields fields(d_beleg);
+    auto sendPieces = [this](const QList<QByteArray>& pieces) {
+        for (int i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                pressKey(KeyEvent::Tab);
+            sendString(pieces.at(i));
+        }
+    };
+    auto sendTypeChar = [this](char c) {
+        if (c != 0)
+            sendChar(c);
+    };
 
     switch (code) {
-    case 32:
-        sendString(line);
+    case KompletteKodierzeile:
+        sendString(d_beleg.d_kodierZeile);
         break;
-    case 33: {
-        QByteArray compact = line;
-        sendString(compact.replace(' ', QByteArray()));
+    case KompletteKodierzeileOhneLeerzeichen:
+        sendString(fields.lineWithoutBlanks());
         break;
-    }
-    case 34: {
-        QByteArray digits;
-        for (char c : line) {
-            if (c >= '0' && c <= '9')
-                digits += c;
-        }
-        sendString(digits);
+    case KompletteKodierzeileNurZiffern:
+        sendString(fields.lineDigits());
         break;
-    }
-    case 35:
-        sendString(amount);
+    case PunktBetrag:
+        sendString(d_beleg.d_akz.d_betrag);
         break;
-    case 36: {
-        QByteArray comma = amount;
-        sendString(comma.replace('.', ','));
+    case KommaBetrag:
+        sendString(fields.commaAmount());
         break;
-    }
-    case 37:
-        if (!amount.isEmpty())
-            sendString(amount.rightJustified(type == EsrBeleg::Esr_5_15 ? 10 : 11, '0'));
+    case PunktBetragMitVornullen:
+        sendString(fields.paddedAmount());
         break;
-    case 38: {
-        const int dot = amount.indexOf('.');
-        sendString(dot < 0 ? amount : amount.left(dot));
+    case FrankenBetrag:
+        sendString(fields.francs());
         break;
-    }
-    case 39: {
-        const int dot = amount.indexOf('.');
-        if (dot >= 0)
-            sendString(amount.mid(dot + 1));
+    case RappenBetrag:
+        sendString(fields.rappen());
         break;
-    }
-    case 40:
-        sendString(b.d_akz.d_referenzNr);
+    case ReferenzNr:
+        sendString(d_beleg.d_akz.d_referenzNr);
         break;
-    case 41:
-        sendString(tn);
+    case TeilnehmerNr:
+        sendString(d_beleg.d_akz.d_teilnehmerNummer);
         break;
-    case 42:
-        sendString(b.GetTeilnehmerNrFormat(false));
+    case TeilnehmerNrFormat:
+        sendString(d_beleg.GetTeilnehmerNrFormat(false));
         break;
-    case 43:
-        sendString(b.GetTeilnehmerNrFormat(true));
+    case TeilnehmerNrFormatNn:
+        sendString(d_beleg.GetTeilnehmerNrFormat(true));
         break;
-    case 44:
-        if (type == EsrBeleg::Esr_5_15 || type == EsrBeleg::Esr_5_15_Plus) {
-            sendString(tn);
-        } else if (!clearingType) {
-            const QList<QByteArray> parts = splitAt(tn, {2, 8});
-            for (int i = 0; i < parts.size(); ++i) {
-                if (i > 0)
-                    pressKey(KeyEvent::Tab);
-                sendString(parts.at(i));
-            }
-        }
+    case TeilnehmerNrFormatMitTabulator:
+        sendPieces(fields.participantPieces());
         break;
-    case 45:
-        if (clearingType)
-            sendString(tn.mid(2, 5));
+    case ClearingNr:
+        sendString(fields.clearingNr());
         break;
-    case 46:
-        if (clearingType) {
-            const QList<QByteArray> parts = splitAt(tn, {2, 7});
-            for (int i = 0; i < parts.size(); ++i) {
-                if (i > 0)
-                    pressKey(KeyEvent::Tab);
-                sendString(parts.at(i));
-            }
-        }
+    case ClearingNrFormatMitTabulator:
+        sendPieces(fields.clearingPieces());
         break;
-    case 47:
-        if (type == EsrBeleg::Rot_9_27)
-            sendString(splitAt(tn, {2, 8}).join('-'));
+    case SpezialFunktionVrsgMinus:
+        sendString(fields.participantWithDashes());
         break;
-    case 48:
-        sendString(b.d_belegArtCode);
+    case BelegArtenCode:
+        sendString(d_beleg.d_belegArtCode);
         break;
-    case 49:
-        sendString(b.d_pzBetrag);
+    case PruefzifferBetragBelegArtenCode:
+        sendString(d_beleg.d_pzBetrag);
         break;
-    case 50:
-        sendString(b.d_pzGesamt);
+    case PruefzifferGesamt:
+        sendString(d_beleg.d_pzGesamt);
         break;
-    case 51:
-        if (classicType)
-            sendChar("24135678"[type - 1]);
+    case EsrTypNormal:
+        sendTypeChar(fields.typeNormal());
         break;
-    case 52:
-        if (classicType)
-            sendChar("33221144"[type - 1]);
+    case EsrTypUmsetzung1:
+        sendTypeChar(fields.typeConversion1());
         break;
-    case 53:
-        if (classicType)
-            sendChar("BDACEFGH"[type - 1]);
+    case EsrTypUmsetzung2:
+        sendTypeChar(fields.typeConversion2());
         break;
-    case 54: {
-        const QByteArray& ref = b.d_akz.d_referenzNr;
-        int head = 0;
-        if (type == EsrBeleg::Esr_9_27 || type == EsrBeleg::Esr_9_27_Plus || type == EsrBeleg::Rot_9_27)
-            head = 2;
-        else if (type == EsrBeleg::Esr_9_16 || type == EsrBeleg::Esr_9_16_Plus)
-            head = 1;
-        QList<QByteArray> groups;
-        if (head > 0)
-            groups.append(ref.left(head));
-        for (int i = head; i < ref.size(); i += 5)
-            groups.append(ref.mid(i, 5));
-        groups.removeAll(QByteArray());
-        sendString(groups.join('\n'));
+    case SpezialFunktion5:
+        sendString(fields.referenceGroups());
         break;
-    }
-    case 55:
-        if (type == EsrBeleg::Esr_9_16 || type == EsrBeleg::Euro_9_16)
-            sendString(line.left(12));
+    case BcBetragBei16_9:
+        sendString(fields.amountCode16_9());
         break;
-    case 56:
-        if (type == EsrBeleg::Esr_5_15)
-            sendString(line.mid(1, 15));
+    case P4KBcBetragBei15_5:
+        sendString(fields.amountCode15_5());
         break;
     default:
         break;

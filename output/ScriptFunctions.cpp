@@ -1,23 +1,9 @@
 #include "ScriptFunctions.h"
 
-#include <QHash>
+#include "QrBill.h"
 
 #include <cmath>
 #include <duktape.h>
-
-namespace {
-constexpr quint8 Absent = 0xFF;
-}
-
-const ScriptFunctions::Slot ScriptFunctions::s_slots[SlotCount] = {
-    {"QRType", 0, 0},        {"Version", 1, 1},          {"Coding", 2, 2},   {"IBAN", 3, 3},      {"CdTyp", Absent, 4},
-    {"CdName", 4, 5},        {"CdAdr1", 5, 6},           {"CdAdr2", 6, 7},   {"CdPlz", 7, 8},     {"CdOrt", 8, 9},
-    {"CdLand", 9, 10},       {"UcTyp", Absent, 11},      {"UcName", 10, 12}, {"UcAdr1", 11, 13},  {"UcAdr2", 12, 14},
-    {"UcPlz", 13, 15},       {"UcOrt", 14, 16},          {"UcLand", 15, 17}, {"Amt", 16, 18},     {"Ccy", 17, 19},
-    {"DbTyp", Absent, 20},   {"DbName", 19, 21},         {"DbAdr1", 20, 22}, {"DbAdr2", 21, 23},  {"DbPlz", 22, 24},
-    {"DbOrt", 23, 25},       {"DbLand", 24, 26},         {"Tp", 25, 27},     {"Ref", 26, 28},     {"Ustrd", 27, 29},
-    {"Trailer", Absent, 30}, {"StrdBkgInf", Absent, 31}, {"AltPmt", 28, 32}, {"AltPmt2", 29, 33},
-};
 
 QStringList ScriptFunctions::s_qrLines;
 QByteArray ScriptFunctions::s_belegArtCode;
@@ -42,27 +28,6 @@ void ScriptFunctions::clear()
     s_belegTyp = 0;
     s_iban.clear();
     s_freeText.clear();
-}
-
-QString ScriptFunctions::qrField(const QString& name)
-{
-    static QHash<QString, int> rowByName;
-    if (rowByName.isEmpty()) {
-        for (int i = 0; i < SlotCount; ++i)
-            rowByName.insert(QString::fromLatin1(s_slots[i].d_name).toLower(), i);
-    }
-    const auto row = rowByName.constFind(name.toLower());
-    if (row == rowByName.constEnd() || s_qrLines.size() < 2)
-        return QString();
-    const QString& version = s_qrLines.at(1);
-    quint8 index = Absent;
-    if (version.startsWith(QLatin1String("01")))
-        index = s_slots[row.value()].d_index01;
-    else if (version.startsWith(QLatin1String("02")))
-        index = s_slots[row.value()].d_index02;
-    if (index == Absent || index >= s_qrLines.size())
-        return QString();
-    return s_qrLines.at(index);
 }
 
 namespace {
@@ -94,7 +59,7 @@ duk_ret_t jsQr(duk_context* ctx)
         return 1;
     }
     case DUK_TYPE_STRING:
-        pushUtf8(ctx, ScriptFunctions::qrField(QString::fromUtf8(duk_get_string(ctx, 0))).toUtf8());
+        pushUtf8(ctx, QrBill(lines).field(QString::fromUtf8(duk_get_string(ctx, 0))).toUtf8());
         return 1;
     default:
         duk_dup(ctx, 0);

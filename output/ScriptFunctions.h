@@ -13,16 +13,6 @@ struct duk_hthread;
 class ScriptFunctions
 {
 public:
-    // One field of the Swiss QR-bill: its line index in a payload of version 01xx and of version 02xx.
-    struct Slot
-    {
-        const char* d_name;
-        quint8 d_index01; // 0xFF: the field does not exist in that version
-        quint8 d_index02;
-    };
-    static constexpr int SlotCount = 34;
-    static const Slot s_slots[SlotCount];
-
     // The values the functions return; the runs set them.
     static QStringList s_qrLines;
     static QByteArray s_belegArtCode;
@@ -40,7 +30,4 @@ public:
 
     // Empties every value, so no run can read what an earlier slip left behind.
     static void clear();
-
-    // The line of a QR-bill field by name (case-insensitive), or an empty string.
-    static QString qrField(const QString& name);
 };

@@ -128,14 +128,11 @@ bool DeviceManager::readFromPdf(const QString& path)
 bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict,
                               int dpi)
 {
-    Q_UNUSED(tryCodeline);
-    Q_UNUSED(findByComponents);
-    Q_UNUSED(strict);
     const QTime start = QTime::currentTime();
     QElapsedTimer clock;
     clock.start();
     if (!tryQr)
-        return false;
+        return tryCodeline && readCodeline(image, findByComponents, strict, dpi, start, clock);
 
     ByteImage page(image);
     page.autoThreshold(0.3, false);
@@ -164,5 +161,5 @@ bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeli
         emit sigRecognized(payloadText(payload), image.toImage(false, false), QrCode);
         return true;
     }
-    return false;
+    return tryCodeline && readCodeline(image, findByComponents, strict, dpi, start, clock);
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 class ByteImage;
+class QElapsedTimer;
+class QTime;
 class Recognizer;
 class Settings;
 class QTimerEvent;
@@ -46,8 +48,9 @@ public:
     bool readFromPdf(const QString& path);
 
     // The QR search in one page: the payment part's QR window first, then the whole page. Reports the first
-    // code found with the page image and returns true. The code-line search is not part of the reader yet:
-    // tryCodeline, findByComponents and strict change nothing.
+    // code found with the page image and returns true. With tryCodeline, a page without a QR code is
+    // searched for the code line of an older slip (by a fixed window, or by its glyphs with
+    // findByComponents) and the line reported, or with strict only a valid line.
     bool readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict, int dpi);
 
     // The converter program; by default "pdftopng" in the program's folder.
@@ -72,6 +75,9 @@ private:
     void pollDevice();
     void pollDocument();
     void processImage();
+    // The code-line search of readImage (DeviceManagerCodeline.cpp).
+    bool readCodeline(const ByteImage& image, bool findByComponents, bool strict, int dpi, const QTime& start,
+                      const QElapsedTimer& clock);
     void reportError(int code, const char* where);
     void reportSlipError(int code, const char* where);
     void reportInternalError(int code, const char* where);

@@ -16,8 +16,8 @@ Recognizer::Recognizer(QObject* parent, const QByteArray& dataFolder, bool withO
     : QObject(parent), d_imp(std::make_unique<RecognizerImp>())
 {
     // The OCR engines are not part of QR reading; readQrCode works on a recogniser without them.
-    Q_UNUSED(dataFolder);
-    Q_UNUSED(withOcr);
+    if (withOcr)
+        d_imp->initOcr(dataFolder);
 }
 
 Recognizer::~Recognizer() = default;

@@ -1,9 +1,13 @@
 #pragma once
 // Reads QR codes from a grey image with three decoders in turn (quirc, then zxing, then zbar); the
-// first one that finds a code gives the payload bytes, exactly as the code holds them.
+// first one that finds a code gives the payload bytes, exactly as the code holds them. Reads text with
+// two OCR engines: a text engine (language data "eng") and a code-line engine (language data
+// "codeline", the OCR-B digits and marks of a slip's code line).
 #include "ByteImage.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QRect>
 #include <memory>
@@ -33,6 +37,47 @@ public:
 
     // Kept for callers that ask for QR preparation; it changes nothing in the reading.
     void setQrPrep(bool on);
+
+    // One recognised text line.
+    struct Line
+    {
+        // The line's words in order, each followed by one blank.
+        QByteArray d_text;
+        // For each word: its offset in d_text, mapped to its bounds in image pixels.
+        QMap<int, QRect> d_wordRects;
+
+        // The bounds of the words from the first one starting at or after offset from through the last
+        // one starting at or before offset to (the start word alone when to < from). Null when from < 0
+        // or no word starts at or after from.
+        QRect getRect(int from, int to) const;
+    };
+
+    // The OCR reads. Each needs a recogniser made with OCR; an engine that could not be set up, and an
+    // empty image, give empty text ('?' for the glyph reads, false for the tests).
+    // simplify: white space trimmed at both ends and inner runs made one blank.
+
+    // The code line as the code-line engine reads it, or the text engine restricted to digits, '+' and
+    // '>' when withTextEngine is set.
+    QByteArray readCodeLine(const ByteImage& image, bool simplify, bool withTextEngine);
+    // The code-line engine with automatic page segmentation.
+    QByteArray readCodeLineSegmented(const ByteImage& image);
+    // One OCR-B glyph, or '?' when there is none or the engine is less confident than minConfidence.
+    char readOcrGlyph(const ByteImage& image, int minConfidence);
+    // The OCR-B glyphs of a small image, "?" when there are none.
+    QByteArray readOneOrMoreOcrBGlyphs(const ByteImage& image);
+    // Text-engine reads restricted to capitals, digits and blank; to digits; to capitals; unrestricted.
+    QByteArray readAlNum(const ByteImage& image, bool simplify);
+    QByteArray readDigits(const ByteImage& image);
+    QByteArray readAlpha(const ByteImage& image);
+    QByteArray readText(const ByteImage& image);
+    // The text lines of the image (capitals, digits, ':' and blank), with each word's bounds.
+    QList<Line> readAlNumLines(const ByteImage& image);
+    // Whether the first word read is exactly expected, with at least minConfidence.
+    bool checkString(const QByteArray& expected, const ByteImage& image, float minConfidence);
+    // Whether the first word read is one of the characters, with a confidence above 50.
+    bool oneOf(const QByteArray& characters, const ByteImage& image);
+    // Sets the text engine up again for another language, keeping its number dictionary or not.
+    void setOcrLang(const QByteArray& language, bool useNumberDawg);
 
 private:
     std::unique_ptr<RecognizerImp> d_imp;

@@ -154,8 +154,10 @@ QString AboutDlg::creditsLine()
 {
     return tr("Dorvex II verwendet <a href='qt:about' style='color: #ffa814'>Qt %1</a> unter "
               "<a href='https://www.gnu.org/licenses/lgpl-3.0.html' style='color: #ffa814'>LGPL 3.0</a>, "
-              "<a href='https://github.com/zxing-cpp/zxing-cpp' style='color: #ffa814'>ZXing-C++</a> unter "
+              "<a href='https://github.com/zxing-cpp/zxing-cpp' style='color: #ffa814'>ZXing-C++</a>, "
+              "<a href='https://github.com/tesseract-ocr/tesseract' style='color: #ffa814'>Tesseract</a> unter "
               "<a href='https://www.apache.org/licenses/LICENSE-2.0' style='color: #ffa814'>APLv2</a>, "
+              "<a href='http://www.leptonica.org' style='color: #ffa814'>Leptonica</a> unter <a href='https://opensource.org/licenses/BSD-2-Clause' style='color: #ffa814'>BSD 2-Clause</a>, "
               "<a href='https://github.com/dlbeer/quirc' style='color: #ffa814'>quirc</a> unter "
               "<a href='https://opensource.org/licenses/ISC' style='color: #ffa814'>ISC</a>, "
               "<a href='https://github.com/mchehab/zbar' style='color: #ffa814'>ZBar</a> und "

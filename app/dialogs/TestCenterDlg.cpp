@@ -3,6 +3,7 @@
 #include "EsrBeleg.h"
 #include "IniFileParser.h"
 #include "MyMessageBox.h"
+#include "QrBill.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -14,25 +15,13 @@
 #include <QMovie>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QSound>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
-
-// Line numbers of account, amount and reference in the two versions of the QR-bill payload.
-struct QrLayout
-{
-    const char* version;
-    int account;
-    int amount;
-    int reference;
-};
-const QrLayout kQrLayouts[] = {{"0100", 3, 16, 26}, {"0200", 3, 18, 28}};
 
 QLabel* pictureLabel(const char* resource, float scale, QWidget* parent)
 {
@@ -257,27 +246,24 @@ bool TestCenterDlg::qrFields(const QString& text, QString* account, QString* ref
     account->clear();
     reference->clear();
     amount->clear();
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = text.split(lineBreak);
-    if (lines.value(0) != QLatin1String("SPC")) {
+    const QrBill bill = QrBill::fromPayload(text);
+    if (!bill.isSpc()) {
         *reference = tr("Kein Swiss QR Code.");
         return false;
     }
-    for (const QrLayout& layout : kQrLayouts) {
-        if (lines.value(1) != QLatin1String(layout.version))
-            continue;
-        // A payload cut short is no complete bill: its fields are never read past its end.
-        if (lines.size() <= std::max({layout.account, layout.amount, layout.reference})) {
-            *reference = tr("Kein Swiss QR Code.");
-            return false;
-        }
-        *account = lines[layout.account];
-        *reference = lines[layout.reference];
-        *amount = lines[layout.amount];
-        return true;
+    if (bill.version() == QrBill::UnknownVersion) {
+        *reference = tr("Unbekannte Swiss QR Code Version.");
+        return false;
     }
-    *reference = tr("Unbekannte Swiss QR Code Version.");
-    return false;
+    // A payload cut short is no complete bill: its fields are never read past its end.
+    if (!bill.isComplete()) {
+        *reference = tr("Kein Swiss QR Code.");
+        return false;
+    }
+    *account = bill.field(QStringLiteral("IBAN"));
+    *reference = bill.field(QStringLiteral("Ref"));
+    *amount = bill.field(QStringLiteral("Amt"));
+    return true;
 }
 
 void TestCenterDlg::handleScan(QString text, const QImage& image, int kind)

@@ -60,6 +60,7 @@ TEST(AboutDlg, CreditsNameTheRunningQt)
     EXPECT_TRUE(credits.contains(QStringLiteral("Qt %1</a>").arg(qVersion())));
     EXPECT_TRUE(credits.contains("href='qt:about'"));
     EXPECT_FALSE(credits.contains("%1"));
+    EXPECT_TRUE(credits.contains("Tesseract</a>") && credits.contains("Leptonica</a>"));
 }
 
 // The Qt link opens the toolkit's own about box, not a browser; the handler lapses with the dialog.

@@ -122,6 +122,20 @@ const Entry kEntries[] = {
     {"AboutDlg", "Suche nach Updates...", nullptr, kOurs, kOurs, kOurs},
     {"AboutDlg", "Bei der Suche nach Updates ist folgender Fehler aufgetreten:\n%1", nullptr, kOurs, kOurs, kOurs},
 
+    // Output engine
+    {"ParamEngine", "Der QR Code enthält keine vollständige QR-Rechnung. Es wurde nichts eingegeben.", nullptr,
+     "The QR code does not hold a complete QR-bill. Nothing was typed.",
+     "Le code QR ne contient pas de QR-facture complète. Rien n'a été saisi.",
+     "Il codice QR non contiene una QR-fattura completa. Non è stato digitato nulla."},
+    {"ParamEngine", "Der Ausdruck \"%1\" rechnete länger als eine Sekunde und wurde abgebrochen.", nullptr,
+     "The expression \"%1\" ran longer than one second and was stopped.",
+     "L'expression \"%1\" a calculé plus d'une seconde et a été interrompue.",
+     "L'espressione \"%1\" ha calcolato più di un secondo ed è stata interrotta."},
+    {"ParamEngine", "Das Ergebnis des Ausdrucks \"%1\" ist grösser als %2 Bytes.", nullptr,
+     "The result of the expression \"%1\" is larger than %2 bytes.",
+     "Le résultat de l'expression \"%1\" dépasse %2 octets.",
+     "Il risultato dell'espressione \"%1\" supera %2 byte."},
+
     // Update checker
     {"UpdateChecker", "Dorvex Update", "Dorvex Update", kOurs, kOurs, kOurs},
     {"UpdateChecker", "Ein Update ist verfügbar. Möchten Sie den Dorvex aktualisieren?",

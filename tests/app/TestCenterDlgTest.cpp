@@ -63,7 +63,7 @@ protected:
 // A QR-bill payload of version 1.0, laid out line by line as that version has it.
 QString version0100Payload()
 {
-    QStringList lines = QVector<QString>(27).toList();
+    QStringList lines = QVector<QString>(28).toList();
     lines[0] = "SPC";
     lines[1] = "0100";
     lines[2] = "1";

@@ -288,9 +288,9 @@ TEST(ParamEngineRun, QrFunctionsByIndexAndName)
         {"qr(1.9)", v0200, "0200"},
         {"qr(true)", v0200, "true"},
         {"qr(null) == qr()", v0200, "true"},
-        {"qr()", "SPC\r\n0200\rx\n", "SPC\n0200\nx\n"},
+        {"qr()", "BCD\r\n0200\rx\n", "BCD\n0200\nx\n"},
         {"qrlc()", v0200, "34"},
-        {"qrlc()", "SPC\n0200\n", "3"}, // a final line break leaves an empty last line
+        {"qrlc()", "BCD\n0200\n", "3"}, // a final line break leaves an empty last line
         {"qr('Version')", "SPC", ""},
         {"qr(0)", QString::fromUtf8("a\tb\u00adc\u0085d\u4e00e\u00e9"), latin1("a b c d e\u00e9")},
         {"qr(0)", QString::fromUtf8("x\U0001F600y\U0001D11E"), "x y "}, // one blank per character
@@ -485,6 +485,46 @@ TEST(ParamEngineRun, FailedRunTypesNothing)
     EXPECT_EQ(run.eventCount(), 0);
 }
 
+// An expression that never ends, or whose value is huge, ends its run with a message that quotes it; the
+// run types nothing, and the engine serves the next run.
+TEST(ParamEngineRun, RunawayExpressionsAreStopped)
+{
+    struct Case
+    {
+        const char* expression;
+        const char* message; // %1: the expression
+    };
+    const char* const tooLong = "Der Ausdruck \"%1\" rechnete länger als eine Sekunde und wurde abgebrochen.";
+    const char* const tooLarge = "Das Ergebnis des Ausdrucks \"%1\" ist grösser als 65536 Bytes.";
+    const std::vector<Case> cases = {
+        {"while(true){}", tooLong},
+        {"for(;;);", tooLong},
+        {"(function f(n) { return f(n + 1); })(0)", tooLong},
+        {"try { while(true){} } catch (e) {} 'caught'", tooLong},
+        {"({ toString: function () { for(;;); } })", tooLong},
+        {"'x'.repeat(268435456)", tooLarge},
+        {"'x'.repeat(65537)", tooLarge},
+        {"'\u00e9'.repeat(32769)", tooLarge}, // two bytes each as UTF-8
+    };
+    ScriptRun run;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        run.load(QByteArray("WENN_SPC...\nSTRING:=before\nEVAL:=") + c.expression + "\nSTRING:=after\n");
+        EXPECT_EQ(run.engine().runQrCode(payload0200("N", "1.00", ref)), ParamEngine::RunFailed);
+        EXPECT_EQ(run.engine().errorText(), QString::fromUtf8(c.message).arg(QString::fromLatin1(c.expression)));
+        EXPECT_EQ(run.eventCount(), 0);
+
+        run.load("WENN_SPC...\nEVAL:='x'.repeat(65536).length + qr('Amt')\n");
+        EXPECT_EQ(run.engine().runQrCode(payload0200("N", "1.00", ref)), ParamEngine::Ok);
+        EXPECT_EQ(run.typed(), "655361.00");
+    }
+
+    // The largest result allowed is typed whole.
+    run.load("WENN_QR_CODE...\nEVAL:='y'.repeat(65536)\n");
+    EXPECT_EQ(run.engine().runQrCode("x"), ParamEngine::Ok);
+    EXPECT_EQ(run.typed(), QByteArray(65536, 'y'));
+}
+
 TEST(ParamEngineRun, ModifiersLeftDownAreReleased)
 {
     ScriptRun run("WENN_QR_CODE...\nSHIFT_DOWN\nSTRING:=a\nALTGR_DOWN\nCOMMAND_DOWN\nCOMMAND_UP\n");
@@ -495,6 +535,52 @@ TEST(ParamEngineRun, ModifiersLeftDownAreReleased)
     run.load("WENN_QR_CODE...\nCONTROL_DOWN\n");
     EXPECT_EQ(run.engine().runQrCode("x"), 0);
     EXPECT_EQ(run.stream(), "S5 D15 P5 U15 P5");
+}
+
+// A bill of a known version that lacks lines its version requires is refused whole: typing its first
+// fields and skipping the rest would enter a payment without amount or reference.
+TEST(ParamEngineRun, TruncatedQrBillTypesNothing)
+{
+    struct Case
+    {
+        const char* block; // the last block that is still there
+        QString payload;
+        int lines;
+    };
+    const QString v0200 = payload0200("Firma", "7.05", ref);
+    const QString v0100 = payload0100("Firma", "7.05", ref);
+    const std::vector<Case> cases = {
+        {"0200 header", v0200, 3},         {"0200 account", v0200, 4},     {"0200 creditor", v0200, 11},
+        {"0200 ultimate creditor", v0200, 18}, {"0200 amount", v0200, 20}, {"0200 debtor", v0200, 27},
+        {"0200 reference", v0200, 29},     {"0200 message", v0200, 30},    {"0100 header", v0100, 3},
+        {"0100 account", v0100, 4},        {"0100 creditor", v0100, 10},   {"0100 ultimate creditor", v0100, 16},
+        {"0100 amount", v0100, 19},        {"0100 debtor", v0100, 25},     {"0100 reference type", v0100, 26},
+    };
+    const QString message = QString::fromUtf8("Der QR Code enthält keine vollständige QR-Rechnung. Es wurde nichts eingegeben.");
+    ScriptRun run("WENN_SPC...\nEVAL:=qr('IBAN')\nTAB\nEVAL:=qr('Amt')\nTAB\nEVAL:=qr('Ref')\n");
+    for (const Case& c : cases) {
+        for (const QString& end : {QString(), QString("\n")}) {
+            const QString payload = c.payload.section('\n', 0, c.lines - 1) + end;
+            SCOPED_TRACE(std::string(c.block) + (end.isEmpty() ? "" : " with a final line break"));
+            EXPECT_EQ(run.engine().runQrCode(payload), ParamEngine::RunFailed);
+            EXPECT_EQ(run.engine().errorText(), message);
+            EXPECT_EQ(run.eventCount(), 0);
+        }
+    }
+
+    // Lines that have slipped (one too many before the trailer) are no bill either.
+    QStringList shifted = v0200.split('\n');
+    shifted.insert(5, "S");
+    EXPECT_EQ(run.engine().runQrCode(shifted.join('\n')), ParamEngine::RunFailed);
+    EXPECT_EQ(run.eventCount(), 0);
+
+    // The next whole bill is typed, and so is a QR code that is no bill or of a version unknown here.
+    EXPECT_EQ(run.engine().runQrCode(v0200), ParamEngine::Ok);
+    EXPECT_EQ(run.typed(), "CH4431999123000889012\t7.05\t" + ref.toLatin1());
+    EXPECT_EQ(run.engine().runQrCode(v0100), ParamEngine::Ok);
+    EXPECT_EQ(run.typed(), "CH4431999123000889012\t7.05\t" + ref.toLatin1());
+    EXPECT_EQ(run.engine().runQrCode("SPC\n0300\n1"), ParamEngine::Ok);
+    EXPECT_EQ(run.typed(), "\t\t");
 }
 
 TEST(ParamEngineRun, ResultCodesAndMessages)

@@ -160,7 +160,8 @@ TEST_F(Zo40ScanTest, BorderRemovalLimitsAt300Dpi)
 {
     // A 1000 × 1296 front laid out by rows (from the bottom): rows 0-9 hold 342 bright pixels each (black
     // rows), row 10 holds 343, rows 11-800 are white between black side borders of 50 columns, and the
-    // rest is black.
+    // rest is black. The rear holds only rows 0-10 of it: no document edges there, so it is not
+    // straightened and shows the bright limit.
     Calibration neutral{std::vector<int>(usbsim::kZo40Pixels, 128), std::vector<int>(usbsim::kZo40Pixels, 0)};
     for (int p = 0; p < usbsim::kZo40Pixels; ++p)
         unit->setCalibration(p, false, 128, 0), unit->setCalibration(p, true, 128, 0);
@@ -185,25 +186,31 @@ TEST_F(Zo40ScanTest, BorderRemovalLimitsAt300Dpi)
     scan.front.assign(static_cast<size_t>(W) * usbsim::kZo40Pixels, 0);
     scan.rear.assign(scan.front.size(), 0);
     for (int t = 0; t < W; ++t)
-        for (int p = 0; p < usbsim::kZo40Pixels; ++p)
-            scan.front[static_cast<size_t>(t) * usbsim::kZo40Pixels + static_cast<size_t>(p)] =
-                static_cast<uint8_t>(page.at(W - 1 - t, p));
+        for (int p = 0; p < usbsim::kZo40Pixels; ++p) {
+            const size_t s = static_cast<size_t>(t) * usbsim::kZo40Pixels + static_cast<size_t>(p);
+            scan.front[s] = static_cast<uint8_t>(page.at(W - 1 - t, p));
+            scan.rear[s] = p <= 10 ? static_cast<uint8_t>(page.at(t, p)) : 0;
+        }
 
     ASSERT_EQ(scanDocument(21, 1), 0);
     Block f = readBlock(frontImage);
-    // Bottom: 10 rows go. Left: 50 columns go. Right: the 2 padding columns of the new row length and
-    // the 50 black columns are counted, so the width is 950 - 52. Top: 162 black rows in a row end it.
-    ASSERT_EQ(f.width, 898);
-    ASSERT_EQ(f.height, 791);
-    EXPECT_EQ(f.sizeImage, 900u * 791u);
+    // The white rectangle is a document: it is straightened first, which cuts out the columns between its
+    // left and right edge and the rows from its bottom edge to below its top edge (page columns 51-948,
+    // rows 11-799). Border removal then finds only the 2 padding columns of the row length on the right.
+    ASSERT_EQ(f.width, 896);
+    ASSERT_EQ(f.height, 789);
+    EXPECT_EQ(f.sizeImage, 896u * 789u);
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x)
-            ASSERT_EQ(f.grey.at(x, y), page.at(x + 50, y + 10)) << x << "," << y;
+            ASSERT_EQ(f.grey.at(x, y), page.at(x + 51, y + 11)) << x << "," << y;
 
-    // The rear is all black: it keeps its size through the side passes and is cut to 162 rows at the top.
+    // The rear: its 10 rows of 342 bright pixels go at the bottom, the row of 343 stays; every column is
+    // black, so none goes at the sides; the 162 black rows above it end the top walk after one row.
     Block r = readBlock(rearImage);
     EXPECT_EQ(r.width, W);
-    EXPECT_EQ(r.height, 162);
+    ASSERT_EQ(r.height, 1);
+    for (int x = 0; x < W; ++x)
+        ASSERT_EQ(r.grey.at(x, 0), page.at(x, 10)) << x;
 }
 
 TEST_F(Zo40ScanTest, ReadImageBuildsFromTheLastDocumentAgain)
@@ -247,15 +254,20 @@ TEST_F(Zo40ScanTest, QrBillPaymentPartEndToEnd)
     ASSERT_EQ(DVDisconnect(handle, nullptr), 0);
     handle = connectZo40();
 
+    // Without cleaning, so the bitmap is the page on the unit's black, pixel for pixel (straightening and
+    // border removal have tests of their own).
     scan = usbsim::zo40ScanPage(bill.constBits(), bill.width(), bill.height(), bill.bytesPerLine());
-    ASSERT_EQ(scanDocument(21, 1), 0);
+    const int margin = 16;
+    ASSERT_EQ(scanDocument(21, 0), 0);
     Block f = readBlock(frontImage);
-    ASSERT_EQ(f.width, bill.width());
-    ASSERT_EQ(f.height, bill.height());
+    ASSERT_EQ(f.width, bill.width() + 2 * margin);
+    ASSERT_EQ(f.height, usbsim::kZo40Pixels);
     for (int y = 0; y < f.height; ++y) {
-        const uchar* line = bill.constScanLine(bill.height() - 1 - y);
-        for (int x = 0; x < f.width; ++x)
-            ASSERT_EQ(f.grey.at(x, y), line[x]) << x << "," << y;
+        const uchar* line = y < bill.height() ? bill.constScanLine(bill.height() - 1 - y) : nullptr;
+        for (int x = 0; x < f.width; ++x) {
+            const int px = x - margin;
+            ASSERT_EQ(f.grey.at(x, y), line && px >= 0 && px < bill.width() ? line[px] : 0) << x << "," << y;
+        }
     }
 
     // Through a BMP file, as the application reads it.
@@ -263,18 +275,11 @@ TEST_F(Zo40ScanTest, QrBillPaymentPartEndToEnd)
     ASSERT_EQ(DVSaveDIB(nullptr, frontImage, file.c_str()), 0);
     QImage saved(QString::fromStdString(file));
     remove(file.c_str());
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_Grayscale8), bill);
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_Grayscale8).copy(margin, f.height - bill.height(), bill.width(), bill.height()), bill);
 
     // At 200 dpi with 256 grey levels, the application's default.
-    ASSERT_EQ(scanDocument(5, 1), 0);
-    Grey page;
-    page.width = bill.width();
-    page.height = bill.height();
-    page.px.resize(static_cast<size_t>(page.width) * static_cast<size_t>(page.height));
-    for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x)
-            page.at(x, y) = bill.constScanLine(bill.height() - 1 - y)[x];
-    expectSame(readBlock(frontImage).grey, expectedMode5(page), "front at 200 dpi");
+    ASSERT_EQ(scanDocument(5, 0), 0);
+    expectSame(readBlock(frontImage).grey, expectedMode5(f.grey), "front at 200 dpi");
 }
 
 } // namespace

@@ -418,6 +418,24 @@ TEST_F(Agent, FailureRoads)
     QTest::qWait(30);
     EXPECT_EQ(typedText(*events), "");
 
+    // A QR-bill cut short (here after the creditor's address) is refused whole with its message; nothing
+    // reaches the keyboard, and the next whole bill is typed.
+    const QByteArray bill = corpusPayload("qr-minimal-setup.png");
+    sounds.played.clear();
+    keyboard.clearEvents();
+    agent.handleRecognized(QString::fromUtf8(bill).section('\n', 0, 10), page, DeviceManager::QrCode);
+    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "MyMessageBox"}));
+    EXPECT_EQ(catcher().seen[1].text,
+              QString::fromUtf8("Der QR Code enthält keine vollständige QR-Rechnung. Es wurde nichts eingegeben."));
+    QTest::qWait(30);
+    EXPECT_EQ(typedText(*events), "");
+    EXPECT_TRUE(keyboard.events().isEmpty());
+    agent.handleRecognized(QString::fromUtf8(bill), page, DeviceManager::QrCode);
+    QTest::qWait(30);
+    EXPECT_EQ(typedText(*events), editorControlText(bill));
+    EXPECT_FALSE(keyboard.events().isEmpty());
+
     // No payment software: a fresh controller with an empty slot (its start opens the settings once).
     sounds.played.clear();
     TearDown();

@@ -10,11 +10,13 @@
 #include "XkbState.h"
 
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -195,6 +197,56 @@ TEST_F(MainRoad, SlipInTheScannerIsTyped)
     ASSERT_TRUE(QFile::copy(kCorpus + "/set-b/qrbill_ex1.png", feeder.filePath("slip.png")));
     runProgram({}, env, editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt")));
     EXPECT_TRUE(QDir(feeder.path()).entryList({"*.png"}).isEmpty());
+}
+
+// The slip lies turned by 2 degrees in the feeder: the scanner library straightens it, its bill is typed,
+// and the scan saved beside it stands upright.
+TEST_F(MainRoad, TurnedSlipIsTypedAndSavedUpright)
+{
+    QTemporaryDir home, feeder;
+    QProcessEnvironment env = programEnvironment(home);
+    env.insert("LD_LIBRARY_PATH", DORVEX_SIM_SCANNER_DIR);
+    env.insert("RAVAVIVE_SIM_FEEDER", feeder.path());
+    const QString scans = home.filePath("scans");
+    ASSERT_TRUE(QDir().mkpath(scans));
+    {
+        QSettings store(home.path() + "/TRAMUNDO AG/Dorvex.conf", QSettings::IniFormat);
+        store.setValue("Settings/SaveImage", true);
+        store.setValue("Settings/ImagePath", scans + "/scan.png");
+    }
+
+    // The payment part at 85 % (so the turned slip fits the sensor's height) on the unit's black.
+    const QImage bill = QImage(kCorpus + "/set-b/qrbill_ex1.png").convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(bill.isNull());
+    const QSizeF slip(bill.width() * 0.85, bill.height() * 0.85);
+    QImage page(int(slip.width()) + 200, 1240, QImage::Format_Grayscale8);
+    page.fill(0);
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(page.width() / 2.0, page.height() / 2.0);
+        painter.rotate(2.0);
+        painter.drawImage(QRectF(QPointF(-slip.width() / 2, -slip.height() / 2), slip), bill);
+    }
+    ASSERT_TRUE(page.save(feeder.filePath("slip.png")));
+    runProgram({}, env, editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt")));
+
+    const QStringList saved = QDir(scans).entryList({"scan*.png"}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    const QImage scan = QImage(QDir(scans).filePath(saved.first())).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(scan.isNull());
+    // The paper's lower and upper edge, column by column over the middle 80 %: each must run along the rows.
+    for (const bool lower : {true, false}) {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (int x = scan.width() / 10; x < scan.width() * 9 / 10; x += 4) {
+            int y = lower ? scan.height() - 1 : 0;
+            while (y >= 0 && y < scan.height() && scan.constScanLine(y)[x] < 128)
+                y += lower ? -1 : 1;
+            n += 1, sx += x, sy += y, sxx += double(x) * x, sxy += double(x) * y;
+        }
+        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+        EXPECT_LT(std::abs(std::atan(slope)) * 180 / M_PI, 0.2) << (lower ? "lower edge" : "upper edge");
+    }
 }
 
 // A parameter code sets the pause between keystrokes of the next run; a web address is no payment and

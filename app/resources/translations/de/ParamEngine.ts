@@ -7,5 +7,17 @@
         <source>Die gewählte Kreditoren-Software hat für diesen QR Code keine Ausgabe konfiguriert.</source>
         <translation>Die gewählte Kreditoren-Software hat für diesen QR Code keine Ausgabe konfiguriert.</translation>
     </message>
+    <message>
+        <source>Der QR Code enthält keine vollständige QR-Rechnung. Es wurde nichts eingegeben.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Der Ausdruck &quot;%1&quot; rechnete länger als eine Sekunde und wurde abgebrochen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Das Ergebnis des Ausdrucks &quot;%1&quot; ist grösser als %2 Bytes.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -7,5 +7,17 @@
         <source>Die gewählte Kreditoren-Software hat für diesen QR Code keine Ausgabe konfiguriert.</source>
         <translation>Le logiciel de paiement choisi n&apos;a aucune sortie configurée pour ce code QR.</translation>
     </message>
+    <message>
+        <source>Der QR Code enthält keine vollständige QR-Rechnung. Es wurde nichts eingegeben.</source>
+        <translation>Le code QR ne contient pas de QR-facture complète. Rien n&apos;a été saisi.</translation>
+    </message>
+    <message>
+        <source>Der Ausdruck &quot;%1&quot; rechnete länger als eine Sekunde und wurde abgebrochen.</source>
+        <translation>L&apos;expression &quot;%1&quot; a calculé plus d&apos;une seconde et a été interrompue.</translation>
+    </message>
+    <message>
+        <source>Das Ergebnis des Ausdrucks &quot;%1&quot; ist grösser als %2 Bytes.</source>
+        <translation>Le résultat de l&apos;expression &quot;%1&quot; dépasse %2 octets.</translation>
+    </message>
 </context>
 </TS>
