@@ -141,6 +141,8 @@ DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWind
     // Queued: the engine's run returns first, and the event loop then types one key event at a time.
     connect(d_paramEngine, &ParamEngine::emitKeyEvent, d_keyTransmitter, &KeyTransmitter::transmitKeyEvent,
             Qt::QueuedConnection);
+    connect(d_paramEngine, &ParamEngine::emitClipboard, d_keyTransmitter, &KeyTransmitter::transmitClipboard,
+            Qt::QueuedConnection);
     connect(this, &DorvexAgent::notifyScan, this, &DorvexAgent::executeScan);
 
     d_settings = new Settings(this);
@@ -208,6 +210,8 @@ DorvexAgent::DorvexAgent(KeyboardLayer* keyboard, FocusLayer* focus) : QMainWind
         MyMessageBox::critical(this, tr("Dorvex"), d_deviceManager->errorText());
         d_busy = false;
     }
+    if (!d_keyTransmitter->canType())
+        showNoKeyboard();
 }
 
 DorvexAgent::~DorvexAgent()
@@ -810,12 +814,33 @@ void DorvexAgent::showInternalError()
     });
 }
 
+void DorvexAgent::showNoKeyboard()
+{
+    raise();
+    modal([&] {
+        return MyMessageBox::critical(dialogParent(), tr("Dorvex"),
+                                      tr("Dorvex kann keine Tastenanschläge an andere Programme senden: Die Tastatur "
+                                         "des Desktops ist nicht erreichbar. Es wird nichts eingetippt."));
+    });
+}
+
+bool DorvexAgent::keyboardReady(const QImage& img, const QString& text)
+{
+    if (d_keyTransmitter->canType())
+        return true;
+    signalResult(false, img, text);
+    showNoKeyboard();
+    return false;
+}
+
 void DorvexAgent::executeQrCode(const QString& text, const QImage& img)
 {
     if (text.startsWith(kParamsPrefix)) {
         applyParameters(text.mid(kParamsPrefix.size()));
         return;
     }
+    if (!keyboardReady(img, text))
+        return;
     const int code = d_paramEngine->runQrCode(text);
     switch (code) {
     case ParamEngine::Ok:
@@ -847,6 +872,8 @@ void DorvexAgent::executeQrCode(const QString& text, const QImage& img)
 
 void DorvexAgent::executeCodeline(const QString& firstLine, const QImage& img)
 {
+    if (!keyboardReady(img, firstLine))
+        return;
     QString line = firstLine;
     int attempt = 0;
     for (;;) {
@@ -912,6 +939,8 @@ void DorvexAgent::executeIban(const QString& iban, const QImage& img)
         }
         return;
     }
+    if (!keyboardReady(img, iban))
+        return;
     // The sound tells the outcome, so it waits for the run.
     const int code = d_paramEngine->runIban(iban.toLatin1());
     if (code == ParamEngine::NoScript || code == ParamEngine::NoSection) {

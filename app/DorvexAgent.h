@@ -180,6 +180,9 @@ private:
     bool holdsScriptOf(const QByteArray& name) const;
     void showNoPaymentSoftware();
     void showInternalError();
+    void showNoKeyboard();
+    // False, with the failure told, when no keystroke could reach the desktop: the run must not start.
+    bool keyboardReady(const QImage& img, const QString& text);
     void applyParameters(const QString& list);
 
     ParamEngine* d_paramEngine = nullptr;

@@ -137,6 +137,8 @@ void DeviceManager::pollDevice()
         char identity[64] = {};
         const int identified = DVUnitIdentify(d_connection, nullptr, nullptr, nullptr, nullptr, nullptr, identity,
                                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        qInfo().noquote() << "Scanner connected:" << (model == DV_MODEL_ZO40 ? "ZO40" : "VA100")
+                          << QString::fromLatin1(identity, int(qstrnlen(identity, 12)));
         emit sigDeviceAvailable(true, identified == DV_OK ? QByteArray(identity, 12) : QByteArray());
         break;
     }
@@ -276,6 +278,13 @@ void DeviceManager::reportInternalError(int code, const char* where)
 // The unit is still on the bus when it answers an identity request.
 bool DeviceManager::unitAnswers()
 {
+    // The VA100 reports the identity it gave at open without asking the unit again: its status is asked
+    // instead, and only a failed exchange means it is gone (a hardware error is the unit answering).
+    if (d_model == DV_MODEL_VA100) {
+        unsigned char senseKey = 0;
+        unsigned char status[4] = {};
+        return DVPeripheralStatus(d_connection, nullptr, &senseKey, status) != DV_ERR_TRANSFER;
+    }
     return !lostUnitReply(DVUnitIdentify(d_connection, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
 }

@@ -2,6 +2,7 @@
 
 #include "Trace.h"
 #include "UnitTable.h"
+#include "UsbUnit.h"
 #include "ravavive.h"
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 namespace {
 
 using namespace zo40;
+using usbunit::takeText;
 
 constexpr int kBusyPauseMs = 33;
 
@@ -26,40 +28,14 @@ constexpr int kDataStopped = -1;
 // program, so every busy wait ends after this long with a failed-transfer reply.
 int s_busyWaitLimitMs = 60000;
 
-class BusyDeadline
-{
-public:
-    BusyDeadline() : d_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(s_busyWaitLimitMs)) {}
-    bool passed() const { return std::chrono::steady_clock::now() >= d_end; }
-
-private:
-    std::chrono::steady_clock::time_point d_end;
-};
-
 bool bulkWrite(DVInfo* rec, const uint8_t* data, int length)
 {
-    int sent = 0;
-    int rc = libusb_bulk_transfer(rec->udev, rec->ep_write, const_cast<uint8_t*>(data), length, &sent,
-                                  kZo40TransferTimeoutMs);
-    return rc == 0 && sent == length;
+    return usbunit::bulkWrite(rec, data, length, kZo40TransferTimeoutMs);
 }
 
-// A reply that arrives shorter than asked is as useless as none: its fields would be stale.
 bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout = kZo40TransferTimeoutMs)
 {
-    int got = 0;
-    int rc = libusb_bulk_transfer(rec->udev, endpoint, data, length, &got, timeout);
-    return rc == 0 && got == length;
-}
-
-// The text fields of the Inquiry reply: full width into a zero-filled field, or an empty field when the
-// unit left the text blank.
-void takeText(char* field, size_t fieldSize, const uint8_t* text, size_t width)
-{
-    memset(field, 0, fieldSize);
-    if (text[0] == 0 || text[0] == ' ')
-        return;
-    memcpy(field, text, width);
+    return usbunit::bulkReadExact(rec, endpoint, data, length, timeout);
 }
 
 int16_t USBInquiry_Zo40(DVInfo* rec, int* systemError)
@@ -131,7 +107,7 @@ int16_t USBSetWindow_Zo40(DVInfo* rec, const uint8_t* payload, int length, int w
         reply = USBLS_TRANSFER_FAILED;
     } else {
         reply = UsbIoError_Zo40(status[kStatusSense]);
-        BusyDeadline deadline;
+        usbunit::BusyDeadline deadline(s_busyWaitLimitMs);
         while (wait && reply == kBusy) {
             if (deadline.passed()) {
                 reply = USBLS_TRANSFER_FAILED;
@@ -213,59 +189,6 @@ void copyIdentity(const DVInfo* rec, uint8_t* config, char* productVersion, char
         memcpy(serialNumber, rec->SerialNumber, sizeof rec->SerialNumber);
     if (board)
         memcpy(board, rec->BoardAndFPGAnr, sizeof rec->BoardAndFPGAnr);
-}
-
-// Finds the first ZO40 on the bus and opens it into the record.
-void findAndOpen(DVInfo* rec)
-{
-    libusb_device** list = nullptr;
-    ssize_t count = libusb_get_device_list(nullptr, &list);
-    if (count < 0) {
-        TraceText("libusb_get_device_list() failed");
-        return;
-    }
-    for (ssize_t i = 0; i < count; ++i) {
-        libusb_device_descriptor desc;
-        if (libusb_get_device_descriptor(list[i], &desc) != 0) {
-            TraceText("libusb_get_device_descriptor() failed");
-            continue;
-        }
-        TraceText("desc.idVendor = %#x, desc.idProduct = %#x", desc.idVendor, desc.idProduct);
-        if (desc.idVendor != kVendor || desc.idProduct != kProduct)
-            continue;
-
-        libusb_config_descriptor* config = nullptr;
-        if (libusb_get_active_config_descriptor(list[i], &config) != 0 || !config)
-            break;
-        bool usable = false;
-        if (config->bNumInterfaces > 0 && config->interface[0].num_altsetting > 0) {
-            const libusb_interface_descriptor& alt = config->interface[0].altsetting[0];
-            if (alt.bNumEndpoints >= 3) {
-                rec->ep_read1 = alt.endpoint[0].bEndpointAddress;
-                rec->ep_write = alt.endpoint[1].bEndpointAddress;
-                rec->ep_read2 = alt.endpoint[2].bEndpointAddress;
-                usable = true;
-            }
-            TraceText("USB_Open() *-* bNumInterfaces = %d, bNumEndpoints = %d, pipe 1 = %#x, pipe 2 = %#x, pipe 3 = "
-                      "%#x",
-                      config->bNumInterfaces, alt.bNumEndpoints, rec->ep_read1, rec->ep_write, rec->ep_read2);
-        }
-        libusb_free_config_descriptor(config);
-        if (!usable)
-            break;
-
-        if (libusb_open(list[i], &rec->udev) == 0 && rec->udev) {
-            if (libusb_claim_interface(rec->udev, 0) != 0)
-                TraceText("libusb_claim_interface() failed");
-            rec->productId = kProduct;
-            TraceText("Found  ZIV_ED40");
-        } else {
-            rec->udev = nullptr;
-            TraceText("libusb_open() failed");
-        }
-        break;
-    }
-    libusb_free_device_list(list, 1);
 }
 
 DVInfo* recordOf(uint16_t handle)
@@ -402,19 +325,8 @@ int16_t USB_Open_Zo40(uint16_t* handle, uint8_t* config, char* productVersion, c
     TraceText("USB_Open()");
     DVInfo* rec = nullptr;
     uint16_t slot = 0;
-    if (CreateLSInfo(&rec, &slot) != 0) {
-        TraceText("USB_Open(1) returns USBLS_SYSTEM_ERR");
+    if (!usbunit::openUnit(kVendor, kProduct, "Found  ZIV_ED40", &rec, &slot))
         return USBLS_SYSTEM_ERR;
-    }
-    TraceText("USB_Open(1)");
-
-    if (libusb_init(nullptr) != 0) {
-        TraceText("libusb_init() failed");
-    } else {
-        rec->holdsUsbContext = true;
-        libusb_set_option(nullptr, LIBUSB_OPTION_LOG_LEVEL, 3);
-        findAndOpen(rec);
-    }
 
     int16_t reply = 0;
     int systemError = 0;
@@ -434,23 +346,17 @@ int16_t USB_Open_Zo40(uint16_t* handle, uint8_t* config, char* productVersion, c
         copyIdentity(rec, config, productVersion, fwVersion, dataFw, inkJetVersion, serialNumber, board);
     }
     reply = TraceSystemReply_Zo40(reply, systemError, "USBLS_Open - USBInquiry");
-    if (reply != 0) {
-        if (rec->udev)
-            libusb_release_interface(rec->udev, 0);
-        DestroyLSInfo(slot);
-    }
+    if (reply != 0)
+        usbunit::closeUnit(slot);
     TraceText("UsbOpen() End DVReply %d", reply);
     return reply;
 }
 
 int16_t USB_Close_Zo40(uint16_t handle)
 {
-    DVInfo* rec = recordOf(handle);
-    if (!rec)
+    if (!recordOf(handle))
         return USBLS_NO_RECORD;
-    if (rec->udev)
-        libusb_release_interface(rec->udev, 0);
-    DestroyLSInfo(handle);
+    usbunit::closeUnit(handle);
     return 0;
 }
 
@@ -533,7 +439,7 @@ int16_t USB_TestUnit_Zo40(uint16_t handle, int wait, uint8_t* senseKey, uint8_t*
         *length2 = 0;
 
     uint8_t block[kStatusLength];
-    BusyDeadline deadline;
+    usbunit::BusyDeadline deadline(s_busyWaitLimitMs);
     for (;;) {
         memset(block, 0, sizeof block);
         int systemError = 0;

@@ -259,6 +259,69 @@ TEST_F(ScannerPolling, SlipWithoutCodeIsReportedAsNothingFound)
     EXPECT_EQ(s_calls.received.size(), 2u) << "front and rear";
 }
 
+// No ZO40 on the bus: the poll finds a VA100. Its sub-model without a serial number leaves the identity
+// as twelve zero bytes. Slips are scanned front side only, at 200 dpi whatever resolution is set.
+TEST_F(ScannerPolling, FindsAVa100WhenNoZo40IsThere)
+{
+    auto unit = plugVa100(101);
+    unit->powerCycled = false;
+    {
+        qrsamples::LogCapture log;
+        tick();
+        EXPECT_TRUE(log.contains(QStringLiteral("Scanner connected: VA100"))) << log.messages().join('\n').toStdString();
+    }
+    EXPECT_EQ(s_calls.connects, (std::vector<int>{40, 100}));
+    ASSERT_EQ(record->devices.size(), 1);
+    EXPECT_TRUE(record->devices[0].available);
+    EXPECT_EQ(record->devices[0].identity, QByteArray(12, '\0'));
+
+    const QByteArray payload = qrsamples::billPayload();
+    const struct
+    {
+        int setting;
+        int libraryMode;
+    } cases[] = {{Settings::Gray256Dpi300, 5}, {Settings::Gray16Dpi300, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        settings->setScanMode(Settings::_ScanMode(c.setting));
+        record->recognized.clear();
+        s_calls.clear();
+        const QImage page = slip(payload);
+        const QImage at200 = page.scaled(page.width() * 2 / 3, page.height() * 2 / 3, Qt::IgnoreAspectRatio,
+                                         Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_Grayscale8);
+        unit->feed({usbsim::va100StorePage(at200.constBits(), at200.width(), at200.height(), at200.bytesPerLine()),
+                    {}});
+        tick();
+        EXPECT_EQ(s_calls.scans, (std::vector<std::pair<char, int>>{{'F', c.libraryMode}}));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), payload);
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+        expectImagesFreedOnce();
+        EXPECT_EQ(s_calls.received.size(), 1u) << "front only";
+    }
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
+// A VA100 pulled out while its image is read back: a disconnection, no message box, no reset.
+TEST_F(ScannerPolling, Va100UnpluggedMidReadDisconnects)
+{
+    auto unit = plugVa100(103);
+    unit->powerCycled = false;
+    tick();
+    ASSERT_EQ(record->devices.size(), 1);
+    s_calls.clear();
+    const QImage page = slip(qrsamples::billPayload());
+    unit->feed({usbsim::va100StorePage(page.constBits(), page.width(), 800, page.bytesPerLine()), {}});
+    bus().unplugAfterBytes(unit.get(), 200000);
+    tick();
+    ASSERT_EQ(record->devices.size(), 2);
+    EXPECT_FALSE(record->devices[1].available);
+    EXPECT_TRUE(record->messages.isEmpty());
+    EXPECT_TRUE(record->recognized.isEmpty());
+    EXPECT_EQ(s_calls.resets, 0);
+}
+
 // A lost unit is a disconnection without a message box and without a reset; the next tick looks for a
 // unit again and finds it once it is back.
 TEST_F(ScannerPolling, UnpluggedUnitDisconnects)

@@ -3,6 +3,7 @@
 #include "ConnectionTable.h"
 #include "DebugFolder.h"
 #include "UnitTable.h"
+#include "Va100Driver.h"
 #include "Zo40Driver.h"
 #include "Zo40Transport.h"
 
@@ -14,6 +15,7 @@
 void resetScannerLibrary()
 {
     Zo40ResetDriver();
+    Va100ResetDriver();
     for (unsigned slot = 0; slot < kUnitSlots; ++slot)
         DestroyLSInfo(slot);
     memset(phInfo, 0, sizeof phInfo);
@@ -52,6 +54,21 @@ std::shared_ptr<usbsim::Zo40Model> ScannerTest::plugZo40()
     auto unit = std::make_shared<usbsim::Zo40Model>();
     bus().plug(unit);
     return unit;
+}
+
+std::shared_ptr<usbsim::Va100Model> ScannerTest::plugVa100(int subModel)
+{
+    auto unit = std::make_shared<usbsim::Va100Model>(subModel);
+    bus().plug(unit);
+    return unit;
+}
+
+int16_t ScannerTest::connectVa100()
+{
+    int16_t handle = 77;
+    EXPECT_EQ(DVConnect(nullptr, nullptr, DV_MODEL_VA100, &handle), 0);
+    EXPECT_EQ(handle, 1);
+    return handle;
 }
 
 int16_t ScannerTest::connectZo40()

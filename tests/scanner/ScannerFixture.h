@@ -2,6 +2,7 @@
 // Common ground of the scanner tests: an empty simulated bus, the library back in its state at load, and a
 // failure for any read that would have hung on a real unit.
 #include "SimBus.h"
+#include "Va100Model.h"
 #include "Zo40Model.h"
 #include "ravavive.h"
 
@@ -21,6 +22,9 @@ protected:
     std::shared_ptr<usbsim::Zo40Model> plugZo40();
     // Connects model 40 and expects success; the handle.
     int16_t connectZo40();
+    std::shared_ptr<usbsim::Va100Model> plugVa100(int subModel = 103);
+    // Connects model 100 and expects success; the handle.
+    int16_t connectVa100();
 
     // Set when a test provokes a read that finds nothing on purpose.
     bool d_blockedReadsExpected = false;

@@ -1,5 +1,5 @@
-// The drop-in test variant of libravavive.so: the program's own library calls reach a simulated ZO40
-// whose feeder is the folder named by RAVAVIVE_SIM_FEEDER.
+// The drop-in test variant of libravavive.so: the program's own library calls reach a simulated ZO40 (or
+// VA100, by RAVAVIVE_SIM_MODEL) whose feeder is the folder named by RAVAVIVE_SIM_FEEDER.
 #include "TestSupport.h"
 #include "ravavive.h"
 
@@ -47,6 +47,42 @@ TEST(SimulatedLibrary, FeederVariablePlugsTheUnitInAndOut)
     EXPECT_TRUE(lost == -2 || lost == -4) << lost;
     EXPECT_EQ(DVDisconnect(handle, nullptr), 0);
     EXPECT_EQ(DVConnect(nullptr, nullptr, DV_MODEL_ZO40, &handle), -3);
+}
+
+// With RAVAVIVE_SIM_MODEL=VA100 the unit on the bus is a VA100: a page laid into the feeder is scanned
+// and read back front side only.
+TEST(SimulatedLibrary, ModelVariableSwapsInAVa100)
+{
+    QTemporaryDir feeder;
+    ASSERT_TRUE(feeder.isValid());
+    setenv("RAVAVIVE_SIM_MODEL", "VA100", 1);
+    setenv("RAVAVIVE_SIM_FEEDER", feeder.path().toLocal8Bit().constData(), 1);
+    int16_t handle = 0;
+    EXPECT_EQ(DVConnect(nullptr, nullptr, DV_MODEL_ZO40, &handle), -3);
+    ASSERT_EQ(DVConnect(nullptr, nullptr, DV_MODEL_VA100, &handle), 0);
+    EXPECT_EQ(handle, 1);
+
+    QImage page(900, 600, QImage::Format_Grayscale8);
+    page.fill(230);
+    ASSERT_TRUE(page.save(feeder.filePath("page.png")));
+    unsigned char sense = 9, status[4] = {};
+    EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, status), 0);
+    EXPECT_EQ(status[0] & 0x01, 0x01);
+    long nrDoc = 0;
+    ASSERT_EQ(DVDocHandle(handle, nullptr, 0, 0, 0, 'F', 5, 0, 1, 'G', 0, &nrDoc, 0, 0), 0);
+    DV_HIMAGE front = 0;
+    ASSERT_EQ(DVReadImage(handle, nullptr, 1, 'F', 0, nrDoc, &front, nullptr, nullptr, nullptr), 0);
+    ASSERT_NE(front, 0u);
+    const auto* block = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(front));
+    int32_t width = 0, height = 0;
+    memcpy(&width, block + 4, 4);
+    memcpy(&height, block + 8, 4);
+    EXPECT_EQ(width, 600) << "900 pixels at 300 dpi";
+    EXPECT_EQ(height, 400);
+    EXPECT_EQ(DVFreeImage(nullptr, &front), 0);
+    EXPECT_EQ(DVDisconnect(handle, nullptr), 0);
+    unsetenv("RAVAVIVE_SIM_FEEDER");
+    unsetenv("RAVAVIVE_SIM_MODEL");
 }
 
 } // namespace

@@ -135,13 +135,15 @@ protected:
         return env;
     }
 
-    // Runs the staged program until the editor holds `expected`, then quits it through its tray icon.
-    void runProgram(const QStringList& args, const QProcessEnvironment& env, const QString& expected)
+    // Runs the staged program until the editor holds `expected`, then quits it through its tray icon. The
+    // program's log (its standard error) lands in `log` when given, else it goes to the test's own.
+    void runProgram(const QStringList& args, const QProcessEnvironment& env, const QString& expected,
+                    QString* log = nullptr)
     {
         editor.clear();
         QProcess program;
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.setProcessChannelMode(log ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         program.start(testsupport::stageDir() + "/bin/Dorvex", args);
         ASSERT_TRUE(program.waitForStarted(10000));
         const bool typed = QTest::qWaitFor([&] { return editor.toPlainText() == expected; }, 60000);
@@ -153,6 +155,10 @@ protected:
         }
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
+        if (log) {
+            *log = QString::fromLocal8Bit(program.readAllStandardError());
+            std::fputs(log->toLocal8Bit().constData(), stderr);
+        }
         QTest::qWait(200); // nothing more arrives
         EXPECT_EQ(editor.toPlainText(), expected);
     }
@@ -196,6 +202,23 @@ TEST_F(MainRoad, SlipInTheScannerIsTyped)
     env.insert("RAVAVIVE_SIM_FEEDER", feeder.path());
     ASSERT_TRUE(QFile::copy(kCorpus + "/set-b/qrbill_ex1.png", feeder.filePath("slip.png")));
     runProgram({}, env, editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt")));
+    EXPECT_TRUE(QDir(feeder.path()).entryList({"*.png"}).isEmpty());
+}
+
+// The same with a VA100 standing in: the program finds it when no ZO40 answers, names it in its log and
+// types the bill it scans.
+TEST_F(MainRoad, SlipInTheVa100IsTyped)
+{
+    QTemporaryDir home, feeder;
+    QProcessEnvironment env = programEnvironment(home);
+    env.insert("LD_LIBRARY_PATH", DORVEX_SIM_SCANNER_DIR);
+    env.insert("RAVAVIVE_SIM_FEEDER", feeder.path());
+    env.insert("RAVAVIVE_SIM_MODEL", "VA100");
+    ASSERT_TRUE(QFile::copy(kCorpus + "/set-b/qrbill_ex1.png", feeder.filePath("slip.png")));
+    QString log;
+    runProgram({}, env, editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt")),
+               &log);
+    EXPECT_TRUE(log.contains("Scanner connected: VA100")) << log.toStdString();
     EXPECT_TRUE(QDir(feeder.path()).entryList({"*.png"}).isEmpty());
 }
 

@@ -1,10 +1,12 @@
 // The simulated scanner inside the drop-in test variant of libravavive.so.
 //
-// While the environment variable RAVAVIVE_SIM_FEEDER names a folder, a simulated ZO40 sits on the bus,
-// and that folder is its feeder: every PNG, PGM or JPEG file in it, in name order, is a page waiting to
-// be drawn in (BMP files are left alone, so the scans a test saves there stay put). Status polls report a
-// document while one is there; a scan takes the first one, reads it as 300-dpi grey pixels (see
-// zo40ScanPage) and removes the file. Without the variable the bus is empty: no scanner is attached.
+// While the environment variable RAVAVIVE_SIM_FEEDER names a folder, a simulated ZO40 sits on the bus (a
+// simulated VA100 instead when RAVAVIVE_SIM_MODEL is "VA100"), and that folder is its feeder: every PNG, PGM or JPEG
+// file in it, in name order, is a page waiting to be drawn in (BMP files are left alone, so the scans a test saves
+// there stay put). Status polls report a document while one is there; a scan takes the first one, reads it as 300-dpi
+// grey pixels (see zo40ScanPage; the VA100 takes it at 200 dpi, see va100StorePage) and removes the file. Without the
+// variable the bus is empty: no scanner is attached.
+#include "Va100Model.h"
 #include "Zo40Model.h"
 
 #include <QDir>
@@ -14,25 +16,37 @@
 
 namespace {
 
+// The pages waiting in a feeder folder, in name order.
+QStringList pagesIn(const QString& folder)
+{
+    return QDir(folder).entryList({"*.png", "*.pgm", "*.jpg", "*.jpeg"}, QDir::Files, QDir::Name);
+}
+
+// Takes the first page out of the folder as a grey image; a null image when there is none.
+QImage takePage(const QString& folder)
+{
+    QStringList waiting = pagesIn(folder);
+    if (waiting.isEmpty())
+        return QImage();
+    QString path = QDir(folder).filePath(waiting.first());
+    QImage image(path);
+    QFile::remove(path);
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_Grayscale8);
+}
+
 class FolderZo40 : public usbsim::Zo40Model
 {
 public:
     explicit FolderZo40(QString folder) : d_folder(std::move(folder)) {}
 
-    size_t documentsWaiting() const override { return pages().isEmpty() ? 0 : 1; }
+    size_t documentsWaiting() const override { return pagesIn(d_folder).isEmpty() ? 0 : 1; }
 
 protected:
     bool takeDocument(Document* document) override
     {
-        QStringList waiting = pages();
-        if (waiting.isEmpty())
+        const QImage grey = takePage(d_folder);
+        if (grey.isNull())
             return false;
-        QString path = QDir(d_folder).filePath(waiting.first());
-        QImage image(path);
-        QFile::remove(path);
-        if (image.isNull())
-            return false;
-        QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
         usbsim::ScanLines scan =
             usbsim::zo40ScanPage(grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine());
         document->data = usbsim::zo40RawData(scan);
@@ -41,11 +55,31 @@ protected:
     }
 
 private:
-    QStringList pages() const
+    QString d_folder;
+};
+
+// The VA100 scans at 200 dpi: the page, taken as 300-dpi pixels like the ZO40's, is scaled to 200 dpi.
+class FolderVa100 : public usbsim::Va100Model
+{
+public:
+    explicit FolderVa100(QString folder) : d_folder(std::move(folder)) {}
+
+    size_t documentsWaiting() const override { return pagesIn(d_folder).isEmpty() ? 0 : 1; }
+
+protected:
+    bool takeDocument(Document* document) override
     {
-        return QDir(d_folder).entryList({"*.png", "*.pgm", "*.jpg", "*.jpeg"}, QDir::Files, QDir::Name);
+        QImage grey = takePage(d_folder);
+        if (grey.isNull())
+            return false;
+        grey = grey.scaled(grey.width() * 2 / 3, grey.height() * 2 / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   .convertToFormat(QImage::Format_Grayscale8);
+        document->front = usbsim::va100StorePage(grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine());
+        document->rear.clear();
+        return true;
     }
 
+private:
     QString d_folder;
 };
 
@@ -64,20 +98,27 @@ private:
     {
         const char* value = getenv("RAVAVIVE_SIM_FEEDER");
         QString folder = value ? QString::fromLocal8Bit(value) : QString();
-        if (d_unit && d_unit->plugged() && folder == d_folder)
+        const char* model = getenv("RAVAVIVE_SIM_MODEL");
+        const bool va100 = model && QByteArray(model) == "VA100";
+        if (d_unit && d_unit->plugged() && folder == d_folder && va100 == d_va100)
             return;
         if (d_unit && d_unit->plugged())
             usbsim::Bus::instance().unplug(d_unit.get());
         d_unit.reset();
         d_folder = folder;
+        d_va100 = va100;
         if (!folder.isEmpty()) {
-            d_unit = std::make_shared<FolderZo40>(folder);
+            if (va100)
+                d_unit = std::make_shared<FolderVa100>(folder);
+            else
+                d_unit = std::make_shared<FolderZo40>(folder);
             usbsim::Bus::instance().plug(d_unit);
         }
     }
 
-    std::shared_ptr<FolderZo40> d_unit;
+    std::shared_ptr<usbsim::Device> d_unit;
     QString d_folder;
+    bool d_va100 = false;
 };
 
 const Socket s_socket;

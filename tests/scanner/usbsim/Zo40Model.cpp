@@ -1,33 +1,12 @@
 #include "Zo40Model.h"
 
+#include "WireBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <libusb.h>
 
 namespace usbsim {
-
-namespace {
-
-void putLe32(std::vector<uint8_t>& v, size_t at, uint32_t x)
-{
-    v[at] = static_cast<uint8_t>(x);
-    v[at + 1] = static_cast<uint8_t>(x >> 8);
-    v[at + 2] = static_cast<uint8_t>(x >> 16);
-    v[at + 3] = static_cast<uint8_t>(x >> 24);
-}
-
-uint32_t le32(const std::vector<uint8_t>& v, size_t at)
-{
-    return static_cast<uint32_t>(v[at]) | static_cast<uint32_t>(v[at + 1]) << 8 |
-           static_cast<uint32_t>(v[at + 2]) << 16 | static_cast<uint32_t>(v[at + 3]) << 24;
-}
-
-void putText(std::vector<uint8_t>& v, size_t at, const std::string& text, size_t width)
-{
-    memcpy(v.data() + at, text.data(), std::min(text.size(), width));
-}
-
-} // namespace
 
 std::vector<uint8_t> zo40RawData(const ScanLines& scan, uint16_t e13b, uint16_t cmc7)
 {

@@ -1,0 +1,143 @@
+// The VA100 image building and border removal on raw data made in the test: sizes, the limits that make a
+// row or column black, and the measure of the longest useful column.
+#include "Va100Image.h"
+#include "Bitmap.h"
+#include "Zo40Expect.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Built
+{
+    std::unique_ptr<uint8_t, decltype(&free)> block{nullptr, &free};
+    uint64_t handle() const { return reinterpret_cast<uintptr_t>(block.get()); }
+};
+
+Built build(const std::vector<uint8_t>& raw, uint32_t columnLength, int scanMode, int clearBlack)
+{
+    DV_HIMAGE h = 0;
+    EXPECT_EQ(
+        Smazzatura(static_cast<uint32_t>(raw.size()), columnLength, raw.data(), &h, nullptr, scanMode, 10, clearBlack),
+        0);
+    Built b;
+    b.block.reset(reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(h)));
+    return b;
+}
+
+TEST(Va100Image, SizesOfTheBuiltBitmaps)
+{
+    const struct
+    {
+        int mode;
+        size_t rawLength;
+        uint32_t columnLength;
+        int width, height, rowLength;
+    } cases[] = {
+        {5, 1000u * 848, 848, 1000, 848, 1000},
+        {5, 1003u * 848, 848, 1000, 848, 1000}, // the last three columns do not fill a group of four
+        {3, 999u * 424, 848, 999, 848, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rawLength);
+        Built b = build(std::vector<uint8_t>(c.rawLength, 200), c.columnLength, c.mode, 0);
+        EXPECT_EQ(bmp::width(b.block.get()), c.width);
+        EXPECT_EQ(bmp::height(b.block.get()), c.height);
+        EXPECT_EQ(bmp::sizeImage(b.block.get()), static_cast<uint32_t>(c.rowLength * c.height));
+    }
+    DV_HIMAGE h = 0;
+    EXPECT_EQ(Smazzatura(0, 848, nullptr, &h, nullptr, 5, 10, 1), -22);
+    EXPECT_EQ(h, 0u);
+}
+
+// An 8-bit image of 400 columns × 848 rows, bright everywhere except what `dark` blackens; built with border
+// removal.
+Block cleaned(const std::function<bool(int column, int row)>& dark, int scanMode = 5)
+{
+    const int columns = 400, rows = 848;
+    std::vector<uint8_t> raw;
+    for (int t = 0; t < columns; ++t) {
+        const int x = columns - 1 - t;
+        std::vector<uint8_t> column(rows);
+        for (int y = 0; y < rows; ++y)
+            column[static_cast<size_t>(y)] = dark(x, y) ? 0 : 240;
+        if (scanMode == 3) {
+            for (int y = 0; y < rows; y += 2)
+                raw.push_back(static_cast<uint8_t>((column[static_cast<size_t>(y)] >> 4) |
+                                                   (column[static_cast<size_t>(y) + 1] & 0xF0)));
+        } else {
+            raw.insert(raw.end(), column.begin(), column.end());
+        }
+    }
+    Built b = build(raw, 848, scanMode, 1);
+    return readBlock(b.handle());
+}
+
+// A row is black with at most 228 bright pixels at 200 dpi; 108 black rows in a row end the document.
+TEST(Va100Image, BorderRemovalLimits)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool(int, int)> dark;
+        int width, height;
+    } cases[] = {
+        {"nothing black", [](int, int) { return false; }, 400, 848},
+        {"108 black rows above the page end it", [](int, int y) { return y >= 600 && y < 708; }, 400, 600},
+        {"107 black rows do not", [](int, int y) { return y >= 600 && y < 707; }, 400, 848},
+        {"rows with 228 bright pixels are black", [](int x, int y) { return y >= 600 && x >= 228; }, 400, 600},
+        {"rows with 229 bright pixels are not", [](int x, int y) { return y >= 600 && x >= 229; }, 400, 848},
+        {"black bottom rows", [](int, int y) { return y < 20; }, 400, 828},
+        {"black columns at both sides", [](int x, int) { return x < 16 || x >= 384; }, 368, 848},
+        {"columns with 228 bright pixels are black", [](int x, int y) { return x < 8 && y >= 228; }, 392, 848},
+        {"columns with 229 bright pixels are not", [](int x, int y) { return x < 8 && y >= 229; }, 400, 848},
+        {"all black bottom 108 rows stay", [](int, int y) { return y < 108; }, 400, 108},
+    };
+    for (int mode : {5, 3}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " mode " << mode);
+            const Block b = cleaned(c.dark, mode);
+            EXPECT_EQ(b.width, c.width);
+            EXPECT_EQ(b.height, c.height);
+        }
+    }
+}
+
+TEST(Va100Image, LongestUsefulColumn)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> bright; // indexes of bright bytes in the one column
+        uint32_t useful;         // 0: the length stays
+    } cases[] = {
+        {"a run of four ends the paper", {100, 101, 102, 103}, 104},
+        {"two bright bytes alone do not count", {500, 501}, 0},
+        {"a bright byte near the start ends the search", {2, 500, 501}, 3},
+        {"all dark", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> column(848, 50);
+        for (int i : c.bright)
+            column[static_cast<size_t>(i)] = 200;
+        uint32_t length = 848;
+        ClearBlackImage(column.data(), 1, &length, 5);
+        EXPECT_EQ(length, c.useful ? c.useful : 848u);
+    }
+}
+
+TEST(Va100Image, ShiftPacksColumns)
+{
+    std::vector<uint8_t> raw(3 * 848);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<uint8_t>(i / 848 * 10 + i % 848 % 7);
+    ShiftImage(raw.data(), 5, 3, 5);
+    EXPECT_EQ(std::vector<uint8_t>(raw.begin(), raw.begin() + 15),
+              (std::vector<uint8_t>{0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24}));
+}
+
+} // namespace

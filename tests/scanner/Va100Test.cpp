@@ -1,0 +1,345 @@
+// The VA100 through the exported functions on the simulated unit: what goes over the wire, the bitmaps of
+// documents that straddle the end of the unit's circular memory, the document table and the faults.
+#include "ScannerFixture.h"
+
+#include "Zo40Expect.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <libusb.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kColumn = usbsim::kVa100Column;
+
+// A page of `width` columns and `height` rows of light paper with a pattern, black around it, in the
+// unit's stored form (each column from the bottom row up, the first column fed the page's right edge).
+struct Page
+{
+    int width, height;
+    std::vector<uint8_t> pixels; // top-down rows
+    int at(int x, int yFromBottom) const
+    {
+        return pixels[static_cast<size_t>(height - 1 - yFromBottom) * static_cast<size_t>(width) +
+                      static_cast<size_t>(x)];
+    }
+};
+
+Page pageOf(int width, int height)
+{
+    Page p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                static_cast<uint8_t>(120 + (x * 7 + y * 3 + (x * y) % 13) % 130);
+    return p;
+}
+
+usbsim::Va100Model::Document documentOf(const Page& page)
+{
+    return {usbsim::va100StorePage(page.pixels.data(), page.width, page.height, page.width), {}};
+}
+
+class Va100Test : public ScannerTest
+{
+protected:
+    void TearDown() override
+    {
+        DVFreeImage(nullptr, &image);
+        ScannerTest::TearDown();
+    }
+
+    void connect(int subModel = 103)
+    {
+        unit = plugVa100(subModel);
+        handle = connectVa100();
+    }
+    int scan(int16_t mode = 5) { return DVDocHandle(handle, nullptr, 0, 0, 0, 'F', mode, 0, 1, 'G', 0, &nrDoc, 0, 0); }
+    int read(int16_t clearBlack = 1, long nr = -1)
+    {
+        DVFreeImage(nullptr, &image);
+        return DVReadImage(handle, nullptr, clearBlack, 'F', 0, nr < 0 ? nrDoc : nr, &image, nullptr, nullptr, nullptr);
+    }
+    // Scans and reads back a document of `columns` black columns, so that the next one starts there.
+    void fill(size_t columns)
+    {
+        unit->feed({Bytes(columns * kColumn, 0), {}});
+        ASSERT_EQ(scan(), 0);
+        ASSERT_EQ(read(0), 0);
+    }
+
+    std::shared_ptr<usbsim::Va100Model> unit;
+    int16_t handle = -1;
+    long nrDoc = 0;
+    DV_HIMAGE image = 0;
+};
+
+TEST_F(Va100Test, WireOfOpenOneDocumentAndItsRead)
+{
+    connect(103);
+    const auto& t = bus().transcript();
+    ASSERT_GE(t.size(), 4u);
+    EXPECT_EQ(t[0].data, Bytes{0x12});
+    EXPECT_EQ(t[1].asked, 68);
+    EXPECT_EQ(t[2].data, (Bytes{0x24, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(unit->resets(), 1);
+
+    bus().clearTranscript();
+    unit->feed(documentOf(pageOf(600, 500)));
+    ASSERT_EQ(scan(5), 0);
+    EXPECT_EQ(nrDoc, 1);
+    // Status request, then the document flags word of the application's options: 0x32200.
+    const Bytes flags = {0x24, 0x00, 0x22, 0x03, 0x00, 0x00};
+    EXPECT_EQ(std::count(unit->commands().begin(), unit->commands().end(), flags), 1);
+
+    bus().clearTranscript();
+    ASSERT_EQ(read(0), 0);
+    // ReadData of the whole front: 632 columns of 848 bytes, the count rounded up to 512.
+    const uint32_t stored = 632u * kColumn;
+    const Bytes& block = unit->commands().back();
+    ASSERT_EQ(block.size(), 16u);
+    EXPECT_EQ(block[0], 0x28);
+    EXPECT_EQ(block[2], 0);
+    EXPECT_EQ(block[3], 16);
+    EXPECT_EQ(block[10] | block[11] << 8, kColumn);
+    EXPECT_EQ(static_cast<uint32_t>(block[12] | block[13] << 8 | block[14] << 16 | block[15] << 24),
+              (stored + 511) / 512 * 512);
+    EXPECT_EQ(bus().blockedReads(), 0);
+}
+
+// Whole reads without border removal give the stored columns exactly, for documents that wrap around the
+// end of the memory, in both sizes of memory.
+TEST_F(Va100Test, ExactBitmapsAcrossTheMemoryWrap)
+{
+    for (int subModel : {101, 104}) {
+        for (int16_t mode : {5, 3}) {
+            SCOPED_TRACE(testing::Message() << "sub-model " << subModel << " mode " << mode);
+            resetScannerLibrary();
+            bus().reset();
+            connect(subModel);
+            const Page page = pageOf(1500, 700);
+            fill(unit->memorySize() / kColumn - 700);
+            unit->feed(documentOf(page));
+            ASSERT_EQ(scan(mode), 0);
+            ASSERT_LT(unit->writePosition(), 1532u * kColumn) << "the document wraps";
+            ASSERT_EQ(read(0), 0);
+            const Block b = readBlock(image);
+            EXPECT_EQ(b.bits, mode == 5 ? 8 : 4);
+            EXPECT_EQ(b.ppm, 7874);
+            ASSERT_EQ(b.width, 1532);
+            ASSERT_EQ(b.height, kColumn);
+            const Bytes stored = documentOf(page).front;
+            Grey expected = b.grey;
+            for (int x = 0; x < b.width; ++x) {
+                for (int y = 0; y < b.height; ++y) {
+                    const int raw = stored[static_cast<size_t>(1531 - x) * kColumn + static_cast<size_t>(y)];
+                    expected.at(x, y) = mode == 5 ? raw : raw >> 4;
+                }
+            }
+            EXPECT_TRUE(b.grey.px == expected.px);
+        }
+    }
+}
+
+// The application's road (border removal): every sub-model, with the two-part read of 101 and 102, gives
+// the page and nothing of the black around it, also across the wrap.
+TEST_F(Va100Test, BorderRemovalGivesThePageOnEverySubModel)
+{
+    const Page page = pageOf(1200, 600);
+    for (int subModel : {101, 102, 103, 104}) {
+        for (int16_t mode : {5, 3}) {
+            SCOPED_TRACE(testing::Message() << "sub-model " << subModel << " mode " << mode);
+            resetScannerLibrary();
+            bus().reset();
+            connect(subModel);
+            fill(unit->memorySize() / kColumn - 900);
+            unit->feed(documentOf(page));
+            ASSERT_EQ(scan(mode), 0);
+            bus().clearTranscript();
+            ASSERT_EQ(read(1), 0);
+            const Block b = readBlock(image);
+            ASSERT_EQ(b.width, page.width);
+            ASSERT_EQ(b.height, page.height);
+            Grey expected = b.grey;
+            for (int x = 0; x < b.width; ++x)
+                for (int y = 0; y < b.height; ++y)
+                    expected.at(x, y) = mode == 5 ? page.at(x, y) : page.at(x, y) >> 4;
+            EXPECT_TRUE(b.grey.px == expected.px);
+            // 101 and 102 read the rest already cut to the paper's height.
+            const Bytes& last = unit->commands().back();
+            const int cut = last[10] | last[11] << 8;
+            EXPECT_EQ(cut, subModel <= 102 ? 600 : kColumn);
+        }
+    }
+}
+
+// A side shorter than the first part of the two-part read is read whole.
+TEST_F(Va100Test, ShortDocumentOnTheTwoPartSubModelIsReadWhole)
+{
+    connect(101);
+    const Page page = pageOf(300, 500);
+    unit->feed(documentOf(page));
+    ASSERT_EQ(scan(5), 0);
+    ASSERT_EQ(read(1), 0);
+    const Block b = readBlock(image);
+    EXPECT_EQ(b.width, 300);
+    EXPECT_EQ(b.height, 500);
+}
+
+// Numbers run on over opens and resets; a number is readable while it is within the last five.
+TEST_F(Va100Test, DocumentNumbers)
+{
+    connect(103);
+    for (int i = 1; i <= 7; ++i) {
+        unit->feed(documentOf(pageOf(200, 300)));
+        ASSERT_EQ(scan(), 0);
+        EXPECT_EQ(nrDoc, i);
+    }
+    EXPECT_EQ(read(0, 2), -20) << "six numbers back";
+    EXPECT_EQ(read(0, 3), 0) << "five back";
+    EXPECT_EQ(read(0, 9), -20) << "not given yet";
+    EXPECT_EQ(read(0, 7), 0);
+    EXPECT_EQ(read(0, 7), 0) << "a side read again";
+    EXPECT_EQ(DVReset(handle, nullptr, '0'), 0);
+    EXPECT_EQ(read(0, 7), -20) << "the reset emptied the table";
+    unit->feed(documentOf(pageOf(200, 300)));
+    ASSERT_EQ(scan(), 0);
+    EXPECT_EQ(nrDoc, 8);
+}
+
+// Documents that are never read keep their memory: the unit is full (11) until one is read.
+TEST_F(Va100Test, MemoryFullUntilADocumentIsRead)
+{
+    connect(104); // 4 MiB
+    const Bytes big(2100u * kColumn, 200);
+    unit->feed({big, {}});
+    ASSERT_EQ(scan(), 0);
+    const long first = nrDoc;
+    unit->feed({big, {}});
+    EXPECT_EQ(scan(), 11);
+    EXPECT_EQ(unit->documentsWaiting(), 1u) << "not fed";
+    EXPECT_EQ(read(0, first), 0);
+    EXPECT_EQ(scan(), 0);
+    EXPECT_EQ(nrDoc, first + 1);
+}
+
+// A unit switched off and on between the scan and the read has lost the document.
+TEST_F(Va100Test, PowerCycleBeforeTheReadLosesTheDocument)
+{
+    connect(103);
+    unit->feed(documentOf(pageOf(200, 300)));
+    ASSERT_EQ(scan(), 0);
+    unit->powerCycle();
+    EXPECT_EQ(read(), -20);
+    EXPECT_EQ(unit->resets(), 2) << "reset by the read's power-cycle check";
+    unit->feed(documentOf(pageOf(200, 300)));
+    ASSERT_EQ(scan(), 0);
+    EXPECT_EQ(read(), 0);
+}
+
+// The feeder must show both document bits before a document is fed.
+TEST_F(Va100Test, NoDocumentIsNotFed)
+{
+    connect(103);
+    EXPECT_EQ(scan(), 1);
+    unsigned char sense = 0, status[4] = {};
+    EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, status), 0);
+    EXPECT_EQ(status[0] & 0x03, 0);
+    unit->feed(documentOf(pageOf(200, 300)));
+    EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, status), 0);
+    EXPECT_EQ(status[0] & 0x03, 0x03);
+}
+
+// Data words from the unit are positions in its memory: a word beyond it is a failed exchange, and a
+// document whose words all read 0 has no image, not the lengths of an earlier one.
+TEST_F(Va100Test, DataWordsAreCheckedBeforeUse)
+{
+    connect(103);
+    unit->script(usbsim::Va100Model::Fault::WordBeyondMemory);
+    unit->feed(documentOf(pageOf(200, 300)));
+    EXPECT_EQ(scan(), -2);
+    EXPECT_EQ(read(), -22) << "the number was consumed, its image is empty";
+    unit->script(usbsim::Va100Model::Fault::SilentScan);
+    unit->feed(documentOf(pageOf(200, 300)));
+    EXPECT_EQ(scan(), 0);
+    EXPECT_EQ(read(), -22);
+    EXPECT_EQ(image, 0u);
+}
+
+TEST_F(Va100Test, PaperJamAndReset)
+{
+    connect(103);
+    unit->script(usbsim::Va100Model::Fault::PaperJam);
+    unit->feed(documentOf(pageOf(200, 300)));
+    EXPECT_EQ(scan(), -7);
+    unsigned char sense = 0, status[4] = {};
+    EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, status), -7);
+    EXPECT_EQ(DVReset(handle, nullptr, '0'), 0);
+    EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, status), 0);
+}
+
+// A unit pulled out in the middle of an image read: the read fails as a lost unit, the status never
+// answers success again, and the disconnect still closes.
+TEST_F(Va100Test, UnplugMidReadAndAfter)
+{
+    connect(103);
+    unit->feed(documentOf(pageOf(1000, 700)));
+    ASSERT_EQ(scan(), 0);
+    bus().unplugAfterBytes(unit.get(), 300000);
+    EXPECT_EQ(read(), -2);
+    unsigned char sense = 0, status[4] = {};
+    EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, status), -2);
+    EXPECT_EQ(scan(), -2);
+    EXPECT_EQ(DVDisconnect(handle, nullptr), 0);
+    EXPECT_EQ(DVConnect(nullptr, nullptr, DV_MODEL_VA100, &handle), -3);
+}
+
+// Identity: the serial number only from a sub-model that reports one; the others leave the buffer.
+TEST_F(Va100Test, IdentityPerSubModel)
+{
+    const struct
+    {
+        int subModel;
+        const char* serial;
+        const char* product;
+    } cases[] = {
+        {101, "", "VA100USB01"}, {102, "", "VA100RS_01"}, {103, "VS1000004711", "VA100/3_45"}, {104, "", "VA100/4_01"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subModel);
+        resetScannerLibrary();
+        bus().reset();
+        connect(c.subModel);
+        char serial[13] = {}, product[13] = {};
+        unsigned char config[5] = {};
+        EXPECT_EQ(DVUnitIdentify(handle, nullptr, config, product, nullptr, nullptr, serial, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr),
+                  0);
+        EXPECT_STREQ(serial, c.serial);
+        EXPECT_STREQ(product, c.product);
+        EXPECT_EQ(config[0], 'D');
+    }
+}
+
+// A unit with fewer than three endpoints cannot carry the protocol: it is not opened.
+TEST_F(Va100Test, UnitWithTooFewEndpointsIsNotOpened)
+{
+    bus().plug(std::make_shared<usbsim::Va100Model>(103, std::vector<uint8_t>{0x81, 0x02}));
+    int16_t h = 0;
+    EXPECT_EQ(DVConnect(nullptr, nullptr, DV_MODEL_VA100, &h), -3);
+    EXPECT_EQ(h, -1000);
+}
+
+// A failed Inquiry read is a failed transfer, whatever the system's error number says.
+TEST_F(Va100Test, FailedInquiryIsAFailedTransfer)
+{
+    auto u = plugVa100(103);
+    bus().injectFault(2, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
+    errno = 0;
+    int16_t h = 0;
+    EXPECT_EQ(DVConnect(nullptr, nullptr, DV_MODEL_VA100, &h), -2);
+    EXPECT_EQ(bus().openHandles(), 0);
+}
+
+} // namespace
