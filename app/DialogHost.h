@@ -22,4 +22,8 @@ public:
     virtual void giveFocusBack() = 0;
     // The engine has no script: the user is asked to choose a payment software.
     virtual void reportNoPaymentSoftware() = 0;
+    // True when keystrokes can reach the desktop's keyboard.
+    virtual bool canType() = 0;
+    // No keystroke can reach the desktop: the controller's box says so.
+    virtual void reportNoKeyboard() = 0;
 };

@@ -121,6 +121,8 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
     // Queued: the engine's run returns first, and the event loop then types one key event at a time.
     connect(d_paramEngine, &ParamEngine::emitKeyEvent, d_keyTransmitter, &KeyTransmitter::transmitKeyEvent,
             Qt::QueuedConnection);
+    connect(d_paramEngine, &ParamEngine::emitClipboard, d_keyTransmitter, &KeyTransmitter::transmitClipboard,
+            Qt::QueuedConnection);
     connect(this, &DorvexAgent::notifyScan, this, &DorvexAgent::executeScan);
 
     d_settings = new Settings(this);
@@ -189,6 +191,8 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
         MyMessageBox::critical(dialogParent(), tr("Dorvex"), d_deviceManager->errorText());
         d_busy = false;
     }
+    if (!d_keyTransmitter->canType())
+        showNoKeyboard();
 }
 
 void DorvexAgent::queueFirstDialog(std::function<void()> run)
@@ -272,6 +276,16 @@ void DorvexAgent::giveFocusBack()
 void DorvexAgent::reportNoPaymentSoftware()
 {
     showNoPaymentSoftware();
+}
+
+bool DorvexAgent::canType()
+{
+    return d_keyTransmitter->canType();
+}
+
+void DorvexAgent::reportNoKeyboard()
+{
+    showNoKeyboard();
 }
 
 QList<QAction*> DorvexAgent::actionList() const
@@ -801,4 +815,14 @@ void DorvexAgent::showNoPaymentSoftware()
     });
     QMetaObject::invokeMethod(
         this, [this] { runSettingsDlg(SettingsDlg::BankingSection); }, Qt::QueuedConnection);
+}
+
+void DorvexAgent::showNoKeyboard()
+{
+    raise();
+    modal([&] {
+        return MyMessageBox::critical(dialogParent(), tr("Dorvex"),
+                                      tr("Dorvex kann keine Tastenanschläge an andere Programme senden: Die Tastatur "
+                                         "des Desktops ist nicht erreichbar. Es wird nichts eingetippt."));
+    });
 }

@@ -162,6 +162,8 @@ private:
     int runInFront(const std::function<int()>& run) override;
     void giveFocusBack() override;
     void reportNoPaymentSoftware() override;
+    bool canType() override;
+    void reportNoKeyboard() override;
 
     void rememberFront();
     void restoreFront();
@@ -176,6 +178,7 @@ private:
     // True when the engine holds the script of the payment software `name`, loaded without error.
     bool holdsScriptOf(const QByteArray& name) const;
     void showNoPaymentSoftware();
+    void showNoKeyboard();
 
     ParamEngine* d_paramEngine = nullptr;
     DeviceManager* d_deviceManager = nullptr;

@@ -105,12 +105,23 @@ template <typename Dialog> void ScanDispatcher::showTyped(const QString& text, c
     d_host.runInFront([&] { return dlg.exec(); });
 }
 
+bool ScanDispatcher::keyboardReady(const QImage& img, const QString& text)
+{
+    if (d_host.canType())
+        return true;
+    signalResult(false, img, text);
+    d_host.reportNoKeyboard();
+    return false;
+}
+
 void ScanDispatcher::executeQrCode(const QString& text, const QImage& img)
 {
     if (text.startsWith(kParamsPrefix)) {
         applyParameters(text.mid(kParamsPrefix.size()));
         return;
     }
+    if (!keyboardReady(img, text))
+        return;
     const int code = d_engine.runQrCode(text);
     switch (code) {
     case ParamEngine::Ok:
@@ -137,6 +148,8 @@ void ScanDispatcher::executeQrCode(const QString& text, const QImage& img)
 
 void ScanDispatcher::executeCodeline(const QString& firstLine, const QImage& img)
 {
+    if (!keyboardReady(img, firstLine))
+        return;
     QString line = firstLine;
     int attempt = 0;
     for (;;) {
@@ -194,6 +207,8 @@ void ScanDispatcher::executeIban(const QString& iban, const QImage& img)
             showTyped<CodelineSuccessDlg>(QStringLiteral("----"), img);
         return;
     }
+    if (!keyboardReady(img, iban))
+        return;
     // The sound tells the outcome, so it waits for the run.
     const int code = d_engine.runIban(iban.toLatin1());
     if (code == ParamEngine::NoScript || code == ParamEngine::NoSection) {

@@ -45,6 +45,8 @@ private:
     template <typename Dialog> void showTyped(const QString& text, const QImage& img);
     void showEngineError();
     void showInternalError();
+    // False, with the failure told, when no keystroke could reach the desktop: the run must not start.
+    bool keyboardReady(const QImage& img, const QString& text);
 
     ParamEngine& d_engine;
     Settings& d_settings;

@@ -26,6 +26,10 @@ public:
     {
         return d_x11.translate(code, modifiers, text);
     }
+    bool translateDeadKey(KeyCode code, Modifiers modifiers, QChar* withSpace) override
+    {
+        return d_x11.translateDeadKey(code, modifiers, withSpace);
+    }
     KeyCode keyCode(NamedKey key) override { return d_x11.keyCode(key); }
     bool post(KeyCode code, bool down, Modifiers flags) override
     {
@@ -37,7 +41,7 @@ public:
     }
     void pause(int ms) override { d_x11.pause(ms); }
 
-    bool isAvailable() const { return d_x11.isAvailable(); }
+    bool isAvailable() const override { return d_x11.isAvailable(); }
 
     qint64 posted = 0;
     qint64 postingNs = 0;

@@ -10,11 +10,6 @@ function(dorvex_add_test name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DORVEX_TEST_BIN})
   target_link_libraries(${name} PRIVATE dorvex_test_main ${T_LIBS})
-  target_compile_definitions(${name} PRIVATE
-    DORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    DORVEX_STAGE_DIR="${DORVEX_STAGE}"
-    DORVEX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures"
-    DORVEX_ARTIFACTS_DIR="${CMAKE_BINARY_DIR}/artifacts")
   if(T_OWN_DISPLAY)
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/own-xserver $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS "display;${T_LABELS}" SKIP_RETURN_CODE 77)

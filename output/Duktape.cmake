@@ -44,7 +44,7 @@ configure_file(${_duk}/duk_config.h.new ${_duk}/duk_config.h COPYONLY)
 add_library(dorvex_duktape STATIC ${_duk}/duktape.c)
 target_include_directories(dorvex_duktape SYSTEM PUBLIC ${_duk})
 target_link_libraries(dorvex_duktape PUBLIC m)
-if(DORVEX_SANITIZE)
+if(DORVEX_SANITIZE OR DORVEX_FUZZ)
   # Third-party code, as uninstrumented as the system library it replaces; our own code stays checked.
   target_compile_options(dorvex_duktape PRIVATE -fno-sanitize=all)
 endif()

@@ -7,6 +7,10 @@
 // joins the two with a queued connection, so a run emits its whole sequence before the first event is
 // performed, and the events arrive one by one, in emission order, on the GUI thread.
 //
+// A clipboard write travels the same road as an event of its own (ParamEngine::emitClipboard to
+// KeyTransmitter::transmitClipboard, queued as well): queued calls to one thread keep their order, so
+// a paste that follows a write pastes that write's text, and the next write waits its turn.
+//
 // This header is the one place where the kinds, their loads and the key indexes are defined; both
 // sides include it so they cannot drift apart.
 
@@ -22,51 +26,67 @@ enum Kind : int
     SpeedHint = 4, // load: half the delay now in force in ms; information only, the receiver ignores it
 };
 
-// Key indexes: the loads of KeyDown and KeyUp, in the order of ParamEngine::s_keyName. Return and Enter
-// are different keys; which physical key each index means is the transmitter's business.
+// The key table: one row per key index, in index order (the row's position is its index). A row gives
+// the index's name, which is also the key's name in this system (ParamEngine::s_keyName), and the key
+// of the keyboard layer that the transmitter presses for it (KeyboardLayer::NamedKey; Absent for none).
+// Return is the keypad's enter key and Enter the main return key, as the scripts were written for; all
+// three control indexes press the left control key; Delete deletes forward and Backspace backward;
+// Insert has no key. Paste is named by the script language but never sent: the receiver rejects it
+// like any index above LastKey.
+// Each user expands ROW(name, layerKey) into what it needs, so adding a key is adding a row.
+// clang-format off
+#define DORVEX_KEY_TABLE(ROW) \
+    ROW(Return, KeypadEnter)       \
+    ROW(Tab, Tab)                  \
+    ROW(Home, Home)                \
+    ROW(End, End)                  \
+    ROW(Insert, Absent)            \
+    ROW(Delete, ForwardDelete)     \
+    ROW(Backspace, Backspace)      \
+    ROW(PageUp, PageUp)            \
+    ROW(PageDown, PageDown)        \
+    ROW(ControlL, Control)         \
+    ROW(ControlR, Control)         \
+    ROW(CursorDown, CursorDown)    \
+    ROW(CursorUp, CursorUp)        \
+    ROW(CursorLeft, CursorLeft)    \
+    ROW(CursorRight, CursorRight)  \
+    ROW(Control, Control)          \
+    ROW(Shift, Shift)              \
+    ROW(Alt, Alt)                  \
+    ROW(F1, F1)                    \
+    ROW(F2, F2)                    \
+    ROW(F3, F3)                    \
+    ROW(F4, F4)                    \
+    ROW(F5, F5)                    \
+    ROW(F6, F6)                    \
+    ROW(F7, F7)                    \
+    ROW(F8, F8)                    \
+    ROW(F9, F9)                    \
+    ROW(F10, F10)                  \
+    ROW(F11, F11)                  \
+    ROW(F12, F12)                  \
+    ROW(Command, Command)          \
+    ROW(Escape, Escape)            \
+    ROW(Enter, Return)             \
+    ROW(Paste, Absent)
+// clang-format on
+
+// Key indexes: the loads of KeyDown and KeyUp.
 enum Key : int
 {
-    Return = 0,
-    Tab = 1,
-    Home = 2,
-    End = 3,
-    Insert = 4,
-    Delete = 5,
-    Backspace = 6,
-    PageUp = 7,
-    PageDown = 8,
-    ControlL = 9,
-    ControlR = 10,
-    CursorDown = 11,
-    CursorUp = 12,
-    CursorLeft = 13,
-    CursorRight = 14,
-    Control = 15,
-    Shift = 16,
-    Alt = 17,
-    F1 = 18,
-    F2 = 19,
-    F3 = 20,
-    F4 = 21,
-    F5 = 22,
-    F6 = 23,
-    F7 = 24,
-    F8 = 25,
-    F9 = 26,
-    F10 = 27,
-    F11 = 28,
-    F12 = 29,
-    Command = 30,
-    Escape = 31,
-    Enter = 32,
-    // Named by the script language but never sent: the receiver rejects it like any index above
-    // LastKey.
-    Paste = 33,
+#define DORVEX_KEY_INDEX(name, layerKey) name,
+    DORVEX_KEY_TABLE(DORVEX_KEY_INDEX)
+#undef DORVEX_KEY_INDEX
+        KeyNameCount // the names, Paste included
 };
 
-constexpr int KeyNameCount = 34; // the names, Paste included
 constexpr int FirstKey = Return;
 constexpr int LastKey = Enter; // the highest index the receiver accepts
+
+// The indexes are the protocol: scripts and the receiver rely on these numbers.
+static_assert(Tab == 1 && F1 == 18 && Command == 30 && Enter == 32 && Paste == 33 && KeyNameCount == 34,
+              "a row of the key table moved");
 
 // Load of a Character event: the Latin-1 byte as a signed 8-bit value, so bytes 0x80..0xFF travel as
 // -128..-1 (0xE9 'é' is -23).

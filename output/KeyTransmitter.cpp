@@ -3,7 +3,12 @@
 #include "KeyEvent.h"
 
 #include <QByteArray>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QHash>
+#include <QMimeData>
+#include <QTimer>
 #include <QtDebug>
 #include <array>
 #include <optional>
@@ -13,43 +18,11 @@ namespace {
 using NamedKey = KeyboardLayer::NamedKey;
 using KeyCode = KeyboardLayer::KeyCode;
 
-// Key index of the stream -> the key it presses. Return is the keypad's enter key and Enter the main
-// return key, as the scripts were written for; all three control indexes press the left control key;
-// Delete deletes forward and Backspace backward; Insert has no key and is dropped.
-const std::array<NamedKey, KeyEvent::LastKey + 1> s_keyCode = {
-    NamedKey::KeypadEnter,   // Return
-    NamedKey::Tab,           // Tab
-    NamedKey::Home,          // Home
-    NamedKey::End,           // End
-    NamedKey::Absent,        // Insert
-    NamedKey::ForwardDelete, // Delete
-    NamedKey::Backspace,     // Backspace
-    NamedKey::PageUp,        // PageUp
-    NamedKey::PageDown,      // PageDown
-    NamedKey::Control,       // ControlL
-    NamedKey::Control,       // ControlR
-    NamedKey::CursorDown,    // CursorDown
-    NamedKey::CursorUp,      // CursorUp
-    NamedKey::CursorLeft,    // CursorLeft
-    NamedKey::CursorRight,   // CursorRight
-    NamedKey::Control,       // Control
-    NamedKey::Shift,         // Shift
-    NamedKey::Alt,           // Alt
-    NamedKey::F1,            // F1
-    NamedKey::F2,            // F2
-    NamedKey::F3,            // F3
-    NamedKey::F4,            // F4
-    NamedKey::F5,            // F5
-    NamedKey::F6,            // F6
-    NamedKey::F7,            // F7
-    NamedKey::F8,            // F8
-    NamedKey::F9,            // F9
-    NamedKey::F10,           // F10
-    NamedKey::F11,           // F11
-    NamedKey::F12,           // F12
-    NamedKey::Command,       // Command
-    NamedKey::Escape,        // Escape
-    NamedKey::Return,        // Enter
+// Key index of the stream -> the key it presses (the key table says why each).
+const std::array<NamedKey, KeyEvent::KeyNameCount> s_keyCode = {
+#define DORVEX_KEY_LAYER_KEY(name, layerKey) NamedKey::layerKey,
+    DORVEX_KEY_TABLE(DORVEX_KEY_LAYER_KEY)
+#undef DORVEX_KEY_LAYER_KEY
 };
 
 // Latin-1 character -> key code (low 16 bits, NoKey when the layout has none) and the modifiers that
@@ -60,6 +33,10 @@ std::array<quint32, 256> s_keyMap = [] {
     map.fill(kNoKeyEntry);
     return map;
 }();
+
+// Latin-1 character -> the dead key that types it when a space follows, in the form of s_keyMap: for
+// the characters a layout reaches only that way ('^' on a Swiss keyboard).
+std::array<quint32, 256> s_deadKeyMap = s_keyMap;
 
 // The layout s_keyMap was built for; none before the first character.
 std::optional<KeyboardLayer::LayoutId> s_layout;
@@ -203,12 +180,69 @@ KeyboardLayer::Modifiers modifierFlags()
     return flags;
 }
 
+// Clipboard content that notes when an application fetched it: the application that a paste reaches
+// asks for the data after the keys were posted, so only then may the next write replace it.
+class ServedMimeData : public QMimeData
+{
+public:
+    bool served() const { return d_served; }
+    // The loop to leave once the data has been fetched.
+    void setWaiter(QEventLoop* loop) { d_waiter = loop; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QVariant::Type type) const override
+    {
+        d_served = true;
+        if (d_waiter)
+            d_waiter->quit();
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    mutable bool d_served = false;
+    QPointer<QEventLoop> d_waiter;
+};
+
 } // namespace
 
 KeyTransmitter::KeyTransmitter(KeyboardLayer& keyboard, QObject* parent) : QObject(parent), d_keyboard(keyboard) {}
 
 void KeyTransmitter::transmitKeyEvent(int kind, int load)
 {
+    Event event;
+    event.kind = kind;
+    event.load = load;
+    perform(event);
+}
+
+void KeyTransmitter::transmitClipboard(const QString& mimeType, const QByteArray& utf8)
+{
+    Event event;
+    event.clipboard = true;
+    event.mimeType = mimeType;
+    event.utf8 = utf8;
+    perform(event);
+}
+
+void KeyTransmitter::perform(const Event& event)
+{
+    d_backlog.append(event);
+    if (d_performing)
+        return;
+    d_performing = true;
+    while (!d_backlog.isEmpty())
+        performNow(d_backlog.takeFirst());
+    d_performing = false;
+}
+
+void KeyTransmitter::performNow(const Event& event)
+{
+    if (event.clipboard) {
+        writeClipboard(event.mimeType, event.utf8);
+        return;
+    }
+    const int kind = event.kind;
+    const int load = event.load;
     switch (kind) {
     case KeyEvent::KeyDown:
     case KeyEvent::KeyUp:
@@ -261,6 +295,31 @@ void KeyTransmitter::postKey(KeyCode code, bool down)
 {
     // A key that cannot be posted is dropped: the engine's run does not depend on what was typed.
     d_keyboard.post(code, down, modifierFlags());
+    d_keysSinceWrite = true;
+}
+
+void KeyTransmitter::writeClipboard(const QString& mimeType, const QByteArray& utf8)
+{
+    // The keys of a paste are on their way, but the application they reach fetches the clipboard only
+    // when it handles them. Replacing the text before would paste the new text in the old place.
+    auto* previous = static_cast<ServedMimeData*>(d_written.data());
+    if (previous && d_keysSinceWrite && !previous->served()) {
+        QEventLoop loop;
+        previous->setWaiter(&loop);
+        QTimer::singleShot(kPasteWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (d_written)
+            previous->setWaiter(nullptr);
+    }
+
+    auto* data = new ServedMimeData;
+    if (mimeType.isEmpty())
+        data->setText(QString::fromUtf8(utf8));
+    else
+        data->setData(mimeType, utf8);
+    QGuiApplication::clipboard()->setMimeData(data);
+    d_written = data;
+    d_keysSinceWrite = false;
 }
 
 void KeyTransmitter::typeCharacter(unsigned char c)
@@ -271,44 +330,60 @@ void KeyTransmitter::typeCharacter(unsigned char c)
         buildCharacterMap();
     }
 
-    const quint32 entry = s_keyMap[c];
-    const KeyCode code = KeyCode(entry & 0xFFFF);
-    if (code != KeyboardLayer::NoKey) {
-        const KeyboardLayer::Modifiers m = KeyboardLayer::Modifiers(entry >> 16);
-        const bool control = m & KeyboardLayer::Control;
-        const bool option = m & KeyboardLayer::Option;
-        if (control)
-            postNamedKey(NamedKey::Control, true);
-        if (option)
-            postNamedKey(NamedKey::Option, true);
-        if (m & KeyboardLayer::Shift) {
-            postNamedKey(NamedKey::Shift, true);
-            postKey(code, true);
-            postKey(code, false);
-            postNamedKey(NamedKey::Shift, false);
-        } else {
-            postKey(code, true);
-            postKey(code, false);
-        }
-        if (option)
-            postNamedKey(NamedKey::Option, false);
-        if (control)
-            postNamedKey(NamedKey::Control, false);
+    if (pressMapped(s_keyMap[c]))
+        return;
+
+    // No key for it: type the replacement, which is plain ASCII.
+    const auto it = replacements().constFind(c);
+    if (it != replacements().constEnd()) {
+        for (const char r : *it)
+            typeCharacter(static_cast<unsigned char>(r));
         return;
     }
 
-    // No key for it: type the replacement, which is plain ASCII. A character without either is lost
-    // silently, like any other character the layout cannot type.
-    const auto it = replacements().constFind(c);
-    if (it == replacements().constEnd())
+    // Nor a replacement: a dead key that gives the character with a space. A character without any of
+    // these is lost silently, like any other character the layout cannot type.
+    if (s_deadKeyMap[c] == kNoKeyEntry)
         return;
-    for (const char r : *it)
-        typeCharacter(static_cast<unsigned char>(r));
+    // An application composes the dead key with the space as soon as it reads them, ahead of keys it
+    // read with them but has not handled yet: the keys before get the time to be handled first.
+    d_keyboard.pause(kDeadKeySettleMs);
+    pressMapped(s_deadKeyMap[c]);
+    typeCharacter(' ');
+}
+
+bool KeyTransmitter::pressMapped(quint32 entry)
+{
+    const KeyCode code = KeyCode(entry & 0xFFFF);
+    if (code == KeyboardLayer::NoKey)
+        return false;
+    const KeyboardLayer::Modifiers m = KeyboardLayer::Modifiers(entry >> 16);
+    const bool control = m & KeyboardLayer::Control;
+    const bool option = m & KeyboardLayer::Option;
+    if (control)
+        postNamedKey(NamedKey::Control, true);
+    if (option)
+        postNamedKey(NamedKey::Option, true);
+    if (m & KeyboardLayer::Shift) {
+        postNamedKey(NamedKey::Shift, true);
+        postKey(code, true);
+        postKey(code, false);
+        postNamedKey(NamedKey::Shift, false);
+    } else {
+        postKey(code, true);
+        postKey(code, false);
+    }
+    if (option)
+        postNamedKey(NamedKey::Option, false);
+    if (control)
+        postNamedKey(NamedKey::Control, false);
+    return true;
 }
 
 void KeyTransmitter::buildCharacterMap()
 {
     s_keyMap.fill(kNoKeyEntry);
+    s_deadKeyMap.fill(kNoKeyEntry);
     // The first combination that produces a character wins, and within it the lowest key code: plain
     // keys before shifted ones, and the third level only for what no simpler combination types.
     static const KeyboardLayer::Modifiers combinations[] = {
@@ -323,12 +398,18 @@ void KeyTransmitter::buildCharacterMap()
     };
     for (const KeyboardLayer::Modifiers combination : combinations) {
         for (KeyCode code = 0; code < 255; ++code) {
+            const quint32 entry = (quint32(combination) << 16) | code;
             QString text;
-            if (!d_keyboard.translate(code, combination, &text) || text.isEmpty())
-                continue;
-            const ushort u = text.at(0).unicode();
-            if (u < 256 && text.at(0).isPrint() && s_keyMap[u] == kNoKeyEntry)
-                s_keyMap[u] = (quint32(combination) << 16) | code;
+            QChar withSpace;
+            if (d_keyboard.translate(code, combination, &text) && !text.isEmpty()) {
+                const ushort u = text.at(0).unicode();
+                if (u < 256 && text.at(0).isPrint() && s_keyMap[u] == kNoKeyEntry)
+                    s_keyMap[u] = entry;
+            } else if (d_keyboard.translateDeadKey(code, combination, &withSpace)) {
+                const ushort u = withSpace.unicode();
+                if (u < 256 && s_deadKeyMap[u] == kNoKeyEntry)
+                    s_deadKeyMap[u] = entry;
+            }
         }
     }
 }

@@ -5,24 +5,64 @@
 // and against the recording keyboard of the tests.
 #include "keyboard/KeyboardLayer.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QMimeData;
 
 class KeyTransmitter : public QObject
 {
     Q_OBJECT
 public:
+    // How long a clipboard write waits at most for the paste of the previous one to be served.
+    static constexpr int kPasteWaitMs = 2000;
+    // How long the keys before a dead key are given to reach the application before it.
+    static constexpr int kDeadKeySettleMs = 30;
+
     // `keyboard` must outlive the transmitter.
     explicit KeyTransmitter(KeyboardLayer& keyboard, QObject* parent = nullptr);
+
+    // Whether keys reach the desktop at all; without it every event is lost.
+    bool canType() const { return d_keyboard.isAvailable(); }
 
 public slots:
     // One event of the key-event stream (see KeyEvent.h); the engine learns nothing of the outcome.
     void transmitKeyEvent(int kind, int load);
+    // A clipboard write of the stream: the UTF-8 text as plain text when `mimeType` is empty, else as
+    // the data of that type. A paste posted since the previous write is given the time to fetch its
+    // own text first.
+    void transmitClipboard(const QString& mimeType, const QByteArray& utf8);
 
 private:
+    struct Event
+    {
+        int kind = 0;
+        int load = 0;
+        bool clipboard = false;
+        QString mimeType;
+        QByteArray utf8;
+    };
+    // Performs `event` after every event received before it; see d_backlog.
+    void perform(const Event& event);
+    void performNow(const Event& event);
+    void writeClipboard(const QString& mimeType, const QByteArray& utf8);
     void postNamedKey(KeyboardLayer::NamedKey key, bool down);
     void postKey(KeyboardLayer::KeyCode code, bool down);
     void typeCharacter(unsigned char c);
+    // Presses the key of a character-map entry with the modifiers it needs; false when it has no key.
+    bool pressMapped(quint32 entry);
     void buildCharacterMap();
 
     KeyboardLayer& d_keyboard;
+    // Waiting for a paste runs the event loop, which delivers the next queued events of the stream
+    // before this one is done: they wait here and are performed in their order afterwards.
+    QList<Event> d_backlog;
+    bool d_performing = false;
+    // The clipboard content this transmitter wrote last (gone once the clipboard replaced it), and
+    // whether keys were posted since: only then can a paste still be on its way to fetch it.
+    QPointer<QMimeData> d_written;
+    bool d_keysSinceWrite = false;
 };

@@ -11,10 +11,9 @@
 #include <limits>
 
 const char* const ParamEngine::s_keyName[KeyEvent::KeyNameCount] = {
-    "Return",   "Tab",      "Home",       "End",      "Insert",     "Delete",      "Backspace", "PageUp", "PageDown",
-    "ControlL", "ControlR", "CursorDown", "CursorUp", "CursorLeft", "CursorRight", "Control",   "Shift",  "Alt",
-    "F1",       "F2",       "F3",         "F4",       "F5",         "F6",          "F7",        "F8",     "F9",
-    "F10",      "F11",      "F12",        "Command",  "Escape",     "Enter",       "Paste",
+#define DORVEX_KEY_NAME(name, layerKey) #name,
+    DORVEX_KEY_TABLE(DORVEX_KEY_NAME)
+#undef DORVEX_KEY_NAME
 };
 
 // Keywords are matched after upper-casing; the dots belong to the keyword. Four codes have two

@@ -228,6 +228,9 @@ public:
 
 signals:
     void emitKeyEvent(int kind, int load);
+    // A clipboard write, in its place among the key events (see KeyEvent.h): the UTF-8 text as plain
+    // text when `mimeType` is empty, else as the data of that type.
+    void emitClipboard(const QString& mimeType, const QByteArray& utf8);
 
 private:
     static bool isCondition(quint16 code) { return code >= FirstCondition && code <= LastCondition; }
@@ -256,6 +259,7 @@ private:
     void beginRun();
     int endRun(int result);
     void sendEvent(int kind, int load);
+    void sendClipboard(const QString& mimeType, const QString& text);
     int delayInForce() const;
     bool pausesOn() const { return d_delay != 0 || d_minDelay != 0; }
 
@@ -273,10 +277,20 @@ private:
     QString d_freeText;
     QList<Command> d_commands;
 
-    bool d_collecting = false;              // inside a run: events go to d_pendingEvents
-    QList<QPair<int, int>> d_pendingEvents; // (kind, load) of the running run, in order
-    QList<int> d_keysDown;                  // keys the running run pressed and has not released
-    bool d_conditionHeld = false;           // some condition of the running run held
+    // One event held back by the running run: a key event, or a clipboard write when `clipboard` is
+    // set (so that it goes out in its place among the keys).
+    struct PendingEvent
+    {
+        int kind = 0;
+        int load = 0;
+        bool clipboard = false;
+        QString mimeType;
+        QByteArray utf8;
+    };
+    bool d_collecting = false;           // inside a run: events go to d_pendingEvents
+    QList<PendingEvent> d_pendingEvents; // the running run's events, in order
+    QList<int> d_keysDown;               // keys the running run pressed and has not released
+    bool d_conditionHeld = false;        // some condition of the running run held
 
     static QHash<QByteArray, quint16> s_commandHash;
 };

@@ -1,15 +1,13 @@
 // Running a loaded script on one recognised input: selecting the blocks that apply, evaluating their
 // conditions, and turning the commands into key events, pauses and clipboard contents.
+#include "BaseLetters.h"
 #include "KeyEvent.h"
 #include "ParamEngine.h"
 #include "QrBill.h"
 #include "ScriptFunctions.h"
 #include "SlipFields.h"
 
-#include <QClipboard>
 #include <QDebug>
-#include <QGuiApplication>
-#include <QMimeData>
 
 #include <algorithm>
 #include <duktape.h>
@@ -31,23 +29,26 @@ bool isTextCondition(quint16 code)
     return code == ParamEngine::WennText;
 }
 
-// Control and format characters (U+007F..U+009F, the soft hyphen) and anything beyond Latin-1 cannot be
-// typed as one Latin-1 byte; each such character becomes one blank. A character beyond the BMP is two
-// UTF-16 units but still one character, so it gives one blank, not two.
+// Control and format characters (U+007F..U+009F, the soft hyphen) cannot be typed; each becomes one
+// blank. A letter beyond Latin-1 is typed as its base letters; any other character beyond Latin-1
+// becomes one blank too (one for a character beyond the BMP, which is two UTF-16 units).
 QString cleanQrLine(const QString& line)
 {
     QString clean;
     clean.reserve(line.size());
     for (int i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
-        if (c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()) {
-            clean += QLatin1Char(' ');
-            ++i;
+        char32_t ucs = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate())
+            ucs = QChar::surrogateToUcs4(c, line.at(++i));
+        if (ucs > 0xFF) {
+            const QString base = BaseLetters::of(ucs);
+            clean += base.isEmpty() ? QStringLiteral(" ") : base;
             continue;
         }
         const QChar::Category category = c.category();
-        if (c.unicode() < 0x20 || c.unicode() > 0xFF || category == QChar::Other_Control ||
-            category == QChar::Other_Format || category == QChar::Other_NotAssigned)
+        if (ucs < 0x20 || category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Other_NotAssigned)
             clean += QLatin1Char(' ');
         else
             clean += c;
@@ -206,11 +207,15 @@ int ParamEngine::endRun(int result)
         }
     }
     d_collecting = false;
-    const QList<QPair<int, int>> events = result == Ok ? d_pendingEvents : QList<QPair<int, int>>();
+    const QList<PendingEvent> events = result == Ok ? d_pendingEvents : QList<PendingEvent>();
     d_pendingEvents.clear();
     d_keysDown.clear();
-    for (const auto& event : events)
-        emit emitKeyEvent(event.first, event.second);
+    for (const PendingEvent& event : events) {
+        if (event.clipboard)
+            emit emitClipboard(event.mimeType, event.utf8);
+        else
+            emit emitKeyEvent(event.kind, event.load);
+    }
     return result;
 }
 
@@ -224,7 +229,25 @@ void ParamEngine::sendEvent(int kind, int load)
         d_keysDown.append(load);
     else if (kind == KeyEvent::KeyUp)
         d_keysDown.removeAll(load);
-    d_pendingEvents.append(qMakePair(kind, load));
+    PendingEvent event;
+    event.kind = kind;
+    event.load = load;
+    d_pendingEvents.append(event);
+}
+
+// The clipboard is written where the write stands among the keys, not while the run is built: a
+// paste must paste the text of its own block, not of a later one.
+void ParamEngine::sendClipboard(const QString& mimeType, const QString& text)
+{
+    if (!d_collecting) {
+        emit emitClipboard(mimeType, text.toUtf8());
+        return;
+    }
+    PendingEvent event;
+    event.clipboard = true;
+    event.mimeType = mimeType;
+    event.utf8 = text.toUtf8();
+    d_pendingEvents.append(event);
 }
 
 int ParamEngine::delayInForce() const
@@ -538,20 +561,11 @@ bool ParamEngine::executeCommand(const Command& command)
         d_clipMode = true;
         d_clipText.clear();
         return true;
-    case CommitCb: {
-        const QByteArray type = command.d_arg.toByteArray();
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (type.isEmpty()) {
-            clipboard->setText(d_clipText);
-        } else {
-            auto* data = new QMimeData;
-            data->setData(QString::fromLatin1(type), d_clipText.toUtf8());
-            clipboard->setMimeData(data);
-        }
+    case CommitCb:
+        sendClipboard(QString::fromLatin1(command.d_arg.toByteArray()), d_clipText);
         d_clipMode = false;
         d_clipText.clear();
         return true;
-    }
     case PressPaste:
         sendKey(true, KeyEvent::Command);
         sendChar('v');
@@ -753,7 +767,7 @@ void ParamEngine::executePlainText(const QString& text, bool viaClipboard)
     if (text.isEmpty())
         return;
     if (viaClipboard) {
-        QGuiApplication::clipboard()->setText(text);
+        sendClipboard(QString(), text);
         sendKey(true, KeyEvent::Command);
         sendChar('v');
         sendKey(false, KeyEvent::Command);

@@ -76,7 +76,8 @@ foreach(f ${_quirc_files})
   endif()
 endforeach()
 # Our patch bounds the alignment-pattern search (its size estimate overflows and the spiral can run for
-# minutes on a distorted grid) and keeps the perspective mapping's points finite. The stamp names the
+# minutes on a distorted grid), keeps the perspective mapping's points finite and copies no bytes from the
+# missing buffer of a first resize. The stamp names the
 # patch's digest: a changed patch re-extracts the pristine sources and applies it again.
 set(_quirc_patch ${CMAKE_CURRENT_LIST_DIR}/quirc-bounds.patch)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_quirc_patch})

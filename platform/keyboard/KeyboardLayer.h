@@ -72,12 +72,21 @@ public:
 
     virtual ~KeyboardLayer();
 
+    // Whether keys can be posted at all (a desktop, and on it the means to post keys). Without it
+    // nothing is typed, and a caller must not report typing as done.
+    virtual bool isAvailable() const = 0;
+
     // The layout in effect now; see LayoutId.
     virtual LayoutId currentLayout() = 0;
 
     // The text that pressing `code` with `modifiers` produces on the current layout, without dead-key
     // composition (a dead key produces no text). False when the key produces no text.
     virtual bool translate(KeyCode code, Modifiers modifiers, QString* text) = 0;
+
+    // The character that `code` with `modifiers` types when a space follows it, when it is a dead key
+    // on the current layout ('^' for a circumflex dead key); false for any other key. Only dead keys
+    // whose combination with a space gives that same character on this system count.
+    virtual bool translateDeadKey(KeyCode code, Modifiers modifiers, QChar* withSpace) = 0;
 
     // The code of a named key on the current layout, NoKey when the layout has no such key.
     virtual KeyCode keyCode(NamedKey key) = 0;

@@ -4,9 +4,10 @@ RecordingKeyboardLayer::RecordingKeyboardLayer() : d_layoutId(newLayoutId()) {}
 
 RecordingKeyboardLayer::RecordingKeyboardLayer(const Layout& layout) : d_layout(layout), d_layoutId(newLayoutId()) {}
 
-void RecordingKeyboardLayer::setLayout(const Layout& layout)
+void RecordingKeyboardLayer::setLayout(const Layout& layout, const DeadKeys& deadKeys)
 {
     d_layout = layout;
+    d_deadKeys = deadKeys;
     d_layoutId = newLayoutId();
 }
 
@@ -34,6 +35,15 @@ bool RecordingKeyboardLayer::translate(KeyCode code, Modifiers modifiers, QStrin
     if (it == d_layout.constEnd() || it->isEmpty())
         return false;
     *text = *it;
+    return true;
+}
+
+bool RecordingKeyboardLayer::translateDeadKey(KeyCode code, Modifiers modifiers, QChar* withSpace)
+{
+    const auto it = d_deadKeys.constFind(qMakePair(code, modifiers));
+    if (it == d_deadKeys.constEnd())
+        return false;
+    *withSpace = *it;
     return true;
 }
 

@@ -12,6 +12,8 @@ class RecordingKeyboardLayer : public KeyboardLayer
 public:
     // What a (key code, modifiers) pair types on a test layout; pairs not listed type nothing.
     using Layout = QHash<QPair<KeyCode, Modifiers>, QString>;
+    // The dead keys of a test layout: the character each types when a space follows it.
+    using DeadKeys = QHash<QPair<KeyCode, Modifiers>, QChar>;
 
     struct Event
     {
@@ -37,12 +39,14 @@ public:
     RecordingKeyboardLayer();
     explicit RecordingKeyboardLayer(const Layout& layout);
 
-    // Switches to `layout`; the layer reports a new layout identity from now on.
-    void setLayout(const Layout& layout);
+    // Switches to `layout` with `deadKeys`; the layer reports a new layout identity from now on.
+    void setLayout(const Layout& layout, const DeadKeys& deadKeys = {});
     // Makes a named key missing (or present again), as on a keyboard without it.
     void setNamedKeyMissing(NamedKey key, bool missing);
     // Lets every post fail, as when the system cannot create an event.
     void setPostFails(bool fails) { d_postFails = fails; }
+    // Makes the whole keyboard missing (or present again), as on a desktop without the means to post.
+    void setAvailable(bool available) { d_available = available; }
 
     const QVector<Event>& events() const { return d_events; }
     void clearEvents() { d_events.clear(); }
@@ -51,17 +55,21 @@ public:
     // The fixed code of a named key here: 0x100 plus its position in NamedKey, clear of layout keys.
     static KeyCode namedKeyCode(NamedKey key);
 
+    bool isAvailable() const override { return d_available; }
     LayoutId currentLayout() override;
     bool translate(KeyCode code, Modifiers modifiers, QString* text) override;
+    bool translateDeadKey(KeyCode code, Modifiers modifiers, QChar* withSpace) override;
     KeyCode keyCode(NamedKey key) override;
     bool post(KeyCode code, bool down, Modifiers flags) override;
     void pause(int ms) override;
 
 private:
     Layout d_layout;
+    DeadKeys d_deadKeys;
     LayoutId d_layoutId = 0;
     QVector<NamedKey> d_missing;
     QVector<Event> d_events;
     int d_translations = 0;
     bool d_postFails = false;
+    bool d_available = true;
 };

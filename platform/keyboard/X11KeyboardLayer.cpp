@@ -151,6 +151,29 @@ struct X11KeyboardLayer::Private
         return NoKey;
     }
 
+    // The keysym that `code` with `modifiers` gives on the current layout; NoSymbol for none.
+    KeySym symOf(KeyCode code, Modifiers modifiers) const
+    {
+        // Control and Command combinations are shortcuts here, not characters.
+        if (!keymap || (modifiers & (Control | Command)))
+            return NoSymbol;
+        if (code < keymap->min_key_code || code > keymap->max_key_code || effectiveGroup(code) < 0)
+            return NoSymbol;
+        unsigned mods = 0;
+        if (modifiers & Shift)
+            mods |= ShiftMask;
+        if (modifiers & Option) {
+            if (!level3Mask)
+                return NoSymbol; // the layout has no third-level shift
+            mods |= level3Mask;
+        }
+        KeySym sym = NoSymbol;
+        unsigned consumed = 0;
+        if (!XkbTranslateKeyCode(keymap, code, XkbBuildCoreState(mods, group), &consumed, &sym))
+            return NoSymbol;
+        return sym;
+    }
+
     void setCapsLock(bool locked) { XkbLockModifiers(display, XkbUseCoreKbd, LockMask, locked ? LockMask : 0); }
 };
 
@@ -226,24 +249,27 @@ KeyboardLayer::LayoutId X11KeyboardLayer::currentLayout()
 
 bool X11KeyboardLayer::translate(KeyCode code, Modifiers modifiers, QString* text)
 {
-    // Control and Command combinations are shortcuts here, not characters.
-    if (!d->keymap || (modifiers & (Control | Command)))
+    const KeySym sym = d->symOf(code, modifiers);
+    return sym != NoSymbol && textOf(sym, text);
+}
+
+bool X11KeyboardLayer::translateDeadKey(KeyCode code, Modifiers modifiers, QChar* withSpace)
+{
+    // Only the dead keys that the desktop's compose tables turn into their own accent when a space
+    // follows: others give a different character (a dead acute and a space give an apostrophe).
+    switch (d->symOf(code, modifiers)) {
+    case XK_dead_circumflex:
+        *withSpace = QLatin1Char('^');
+        return true;
+    case XK_dead_grave:
+        *withSpace = QLatin1Char('`');
+        return true;
+    case XK_dead_tilde:
+        *withSpace = QLatin1Char('~');
+        return true;
+    default:
         return false;
-    if (code < d->keymap->min_key_code || code > d->keymap->max_key_code || d->effectiveGroup(code) < 0)
-        return false;
-    unsigned mods = 0;
-    if (modifiers & Shift)
-        mods |= ShiftMask;
-    if (modifiers & Option) {
-        if (!d->level3Mask)
-            return false; // the layout has no third-level shift
-        mods |= d->level3Mask;
     }
-    KeySym sym = NoSymbol;
-    unsigned consumed = 0;
-    if (!XkbTranslateKeyCode(d->keymap, code, XkbBuildCoreState(mods, d->group), &consumed, &sym))
-        return false;
-    return textOf(sym, text);
 }
 
 KeyboardLayer::KeyCode X11KeyboardLayer::keyCode(NamedKey key)

@@ -17,10 +17,11 @@ public:
 
     // False without an X server or without the keyboard or XTest extension; the layer then types
     // nothing and translates nothing.
-    bool isAvailable() const;
+    bool isAvailable() const override;
 
     LayoutId currentLayout() override;
     bool translate(KeyCode code, Modifiers modifiers, QString* text) override;
+    bool translateDeadKey(KeyCode code, Modifiers modifiers, QChar* withSpace) override;
     KeyCode keyCode(NamedKey key) override;
     bool post(KeyCode code, bool down, Modifiers flags) override;
     void pause(int ms) override;

@@ -4,7 +4,10 @@
 #include "KeyTransmitter.h"
 #include "keyboard/RecordingKeyboardLayer.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -160,6 +163,40 @@ TEST_F(KeyTransmitterRecording, TypesReplacementsForCharactersWithoutKey)
         transmitter.transmitKeyEvent(KeyEvent::Character, KeyEvent::characterLoad(c.c));
         EXPECT_EQ(typedText(layer.events(), baseLayout()), QString(c.typed)) << "byte " << int(c.c);
     }
+}
+
+TEST_F(KeyTransmitterRecording, TypesDeadKeyCharactersAsTheDeadKeyAndASpace)
+{
+    // '^', '`' and '~' only through dead keys, '~' and '´' also reachable otherwise.
+    Layer::Layout layout = baseLayout();
+    layout.insert({91, O}, "~");
+    const Layer::DeadKeys dead = {{{90, None}, '^'}, {{90, S}, '`'}, {{90, O | S}, '~'}, {{92, None}, QChar(0xB4)}};
+    layer.setLayout(layout, dead);
+    typeLatin1("a^`~\xb4\xa8");
+    const KeyboardLayer::KeyCode shift = named(NamedKey::Shift), option = named(NamedKey::Option);
+    EXPECT_EQ(layer.events(), (QVector<Event>{
+                                  Event::key(10, true, None),
+                                  Event::key(10, false, None),                    // a
+                                  Event::pause(KeyTransmitter::kDeadKeySettleMs), // ^ and a space
+                                  Event::key(90, true, None),
+                                  Event::key(90, false, None),
+                                  Event::key(50, true, None),
+                                  Event::key(50, false, None),
+                                  Event::pause(KeyTransmitter::kDeadKeySettleMs), // ` and a space
+                                  Event::key(shift, true, S),
+                                  Event::key(90, true, S),
+                                  Event::key(90, false, S),
+                                  Event::key(shift, false, None),
+                                  Event::key(50, true, None),
+                                  Event::key(50, false, None),
+                                  Event::key(option, true, O),
+                                  Event::key(91, true, O), // ~ on a key of its own
+                                  Event::key(91, false, O),
+                                  Event::key(option, false, None),
+                                  Event::key(53, true, None),
+                                  Event::key(53, false, None), // ´ has its replacement
+                                  // the diaeresis has neither key, replacement nor dead key: nothing
+                              }));
 }
 
 TEST_F(KeyTransmitterRecording, TakesANegativeCharacterLoadAsItsByte)
@@ -351,6 +388,36 @@ TEST_F(KeyTransmitterRecording, PerformsQueuedEventsInOrder)
     const KeyboardLayer::KeyCode tab = named(NamedKey::Tab);
     EXPECT_EQ(layer.events(), (QVector<Event>{Event::key(41, true, None), Event::key(41, false, None), Event::pause(40),
                                               Event::key(tab, true, None), Event::key(tab, false, None)}));
+}
+
+TEST_F(KeyTransmitterRecording, ClipboardWritesKeepTheirPlaceAmongTheKeys)
+{
+    // A write with a paste after it that nobody fetches holds the stream back for a while, never for
+    // good; events that arrive meanwhile follow in their order.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QList<int> keysBeforeWrite;
+    QObject::connect(clipboard, &QClipboard::dataChanged, &transmitter,
+                     [&] { keysBeforeWrite << layer.events().size(); });
+    auto queueWrite = [&](const QString& type, const QByteArray& utf8) {
+        QMetaObject::invokeMethod(&transmitter, "transmitClipboard", Qt::QueuedConnection, Q_ARG(QString, type),
+                                  Q_ARG(QByteArray, utf8));
+    };
+    auto queueKeyDown = [&](int index) {
+        QMetaObject::invokeMethod(&transmitter, "transmitKeyEvent", Qt::QueuedConnection, Q_ARG(int, KeyEvent::KeyDown),
+                                  Q_ARG(int, index));
+    };
+    queueWrite({}, "A");
+    queueKeyDown(KeyEvent::Tab);
+    queueWrite(QStringLiteral("text/html"), "<b>\xc3\xa4</b>");
+    queueKeyDown(KeyEvent::F1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keysBeforeWrite, (QList<int>{0, 1}));
+    EXPECT_EQ(layer.events(), (QVector<Event>{Event::key(named(NamedKey::Tab), true, None),
+                                              Event::key(named(NamedKey::F1), true, None)}));
+    ASSERT_NE(clipboard->mimeData(), nullptr);
+    EXPECT_EQ(clipboard->mimeData()->data("text/html"), QByteArray("<b>\xc3\xa4</b>"));
+    key(KeyEvent::KeyUp, KeyEvent::Tab);
+    key(KeyEvent::KeyUp, KeyEvent::F1);
 }
 
 } // namespace

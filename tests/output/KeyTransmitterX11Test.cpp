@@ -2,6 +2,7 @@
 // focused Qt text field, read back from the field, on the Swiss and the US layout.
 #include "KeyEvent.h"
 #include "KeyTransmitter.h"
+#include "ParamEngine.h"
 #include "XkbState.h"
 #include "keyboard/X11KeyboardLayer.h"
 
@@ -101,8 +102,8 @@ TEST_F(KeyTransmitterX11, TypesWhatEachLayoutHasAndReplacesTheRest)
     QByteArray ascii;
     for (int c = 0x20; c < 0x7F; ++c)
         ascii += char(c);
-    QString swissAscii = QString::fromLatin1(ascii);
-    swissAscii.remove('^').remove('`').remove('~'); // dead keys only on the Swiss layout
+    // The characters of the Swiss dead keys have a test of their own (below).
+    const QByteArray swissAscii = QByteArray(ascii).replace('^', "").replace('`', "").replace('~', "");
 
     const struct
     {
@@ -111,7 +112,7 @@ TEST_F(KeyTransmitterX11, TypesWhatEachLayoutHasAndReplacesTheRest)
         QString arrives;
     } cases[] = {
         {"us", ascii, QString::fromLatin1(ascii)},
-        {"ch", ascii, swissAscii},
+        {"ch", swissAscii, QString::fromLatin1(swissAscii)},
         {"ch",
          latin1(
              u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0\u00c4\u00d6\u00dc\u00a7\u00b0\u00a3\u00bd\u00a0\u00b4\u00a1\u00ac"),
@@ -124,6 +125,33 @@ TEST_F(KeyTransmitterX11, TypesWhatEachLayoutHasAndReplacesTheRest)
     for (const auto& c : cases) {
         useLayout(c.layout);
         EXPECT_EQ(typeIntoField(first, c.typed), c.arrives) << c.layout;
+    }
+}
+
+TEST_F(KeyTransmitterX11, DeadKeyCharactersArriveInTheirPlace)
+{
+    // The field's toolkit composes a dead key with the space as soon as it reads them, ahead of keys
+    // it read with them but has not handled yet; here the field runs in this very process, so each
+    // character is let in before the next one is typed.
+    // Letters with a mark that a layout reaches only through a dead key take their replacement.
+    const QByteArray text = latin1(u"1^2`3~4 \u00ea\u00e8");
+    const struct
+    {
+        const char* layout;
+        const char16_t* arrives;
+    } cases[] = {{"ch", u"1^2`3~4 e\u00e8"}, {"de", u"1^2`3~4 ee"}, {"fr", u"1^2`3~4 e\u00e8"}};
+    for (const auto& [layout, arrives] : cases) {
+        useLayout(layout);
+        first->clear();
+        QSignalSpy submitted(first, &QLineEdit::returnPressed);
+        for (const char c : text) {
+            const int before = first->text().size();
+            type(QByteArray(1, c));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return first->text().size() > before; }, 20000)) << layout << c;
+        }
+        press(KeyEvent::Enter);
+        ASSERT_TRUE(submitted.wait(20000));
+        EXPECT_EQ(first->text(), QString::fromUtf16(arrives)) << layout;
     }
 }
 
@@ -182,6 +210,35 @@ TEST_F(KeyTransmitterX11, CommandVPastesTheClipboard)
     press(KeyEvent::Enter);
     ASSERT_TRUE(submitted.wait(20000));
     EXPECT_EQ(first->text(), "CH44 3199 9123 0008 8901 2");
+}
+
+TEST_F(KeyTransmitterX11, EachPasteOfAScriptPastesItsOwnClipboardBlock)
+{
+    useLayout("ch");
+    EXPECT_EQ(typeIntoField(first, "x"), "x"); // the field's toolkit has the new keymap (see above)
+    ParamEngine engine;
+    ASSERT_EQ(engine.setCommands("Prog:Test\nWENN_QR_CODE...\n"
+                                 "BEGINCB\nEVAL:=qr(0)\nCOMMITCB\nPASTE\nTAB\n"
+                                 "BEGINCB\nEVAL:=qr(1)\nCOMMITCB\nPASTE\nENTER\n"),
+              0);
+    // As the program joins them: the run returns before the first event is performed.
+    QObject::connect(&engine, &ParamEngine::emitKeyEvent, &transmitter, &KeyTransmitter::transmitKeyEvent,
+                     Qt::QueuedConnection);
+    QObject::connect(&engine, &ParamEngine::emitClipboard, &transmitter, &KeyTransmitter::transmitClipboard,
+                     Qt::QueuedConnection);
+    // The second run shows that the next slip is pasted as well.
+    const QStringList values[] = {{"CH44 3199 9123 0008 8901 2", "1949.75"}, {"CH93 0076 2011 6238 5295 7", "5.10"}};
+    for (const QStringList& value : values) {
+        first->clear();
+        second->clear();
+        first->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }));
+        QSignalSpy submitted(second, &QLineEdit::returnPressed);
+        ASSERT_EQ(engine.runQrCode(value.join('\n')), 0);
+        ASSERT_TRUE(submitted.wait(20000));
+        EXPECT_EQ(first->text(), value[0]);
+        EXPECT_EQ(second->text(), value[1]);
+    }
 }
 
 TEST_F(KeyTransmitterX11, CapsLockDoesNotChangeWhatIsTyped)

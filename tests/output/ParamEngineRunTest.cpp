@@ -7,10 +7,7 @@
 #include "ParamEngine.h"
 #include "TestSupport.h"
 
-#include <QClipboard>
 #include <QFile>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -20,8 +17,14 @@ namespace {
 class ScriptRun
 {
 public:
-    explicit ScriptRun(const QByteArray& script = {}) : d_spy(&d_engine, &ParamEngine::emitKeyEvent)
+    explicit ScriptRun(const QByteArray& script = {})
     {
+        QObject::connect(&d_engine, &ParamEngine::emitKeyEvent, [this](int kind, int load) {
+            d_events.append({kind, load, false, {}, {}});
+        });
+        QObject::connect(&d_engine, &ParamEngine::emitClipboard, [this](const QString& type, const QByteArray& utf8) {
+            d_events.append({0, 0, true, type, utf8});
+        });
         if (!script.isEmpty())
             load(script);
     }
@@ -41,23 +44,25 @@ public:
                 tokens << "\"" + QString::fromLatin1(chars) + "\"";
             chars.clear();
         };
-        for (const QList<QVariant>& e : d_spy) {
-            const int kind = e.at(0).toInt();
-            const int load = e.at(1).toInt();
-            if (kind == KeyEvent::Character) {
-                chars += static_cast<char>(KeyEvent::characterByte(load));
+        for (const Event& e : d_events) {
+            if (!e.clipboard && e.kind == KeyEvent::Character) {
+                chars += static_cast<char>(KeyEvent::characterByte(e.load));
                 continue;
             }
             flush();
-            const char* letter = kind == KeyEvent::KeyDown     ? "D"
-                                 : kind == KeyEvent::KeyUp     ? "U"
-                                 : kind == KeyEvent::Pause     ? "P"
-                                 : kind == KeyEvent::SpeedHint ? "S"
-                                                               : "?";
-            tokens << QString("%1%2").arg(letter).arg(load);
+            if (e.clipboard) {
+                tokens << QString("C%1\"%2\"").arg(e.mimeType, QString::fromUtf8(e.utf8));
+                continue;
+            }
+            const char* letter = e.kind == KeyEvent::KeyDown     ? "D"
+                                 : e.kind == KeyEvent::KeyUp     ? "U"
+                                 : e.kind == KeyEvent::Pause     ? "P"
+                                 : e.kind == KeyEvent::SpeedHint ? "S"
+                                                                 : "?";
+            tokens << QString("%1%2").arg(letter).arg(e.load);
         }
         flush();
-        d_spy.clear();
+        d_events.clear();
         return tokens.join(' ').toStdString();
     }
 
@@ -65,25 +70,34 @@ public:
     QByteArray typed()
     {
         QByteArray text;
-        for (const QList<QVariant>& e : d_spy) {
-            const int kind = e.at(0).toInt();
-            const int load = e.at(1).toInt();
-            if (kind == KeyEvent::Character)
-                text += static_cast<char>(KeyEvent::characterByte(load));
-            else if (kind == KeyEvent::KeyDown && (load == KeyEvent::Return || load == KeyEvent::Enter))
+        for (const Event& e : d_events) {
+            if (e.clipboard)
+                continue;
+            if (e.kind == KeyEvent::Character)
+                text += static_cast<char>(KeyEvent::characterByte(e.load));
+            else if (e.kind == KeyEvent::KeyDown && (e.load == KeyEvent::Return || e.load == KeyEvent::Enter))
                 text += '\n';
-            else if (kind == KeyEvent::KeyDown && load == KeyEvent::Tab)
+            else if (e.kind == KeyEvent::KeyDown && e.load == KeyEvent::Tab)
                 text += '\t';
         }
-        d_spy.clear();
+        d_events.clear();
         return text;
     }
 
-    int eventCount() const { return d_spy.count(); }
+    int eventCount() const { return d_events.size(); }
 
 private:
+    // A key event, or a clipboard write (C in the notation, with its data type when it has one).
+    struct Event
+    {
+        int kind;
+        int load;
+        bool clipboard;
+        QString mimeType;
+        QByteArray utf8;
+    };
     ParamEngine d_engine;
-    QSignalSpy d_spy;
+    QList<Event> d_events;
 };
 
 // Each character followed by a pause of ms, in the compact notation.
@@ -278,8 +292,14 @@ TEST(ParamEngineRun, QrFunctionsByIndexAndName)
         {"qrlc()", v0200, "34"},
         {"qrlc()", "BCD\n0200\n", "3"}, // a final line break leaves an empty last line
         {"qr('Version')", "SPC", ""},
-        {"qr(0)", QString::fromUtf8("a\tb\u00adc\u0085d\u0142e\u00e9"), latin1("a b c d e\u00e9")},
+        {"qr(0)", QString::fromUtf8("a\tb\u00adc\u0085d\u4e00e\u00e9"), latin1("a b c d e\u00e9")},
         {"qr(0)", QString::fromUtf8("x\U0001F600y\U0001D11E"), "x y "}, // one blank per character
+        // Letters beyond Latin-1 keep their base letters; Latin-1 letters stay as they are.
+        {"qr(0)", QString::fromUtf8("\u0141ukasz \u017b\u00f3\u0142w"), latin1("Lukasz Z\u00f3lw")},
+        {"qr(0)", QString::fromUtf8("\u0218tefan \u021ai\u021bu \u0219i \u0110or\u0111e \u0160imi\u0107"),
+         "Stefan Titu si Dorde Simic"},
+        {"qr(0)", QString::fromUtf8("\u0152uvre \u0153il \u20ac 5 Stra\u00dfe \u0130 \u0131 \u0149"),
+         latin1("OEuvre oeil EUR 5 Stra\u00dfe I i 'n")},
         {"qr(0) + '\\u20ac'", "x", "x?"},
         {"var unused = 1", "x", "undefined"},
         {"(function () {})()", "x", "undefined"},
@@ -292,6 +312,25 @@ TEST(ParamEngineRun, QrFunctionsByIndexAndName)
         run.load("WENN_QR_CODE...\nEVAL:=" + c.expression + "\n");
         EXPECT_EQ(run.engine().runQrCode(c.payload), 0) << run.engine().errorText().toStdString();
         EXPECT_EQ(run.typed(), c.typed);
+    }
+}
+
+TEST(ParamEngineRun, EveryLetterOfTheBillCharacterSetIsTyped)
+{
+    // Latin Extended-A, the Romanian letters with comma below and the euro sign: each gives at least
+    // one plain letter, never a blank or a stand-in.
+    QString letters;
+    for (char32_t c = 0x0100; c <= 0x017F; ++c)
+        letters += QString::fromUcs4(&c, 1);
+    letters += QString::fromUtf8("\u0218\u0219\u021a\u021b\u20ac");
+    ScriptRun run("WENN_QR_CODE...\nEVAL:=qr(0)\n");
+    for (const QChar c : letters) {
+        ASSERT_EQ(run.engine().runQrCode(c), 0);
+        const QByteArray typed = run.typed();
+        ASSERT_FALSE(typed.isEmpty()) << std::hex << c.unicode();
+        for (const char t : typed)
+            EXPECT_TRUE(QChar::fromLatin1(t).isLetter() || t == '\'')
+                << std::hex << c.unicode() << " " << typed.constData();
     }
 }
 
@@ -384,28 +423,31 @@ TEST(ParamEngineRun, KeyCommands)
 
 TEST(ParamEngineRun, ClipboardBlocksTypeNothing)
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
     ScriptRun run("WENN_QR_CODE...\nBEGINCB\nSTRING:=x\nTAB\nSTRING:=\xe9\nRETURN\nSHIFT_DOWN\nCOMMITCB\n");
     EXPECT_EQ(run.engine().runQrCode("q"), 0);
-    EXPECT_EQ(run.stream(), "S0");
-    EXPECT_EQ(clipboard->text(), QString::fromUtf8("x\té\n"));
+    EXPECT_EQ(run.stream(), "S0 C\"x\t\u00e9\n\"");
 
     run.load("WENN_QR_CODE...\nBEGINCB\nEVAL:=qr(0)\nPASTE\nENTER\nCOMMITCB:=text/html\n");
     EXPECT_EQ(run.engine().runQrCode(QString::fromUtf8("<b>ä</b>")), 0);
-    EXPECT_EQ(run.stream(), "S0");
-    ASSERT_NE(clipboard->mimeData(), nullptr);
-    EXPECT_EQ(clipboard->mimeData()->data("text/html"), QByteArray("<b>\xc3\xa4</b>v\n"));
+    EXPECT_EQ(run.stream(), "S0 Ctext/html\"<b>\u00e4</b>v\n\"");
 
     run.load("WENN_QR_CODE...\nCOMMITCB\n");
     EXPECT_EQ(run.engine().runQrCode("q"), 0);
-    EXPECT_EQ(clipboard->text(), QString());
-    EXPECT_EQ(run.stream(), "S0");
+    EXPECT_EQ(run.stream(), "S0 C\"\"");
 
     // Text without a TEXT block is pasted: clipboard, then Command-v.
     run.load("WENN_QR_CODE...\nTAB\n");
     EXPECT_EQ(run.engine().runFreeText(QString::fromUtf8("frei €")), 0);
-    EXPECT_EQ(run.stream(), "D30 \"v\" U30");
-    EXPECT_EQ(clipboard->text(), QString::fromUtf8("frei €"));
+    EXPECT_EQ(run.stream(), "C\"frei \u20ac\" D30 \"v\" U30");
+
+    // Each block's write stands before its own paste, so each paste gets its own block's text; a run
+    // that fails writes nothing.
+    run.load("WENN_QR_CODE...\nBEGINCB\nSTRING:=A\nCOMMITCB\nPASTE\nTAB\nBEGINCB\nSTRING:=B\nCOMMITCB\nPASTE\n");
+    EXPECT_EQ(run.engine().runQrCode("q"), 0);
+    EXPECT_EQ(run.stream(), "S0 C\"A\" D30 \"v\" U30 D1 U1 C\"B\" D30 \"v\" U30");
+    run.load("WENN_QR_CODE...\nBEGINCB\nSTRING:=A\nCOMMITCB\nPASTE\nEVAL:=null.x\n");
+    EXPECT_EQ(run.engine().runQrCode("q"), 2);
+    EXPECT_EQ(run.eventCount(), 0);
 }
 
 TEST(ParamEngineRun, UnfinishedClipboardBlockDoesNotSwallowLaterRuns)
@@ -692,8 +734,12 @@ TEST(ParamEngineRun, OperationsOutsideRuns)
     EXPECT_EQ(run.stream(), "P70");
     EXPECT_TRUE(engine.checkCodeLine("010001628>"));
     EXPECT_FALSE(engine.checkCodeLine("010001627>"));
-    EXPECT_EQ(QByteArray(ParamEngine::s_keyName[KeyEvent::Enter]), QByteArray("Enter"));
-    EXPECT_EQ(QByteArray(ParamEngine::s_keyName[KeyEvent::Paste]), QByteArray("Paste"));
+    QByteArrayList names;
+    for (int i = 0; i < KeyEvent::KeyNameCount; ++i)
+        names << ParamEngine::s_keyName[i];
+    EXPECT_EQ(names.join(' '), "Return Tab Home End Insert Delete Backspace PageUp PageDown ControlL ControlR "
+                               "CursorDown CursorUp CursorLeft CursorRight Control Shift Alt F1 F2 F3 F4 F5 F6 F7 "
+                               "F8 F9 F10 F11 F12 Command Escape Enter Paste");
 }
 
 // Every payment program of the shipped configuration, on every QR-bill of the corpus.
@@ -709,8 +755,11 @@ TEST(ParamEngineRun, ShippedProgramsTypeTheFieldsOfRealBills)
     ASSERT_GE(payloads.size(), 20);
 
     for (const QByteArray& bytes : payloads) {
-        // The lines as the engine cleans them: anything that is no printable Latin-1 becomes a blank.
-        QStringList lines = QString::fromUtf8(bytes).split('\n');
+        // The lines as the engine cleans them: the letters beyond Latin-1 that the corpus holds become
+        // their base letters, anything else that is no printable Latin-1 a blank.
+        QString text = QString::fromUtf8(bytes);
+        text.replace(QChar(0x0142), "l").replace(QChar(0x0105), "a").replace(QChar(0x20AC), "EUR");
+        QStringList lines = text.split('\n');
         QList<QByteArray> field;
         for (QString line : lines) {
             for (QChar& c : line) {

@@ -165,4 +165,16 @@ TEST_F(X11Keyboard, ReleasesItsKeysAndRestoresCapsLockWhenGone)
     xkbstate::setCapsLocked(false);
 }
 
+TEST(X11KeyboardWithoutServer, IsUnavailableAndPostsNothing)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":9876"); // no server there
+    X11KeyboardLayer layer;
+    qputenv("DISPLAY", display);
+    EXPECT_FALSE(layer.isAvailable());
+    EXPECT_FALSE(layer.post(38, true, None));
+    QString text;
+    EXPECT_FALSE(layer.translate(38, None, &text));
+}
+
 } // namespace

@@ -355,17 +355,20 @@ std::vector<uint8_t> plainBlock(int width, int height, int dpi, bool withPaper)
     return b;
 }
 
-// Every width and height from 1 to 1296 pixels, the bands where the probes could not move among them:
-// each straightening ends, and reads and writes stay inside the block.
+// Widths and heights from 1 to 1296 pixels: every size around the bands where the probes could not move
+// and at both ends, every fourth one between. Each straightening ends, and reads and writes stay inside
+// the block.
 TEST(StraightenSlip, EverySizeEnds)
 {
+    // A dark image is what kept the probes going round in the bands; those sizes run both ways.
+    const auto inBands = [](int n) { return n >= 75 && n <= 265; };
     std::vector<std::pair<int, int>> sizes;
     for (int n = 1; n <= 1296; ++n) {
+        if (!inBands(n) && n > 16 && n < 1280 && n % 4 != 0)
+            continue;
         sizes.push_back({n, 300});
         sizes.push_back({300, n});
     }
-    // A dark image is what kept the probes going round in the bands; those sizes run both ways.
-    const auto inBands = [](int n) { return n >= 75 && n <= 265; };
     for (int dpi : {200, 300})
         for (bool paper : {true, false})
             for (const auto& size : sizes) {

@@ -456,6 +456,45 @@ TEST_F(Agent, FailureRoads)
     EXPECT_TRUE(QDir(saveDir.path()).entryList({"none*"}).isEmpty());
 }
 
+// Without a keyboard to post to, the start says so once, and every slip fails with the same box and
+// the failure sound instead of a silent success; parameter codes still apply. Once keys can be posted
+// again, the next slip is typed.
+TEST_F(Agent, NoKeyboardFailsEveryRunWithItsBox)
+{
+    const QString noKeyboard = QString::fromUtf8("Dorvex kann keine Tastenanschläge an andere Programme senden: Die "
+                                                 "Tastatur des Desktops ist nicht erreichbar. Es wird nichts "
+                                                 "eingetippt.");
+    storeChoice(true, kEditor);
+    QSettings().setValue("Settings/OkSoundEnabled", true);
+    QSettings().setValue("Settings/FailSoundEnabled", true);
+    keyboard.setAvailable(false);
+    DorvexAgent& agent = makeAgent();
+    ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
+    EXPECT_EQ(catcher().seen[0].text, noKeyboard);
+
+    const QString payload = QString::fromUtf8(corpusPayload("qr-minimal-setup.png"));
+    agent.handleRecognized(payload, QImage(), DeviceManager::QrCode);
+    QTest::qWait(30);
+    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "MyMessageBox"}));
+    EXPECT_EQ(catcher().seen[1].text, noKeyboard);
+    EXPECT_EQ(events->count(), 0);
+    EXPECT_TRUE(keyboard.events().isEmpty());
+
+    agent.handleRecognized("params:mindelay=7", QImage(), DeviceManager::QrCode);
+    EXPECT_EQ(QSettings().value("Params/mindelay").toString(), "7");
+    EXPECT_EQ(catcher().seen.size(), 2);
+
+    keyboard.setAvailable(true);
+    sounds.played.clear();
+    events->clear();
+    agent.handleRecognized(payload, QImage(), DeviceManager::QrCode);
+    QTest::qWait(30);
+    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
+    EXPECT_EQ(catcher().seen.size(), 2);
+    EXPECT_EQ(typedText(*events), editorControlText(corpusPayload("qr-minimal-setup.png")));
+}
+
 // Parameter codes are stored, not typed; "mindelay" applies at once, bounded, and again at every start.
 TEST_F(Agent, ParameterCodesAreStoredAndBounded)
 {

@@ -45,6 +45,12 @@ void LIBUSB_CALL libusb_exit(libusb_context*)
     usbsim::Bus::instance().contextDown();
 }
 
+// libusb's own signature puts an enum before the variable arguments; its values fit an int, so va_start
+// behaves, but clang warns about the promotion all the same.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 int LIBUSB_CALL libusb_set_option(libusb_context*, enum libusb_option option, ...)
 {
     if (option != LIBUSB_OPTION_LOG_LEVEL)
@@ -56,6 +62,9 @@ int LIBUSB_CALL libusb_set_option(libusb_context*, enum libusb_option option, ..
     usbsim::Bus::instance().setLogLevel(level);
     return 0;
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context*, libusb_device*** list)
 {

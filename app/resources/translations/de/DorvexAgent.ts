@@ -68,6 +68,10 @@
         <translation>Die Zahlungssoftware '%1' ist in der Konfigurationsdatei nicht vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus</translation>
     </message>
     <message>
+        <source>Dorvex kann keine Tastenanschläge an andere Programme senden: Die Tastatur des Desktops ist nicht erreichbar. Es wird nichts eingetippt.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Ein interner Fehler ist aufgetreten.</source>
         <translation>Ein interner Fehler ist aufgetreten</translation>
     </message>

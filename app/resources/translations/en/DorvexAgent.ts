@@ -68,6 +68,10 @@
         <translation>The payables software '%1' do not exist. Please choose your payables software. You can do this in the settings</translation>
     </message>
     <message>
+        <source>Dorvex kann keine Tastenanschläge an andere Programme senden: Die Tastatur des Desktops ist nicht erreichbar. Es wird nichts eingetippt.</source>
+        <translation>Dorvex cannot send keystrokes to other programs: the desktop's keyboard cannot be reached. Nothing is typed.</translation>
+    </message>
+    <message>
         <source>Ein interner Fehler ist aufgetreten.</source>
         <translation>An internal error has occured</translation>
     </message>

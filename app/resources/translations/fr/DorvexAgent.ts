@@ -68,6 +68,10 @@
         <translation>Le logiciel de paiement '%1' n'existe pas. Veuillez choisir s'il vous plaît votre logiciel de paiement dans le menu paramètres</translation>
     </message>
     <message>
+        <source>Dorvex kann keine Tastenanschläge an andere Programme senden: Die Tastatur des Desktops ist nicht erreichbar. Es wird nichts eingetippt.</source>
+        <translation>Dorvex ne peut pas envoyer de frappes de touches aux autres programmes : le clavier du bureau n'est pas accessible. Rien n'est saisi.</translation>
+    </message>
+    <message>
         <source>Ein interner Fehler ist aufgetreten.</source>
         <translation>Une erreur interne est survenue</translation>
     </message>

@@ -68,6 +68,10 @@
         <translation>La software di pagamento '%1' non esiste. Pregasi scegliere la Sua software creditori nel menu impostazioni</translation>
     </message>
     <message>
+        <source>Dorvex kann keine Tastenanschläge an andere Programme senden: Die Tastatur des Desktops ist nicht erreichbar. Es wird nichts eingetippt.</source>
+        <translation>Dorvex non può inviare battute di tasti ad altri programmi: la tastiera del desktop non è raggiungibile. Non viene digitato nulla.</translation>
+    </message>
+    <message>
         <source>Ein interner Fehler ist aufgetreten.</source>
         <translation>Un errore interno è apparso</translation>
     </message>
