@@ -4,7 +4,7 @@
 // transmitter, the settings and the document reader, builds the actions and menus, hands every scan
 // result to its scan dispatcher and runs the settings, test-center and about dialogs.
 #include "DialogHost.h"
-#include "focus/FocusLayer.h"
+#include "platform/focus/FocusLayer.h"
 
 #include <QByteArray>
 #include <QImage>

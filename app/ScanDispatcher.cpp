@@ -1,14 +1,14 @@
 #include "ScanDispatcher.h"
 
-#include "CodelineErrorDlg.h"
-#include "CodelineSuccessDlg.h"
-#include "DeviceManager.h"
+#include "app/dialogs/CodelineErrorDlg.h"
+#include "app/dialogs/CodelineSuccessDlg.h"
+#include "reading/DeviceManager.h"
 #include "DialogHost.h"
-#include "MyMessageBox.h"
-#include "ParamEngine.h"
-#include "QrCodeSuccessDlg.h"
+#include "services/MyMessageBox.h"
+#include "output/ParamEngine.h"
+#include "app/dialogs/QrCodeSuccessDlg.h"
 #include "SavedScan.h"
-#include "Settings.h"
+#include "services/Settings.h"
 #include "SoundPlayer.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "UpdateChecker.h"
 
-#include "MyMessageBox.h"
-#include "Settings.h"
+#include "services/MyMessageBox.h"
+#include "services/Settings.h"
 
 #include <QDebug>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "DesktopLayers.h"
+#include "platform/DesktopLayers.h"
 #include "DorvexAgent.h"
 #include "Startup.h"
 

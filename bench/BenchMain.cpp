@@ -6,7 +6,7 @@
 //   dorvex-bench --read-file FILE    one file through the reader; prints the payload (process rows)
 //   dorvex-bench --load-file FILE    loads the image only (the floor of the process rows)
 #include "BenchReader.h"
-#include "ByteImage.h"
+#include "recognition/ByteImage.h"
 #include "Context.h"
 #include "KeystrokeBench.h"
 #include "PageBenches.h"

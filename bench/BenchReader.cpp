@@ -1,9 +1,9 @@
 #include "BenchReader.h"
 
 #ifdef DORVEX_BENCH_READER
-#include "DeviceManager.h"
-#include "PdfConversion.h"
-#include "Settings.h"
+#include "reading/DeviceManager.h"
+#include "reading/PdfConversion.h"
+#include "services/Settings.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -4,7 +4,7 @@
 #include "BenchReader.h"
 #include "Options.h"
 #include "Peers.h"
-#include "Recognizer.h"
+#include "recognition/Recognizer.h"
 #include "Results.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "KeystrokeBench.h"
 
-#include "KeyEvent.h"
-#include "KeyTransmitter.h"
-#include "keyboard/X11KeyboardLayer.h"
+#include "output/KeyEvent.h"
+#include "output/KeyTransmitter.h"
+#include "platform/keyboard/X11KeyboardLayer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "PageBenches.h"
 
-#include "ByteImage.h"
+#include "recognition/ByteImage.h"
 #include "Pages.h"
 #include "Timings.h"
 

@@ -1,6 +1,6 @@
 #include "ReadRate.h"
 
-#include "ByteImage.h"
+#include "recognition/ByteImage.h"
 #include "Degrade.h"
 #include "Pages.h"
 

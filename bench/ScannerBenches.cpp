@@ -3,11 +3,11 @@
 #include "Pages.h"
 
 #ifdef DORVEX_BENCH_SCANNER
-#include "ByteImage.h"
-#include "SimBus.h"
+#include "recognition/ByteImage.h"
+#include "tests/scanner/usbsim/SimBus.h"
 #include "Timings.h"
-#include "Zo40Model.h"
-#include "ravavive.h"
+#include "tests/scanner/usbsim/Zo40Model.h"
+#include "scanner/include/ravavive.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // A code line as OCR or a script may hand it over: classification, splitting, check digits, formats.
-#include "EsrBeleg.h"
+#include "Linvaro/EsrBeleg.h"
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

@@ -1,6 +1,6 @@
 // The configuration file as the user's disk may hold it: any bytes, then every query the program makes.
 #include "FuzzSupport.h"
-#include "IniFileParser.h"
+#include "output/IniFileParser.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

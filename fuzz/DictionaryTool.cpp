@@ -1,6 +1,6 @@
 // Prints the fuzzing dictionary of the script keywords, straight from the engine's keyword table, so
 // the dictionary never lags behind the language.
-#include "ParamEngine.h"
+#include "output/ParamEngine.h"
 
 #include <cstdio>
 

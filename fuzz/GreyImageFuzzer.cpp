@@ -2,7 +2,7 @@
 // Input: width and height (one byte each, up to 255 pixels, so a run stays short), a count of operations
 // and their codes with their arguments; the rest are the pixels. When the first byte is 0xFF the rest is
 // an encoded image file handed to the loader instead.
-#include "ByteImage.h"
+#include "recognition/ByteImage.h"
 #include "FuzzSupport.h"
 
 #include <QRect>

@@ -1,9 +1,9 @@
 // The QR chain on small grey images: each decoder alone and the whole chain, on the image as it is and
 // after the thresholds the reader uses.
 // Input: width and height (one byte each, from 21 pixels up), a byte choosing the preparation, pixels.
-#include "ByteImage.h"
+#include "recognition/ByteImage.h"
 #include "FuzzSupport.h"
-#include "Recognizer.h"
+#include "recognition/Recognizer.h"
 
 namespace {
 Recognizer* s_recognizer = nullptr;

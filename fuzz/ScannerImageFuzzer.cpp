@@ -4,9 +4,9 @@
 // Input: a byte choosing scan mode, side and border removal, a byte choosing the reported length, then
 // the raw data.
 #include "FuzzSupport.h"
-#include "SimBus.h"
-#include "Zo40Model.h"
-#include "ravavive.h"
+#include "tests/scanner/usbsim/SimBus.h"
+#include "tests/scanner/usbsim/Zo40Model.h"
+#include "scanner/include/ravavive.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 // A payment program's section as the configuration file may hold it: the section's text in a file with
 // the program listed, loaded as the controller loads it; the same text also through setCommands.
 #include "FuzzSupport.h"
-#include "ParamEngine.h"
+#include "output/ParamEngine.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -4,10 +4,10 @@
 // Input: one byte choosing the script (below the number of shipped programs: that program; otherwise the
 // script text up to the first NUL follows), one byte choosing the run, then the run's input.
 #include "FuzzSupport.h"
-#include "IniFileParser.h"
-#include "KeyTransmitter.h"
-#include "ParamEngine.h"
-#include "keyboard/RecordingKeyboardLayer.h"
+#include "output/IniFileParser.h"
+#include "output/KeyTransmitter.h"
+#include "output/ParamEngine.h"
+#include "platform/keyboard/RecordingKeyboardLayer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // characters with whatever keys and modifiers the current keyboard layout needs, and waits for pauses.
 // It reaches the keyboard only through a KeyboardLayer, so it runs the same against the real desktop
 // and against the recording keyboard of the tests.
-#include "keyboard/KeyboardLayer.h"
+#include "platform/keyboard/KeyboardLayer.h"
 
 #include <QByteArray>
 #include <QList>

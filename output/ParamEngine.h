@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "EsrBeleg.h"
+#include "Linvaro/EsrBeleg.h"
 #include "ExpressionGuard.h"
 
 struct duk_hthread;

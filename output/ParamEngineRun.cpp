@@ -3,9 +3,9 @@
 #include "BaseLetters.h"
 #include "KeyEvent.h"
 #include "ParamEngine.h"
-#include "QrBill.h"
+#include "Linvaro/QrBill.h"
 #include "ScriptFunctions.h"
-#include "SlipFields.h"
+#include "Linvaro/SlipFields.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #include "ScriptFunctions.h"
 
-#include "QrBill.h"
+#include "Linvaro/QrBill.h"
 
 #include <cmath>
 #include <duktape.h>

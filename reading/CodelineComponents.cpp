@@ -1,6 +1,6 @@
 #include "CodelineComponents.h"
 
-#include "ByteImage.h"
+#include "recognition/ByteImage.h"
 
 #include <leptonica/allheaders.h>
 

@@ -1,10 +1,10 @@
 #include "DeviceManager.h"
 
-#include "ByteImage.h"
+#include "recognition/ByteImage.h"
 #include "PdfConversion.h"
 #include "QrWindow.h"
-#include "Recognizer.h"
-#include "Settings.h"
+#include "recognition/Recognizer.h"
+#include "services/Settings.h"
 
 #include <QCoreApplication>
 #include <QDebug>

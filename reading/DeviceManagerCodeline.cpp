@@ -2,11 +2,11 @@
 // page, read by the code-line engine and searched for a valid line.
 #include "DeviceManager.h"
 
-#include "ByteImage.h"
+#include "recognition/ByteImage.h"
 #include "CodelineComponents.h"
-#include "EsrBeleg.h"
-#include "Recognizer.h"
-#include "Settings.h"
+#include "Linvaro/EsrBeleg.h"
+#include "recognition/Recognizer.h"
+#include "services/Settings.h"
 
 #include <QDebug>
 #include <QDir>

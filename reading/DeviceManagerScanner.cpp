@@ -2,9 +2,9 @@
 // the QR search, and the scanner's errors turned into device messages.
 #include "DeviceManager.h"
 
-#include "ByteImage.h"
-#include "Settings.h"
-#include "ravavive.h"
+#include "recognition/ByteImage.h"
+#include "services/Settings.h"
+#include "scanner/include/ravavive.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "AboutDlg.h"
 
-#include "AppPath.h"
-#include "MyMessageBox.h"
-#include "UpdateChecker.h"
+#include "services/AppPath.h"
+#include "services/MyMessageBox.h"
+#include "app/UpdateChecker.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "SettingsDlg.h"
 
-#include "AppPath.h"
-#include "IniFileParser.h"
-#include "MyMessageBox.h"
-#include "Settings.h"
+#include "services/AppPath.h"
+#include "output/IniFileParser.h"
+#include "services/MyMessageBox.h"
+#include "services/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "TestCenterDlg.h"
 
-#include "DeviceManager.h"
-#include "EsrBeleg.h"
-#include "IniFileParser.h"
-#include "MyMessageBox.h"
-#include "QrBill.h"
-#include "Settings.h"
+#include "reading/DeviceManager.h"
+#include "Linvaro/EsrBeleg.h"
+#include "output/IniFileParser.h"
+#include "services/MyMessageBox.h"
+#include "Linvaro/QrBill.h"
+#include "services/Settings.h"
 
 #include <QComboBox>
 #include <QDesktopServices>

@@ -4,7 +4,7 @@
 //   picked;
 // - scan test: every slip read while the dialog is open is shown here (account, reference, amount)
 //   instead of being typed into the payment software.
-#include "AppPath.h"
+#include "services/AppPath.h"
 #include "MainWindow.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 // always taken from the header, never from the block, which has spare room behind the pixels.
 #include <cstdint>
 
-#include "ravavive.h"
+#include "scanner/include/ravavive.h"
 
 namespace bmp {
 

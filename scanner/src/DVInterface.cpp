@@ -1,6 +1,6 @@
 // The library's exported functions: the connection table that turns a connection handle into a scanner
 // model, the dispatch to the model's driver, and the conversion of the drivers' replies.
-#include "ravavive.h"
+#include "scanner/include/ravavive.h"
 
 #include "Bitmap.h"
 #include "ConnectionTable.h"

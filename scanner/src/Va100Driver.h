@@ -2,7 +2,7 @@
 // Back end of the library for model 100. The VA100 keeps every scanned document in its own memory: the
 // driver feeds a document, records where the unit stored it in its document table, hands the caller a
 // running document number, and reads the image of that number back when asked.
-#include "ravavive.h"
+#include "scanner/include/ravavive.h"
 
 #include <cstdint>
 #include <semaphore.h>

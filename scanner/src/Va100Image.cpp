@@ -1,6 +1,6 @@
 #include "Va100Image.h"
 
-#include "../straightening/AlignImage.h"
+#include "scanner/straightening/AlignImage.h"
 #include "Bitmap.h"
 #include "Trace.h"
 

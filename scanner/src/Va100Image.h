@@ -2,7 +2,7 @@
 // Turns raw VA100 columns into grey bitmaps and removes the black margins around the document. The unit
 // sends an image column by column (one sensor line of 848 pixels at 200 dpi per column, the first column
 // received first); the builders lay the columns into bottom-up rows in reverse order.
-#include "ravavive.h"
+#include "scanner/include/ravavive.h"
 
 #include <cstdint>
 

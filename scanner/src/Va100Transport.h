@@ -4,7 +4,7 @@
 // operation returns a transport reply: 0 done, a sense key kept by UsbIoError (2 BUSY, 3 PaperJam, ...),
 // 255 an unknown device code, -1 a data transfer that delivered nothing, -2 a failed transfer, or one of
 // the codes below. HandCsuApiErr turns a transport reply into a library reply (ravavive.h).
-#include "ravavive.h"
+#include "scanner/include/ravavive.h"
 
 #include <cstdint>
 

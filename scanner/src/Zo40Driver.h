@@ -1,7 +1,7 @@
 #pragma once
 // Back end of the library for model 40: option checks, the busy guard, and the command layer that drives
 // one document from the battery test to the split raw data, over the ZO40 transport.
-#include "ravavive.h"
+#include "scanner/include/ravavive.h"
 
 #include <cstdint>
 

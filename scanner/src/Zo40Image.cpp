@@ -1,6 +1,6 @@
 #include "Zo40Image.h"
 
-#include "../straightening/AlignImage.h"
+#include "scanner/straightening/AlignImage.h"
 #include "Bitmap.h"
 #include "Trace.h"
 #include "Zo40Driver.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Turns the per-side sample buffers of a ZO40 document into grey bitmaps: calibration per sensor pixel,
 // scan lines into columns, border removal, and the conversion to the resolution and depth of the scan mode.
-#include "ravavive.h"
+#include "scanner/include/ravavive.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "Trace.h"
 #include "UnitTable.h"
 #include "UsbUnit.h"
-#include "ravavive.h"
+#include "scanner/include/ravavive.h"
 
 #include <cerrno>
 #include <chrono>

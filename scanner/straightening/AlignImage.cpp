@@ -1,11 +1,11 @@
 #include "AlignImage.h"
 
-#include "Bitmap.h"
+#include "scanner/src/Bitmap.h"
 #include "BmpHelpers.h"
 #include "Corners.h"
 #include "CutAndRotate.h"
 #include "StraighteningDebug.h"
-#include "Trace.h"
+#include "scanner/src/Trace.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "BmpHelpers.h"
 
-#include "Bitmap.h"
+#include "scanner/src/Bitmap.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "CutAndRotate.h"
 
-#include "Bitmap.h"
+#include "scanner/src/Bitmap.h"
 #include "BmpHelpers.h"
 #include "StraighteningDebug.h"
 

@@ -1,8 +1,8 @@
 #include "StraighteningDebug.h"
 
-#include "Bitmap.h"
+#include "scanner/src/Bitmap.h"
 #include "BmpHelpers.h"
-#include "DebugFolder.h"
+#include "scanner/src/DebugFolder.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "EsrBeleg.h"
+#include "Linvaro/EsrBeleg.h"
 
 #include <QByteArray>
 #include <QString>

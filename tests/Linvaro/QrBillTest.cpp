@@ -1,6 +1,6 @@
 // The QR-bill payload type: where each field stands in each version, and when a payload is a whole bill.
-#include "QrBill.h"
-#include "TestSupport.h"
+#include "Linvaro/QrBill.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

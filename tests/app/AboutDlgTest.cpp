@@ -1,7 +1,7 @@
-#include "AboutDlg.h"
-#include "AppPath.h"
+#include "app/dialogs/AboutDlg.h"
+#include "services/AppPath.h"
 #include "DialogTestSupport.h"
-#include "UrlRecorder.h"
+#include "tests/support/UrlRecorder.h"
 
 #include <QApplication>
 #include <QDesktopServices>

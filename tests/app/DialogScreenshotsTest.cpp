@@ -1,16 +1,16 @@
 // On a real X server: each dialog as the user sees it, saved into the artifacts folder for a person to
 // look at. Runs once at 96 and once at 192 dpi.
-#include "AboutDlg.h"
-#include "CodelineErrorDlg.h"
-#include "CodelineSuccessDlg.h"
-#include "DeviceManager.h"
+#include "app/dialogs/AboutDlg.h"
+#include "app/dialogs/CodelineErrorDlg.h"
+#include "app/dialogs/CodelineSuccessDlg.h"
+#include "reading/DeviceManager.h"
 #include "DialogTestSupport.h"
-#include "QrCodeSuccessDlg.h"
-#include "Settings.h"
-#include "SettingsDlg.h"
-#include "Startup.h"
-#include "TestCenterDlg.h"
-#include "TestSupport.h"
+#include "app/dialogs/QrCodeSuccessDlg.h"
+#include "services/Settings.h"
+#include "app/dialogs/SettingsDlg.h"
+#include "app/Startup.h"
+#include "app/dialogs/TestCenterDlg.h"
+#include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the dialog tests: a private settings store, and a catcher that answers the modal message
 // boxes a dialog opens (so a test never hangs) and remembers them.
-#include "MyMessageBox.h"
-#include "TempSettingsStore.h"
+#include "services/MyMessageBox.h"
+#include "tests/support/TempSettingsStore.h"
 
 #include <QApplication>
 #include <QCoreApplication>

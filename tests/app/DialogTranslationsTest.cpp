@@ -1,6 +1,6 @@
 // The dialogs' texts in the four tables: every entry exists in every language, and what a user of each
 // language sees is the text agreed for it.
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>

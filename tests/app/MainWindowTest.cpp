@@ -1,4 +1,4 @@
-#include "MainWindow.h"
+#include "app/dialogs/MainWindow.h"
 
 #include <QApplication>
 #include <QDate>

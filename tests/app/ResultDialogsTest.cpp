@@ -1,7 +1,7 @@
-#include "CodelineErrorDlg.h"
-#include "CodelineSuccessDlg.h"
-#include "QrCodeSuccessDlg.h"
-#include "TestSupport.h"
+#include "app/dialogs/CodelineErrorDlg.h"
+#include "app/dialogs/CodelineSuccessDlg.h"
+#include "app/dialogs/QrCodeSuccessDlg.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFontMetrics>
 #include <QImage>

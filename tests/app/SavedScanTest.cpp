@@ -1,5 +1,5 @@
 // The numbering of saved scans, from the names already in the folder.
-#include "SavedScan.h"
+#include "app/SavedScan.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "SettingsDlg.h"
+#include "app/dialogs/SettingsDlg.h"
 #include "DialogTestSupport.h"
-#include "Settings.h"
+#include "services/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "Startup.h"
-#include "TestSupport.h"
+#include "app/Startup.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

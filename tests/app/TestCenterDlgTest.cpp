@@ -1,8 +1,8 @@
-#include "TestCenterDlg.h"
-#include "DeviceManager.h"
+#include "app/dialogs/TestCenterDlg.h"
+#include "reading/DeviceManager.h"
 #include "DialogTestSupport.h"
-#include "Settings.h"
-#include "TestSupport.h"
+#include "services/Settings.h"
+#include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
-#include "TrayMenu2.h"
+#include "tests/support/TestSupport.h"
+#include "app/TrayMenu2.h"
 
 #include <QAction>
 #include <QCursor>

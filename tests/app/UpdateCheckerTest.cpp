@@ -1,7 +1,7 @@
-#include "UpdateChecker.h"
-#include "AboutDlg.h"
+#include "app/UpdateChecker.h"
+#include "app/dialogs/AboutDlg.h"
 #include "DialogTestSupport.h"
-#include "UrlRecorder.h"
+#include "tests/support/UrlRecorder.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The configuration-file reader: line kinds, queries, the payment-program list and the rewrite.
-#include "IniFileParser.h"
+#include "output/IniFileParser.h"
 
 #include <QDir>
 #include <QFile>

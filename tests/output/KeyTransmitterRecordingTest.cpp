@@ -1,8 +1,8 @@
 // The keystroke transmitter against a recording keyboard: which keys, modifiers and pauses each event
 // of the key-event stream turns into, on small table layouts where every answer is known.
-#include "KeyEvent.h"
-#include "KeyTransmitter.h"
-#include "keyboard/RecordingKeyboardLayer.h"
+#include "output/KeyEvent.h"
+#include "output/KeyTransmitter.h"
+#include "platform/keyboard/RecordingKeyboardLayer.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // The keystroke transmitter on a real X server: characters and keys posted through XTest into a
 // focused Qt text field, read back from the field, on the Swiss and the US layout.
-#include "KeyEvent.h"
-#include "KeyTransmitter.h"
-#include "ParamEngine.h"
-#include "XkbState.h"
-#include "keyboard/X11KeyboardLayer.h"
+#include "output/KeyEvent.h"
+#include "output/KeyTransmitter.h"
+#include "output/ParamEngine.h"
+#include "tests/platform/support/XkbState.h"
+#include "platform/keyboard/X11KeyboardLayer.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // Loading output scripts: line syntax, block structure, result codes and the shipped configuration.
-#include "IniFileParser.h"
-#include "ParamEngine.h"
-#include "TestSupport.h"
+#include "output/IniFileParser.h"
+#include "output/ParamEngine.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,10 +2,10 @@
 //
 // Streams are written compactly: S<n> SpeedHint, D<n>/U<n> KeyDown/KeyUp of key index n, P<n> Pause,
 // and "text" for consecutive Character events.
-#include "IniFileParser.h"
-#include "KeyEvent.h"
-#include "ParamEngine.h"
-#include "TestSupport.h"
+#include "output/IniFileParser.h"
+#include "output/KeyEvent.h"
+#include "output/ParamEngine.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The X11 focus layer against a bare X server of its own (no real window manager answers there, so the
 // fake one below is the only one): the front window with and without a window manager that keeps the
 // active window, and handing the focus back, also to windows that have gone meanwhile.
-#include "focus/X11FocusLayer.h"
+#include "platform/focus/X11FocusLayer.h"
 
 #include <QLineEdit>
 #include <QTest>

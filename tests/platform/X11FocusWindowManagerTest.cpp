@@ -1,7 +1,7 @@
 // The X11 focus layer under a real window manager (openbox, which the test X server of the suite runs
 // too), started on this test's own X server: the front is the window the manager names active, and
 // the focus is handed back through it.
-#include "focus/X11FocusLayer.h"
+#include "platform/focus/X11FocusLayer.h"
 
 #include <QLineEdit>
 #include <QProcess>

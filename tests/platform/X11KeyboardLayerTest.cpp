@@ -1,7 +1,7 @@
 // The X11 keyboard layer against a real X server: what keys produce on the Swiss and US layouts,
 // where the named keys are, when the layout identity changes, and that it leaves no key held down.
-#include "keyboard/X11KeyboardLayer.h"
-#include "XkbState.h"
+#include "platform/keyboard/X11KeyboardLayer.h"
+#include "tests/platform/support/XkbState.h"
 
 #include <gtest/gtest.h>
 #include <optional>

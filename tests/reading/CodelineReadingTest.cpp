@@ -1,8 +1,8 @@
 // The reader's code-line search, which the program keeps switched off: switched on here, a slip page
 // without a QR code gives its OCR-B code line as a code-line result.
-#include "ByteImage.h"
-#include "CodelineSamples.h"
-#include "EsrBeleg.h"
+#include "recognition/ByteImage.h"
+#include "tests/recognition/CodelineSamples.h"
+#include "Linvaro/EsrBeleg.h"
 #include "ReaderFixture.h"
 
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // Image files through the document reader: every corpus image gives its exact payload, and the QR search
 // looks in the payment part's QR window first, then in the whole page.
-#include "ByteImage.h"
-#include "QrSamples.h"
-#include "QrWindow.h"
+#include "recognition/ByteImage.h"
+#include "tests/recognition/QrSamples.h"
+#include "reading/QrWindow.h"
 #include "ReaderFixture.h"
-#include "Recognizer.h"
+#include "recognition/Recognizer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // PDF files through the document reader and the staged converter: the corpus, generated documents for the
 // page order and the window, the converter's failures, and the page files of other runs.
-#include "ByteImage.h"
-#include "QrSamples.h"
+#include "recognition/ByteImage.h"
+#include "tests/recognition/QrSamples.h"
 #include "ReaderFixture.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 // A document reader with a throw-away settings store, and a record of everything it emits.
-#include "DeviceManager.h"
-#include "Settings.h"
-#include "TempSettingsStore.h"
-#include "TestSupport.h"
+#include "reading/DeviceManager.h"
+#include "services/Settings.h"
+#include "tests/support/TempSettingsStore.h"
+#include "tests/support/TestSupport.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // The scanner poll against the scanner library on the simulated USB bus with a simulated ZO40: timer ticks
 // are sent to the reader directly, slips are laid into the simulated feeder.
-#include "QrSamples.h"
+#include "tests/recognition/QrSamples.h"
 #include "ReaderFixture.h"
-#include "ScannerFixture.h"
+#include "tests/scanner/ScannerFixture.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "ByteImage.h"
+#include "recognition/ByteImage.h"
 #include "QrSamples.h"
-#include "SvBinarizer.h"
-#include "TestSupport.h"
+#include "recognition/SvBinarizer.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QImage>

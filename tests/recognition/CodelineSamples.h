@@ -1,7 +1,7 @@
 #pragma once
 // Code lines drawn in the OCR-B font, as a scanner sees them on a slip: black on white, with a little
 // noise.
-#include "ByteImage.h"
+#include "recognition/ByteImage.h"
 
 #include <QByteArray>
 

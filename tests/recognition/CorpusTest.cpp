@@ -1,7 +1,7 @@
 // Every QR-bill image of the shared corpus reads back exactly the bytes of its payload file.
-#include "ByteImage.h"
-#include "Recognizer.h"
-#include "TestSupport.h"
+#include "recognition/ByteImage.h"
+#include "recognition/Recognizer.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFileInfo>
 #include <QImage>

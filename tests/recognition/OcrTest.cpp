@@ -1,7 +1,7 @@
 #include "CodelineSamples.h"
-#include "EsrBeleg.h"
-#include "Recognizer.h"
-#include "TestSupport.h"
+#include "Linvaro/EsrBeleg.h"
+#include "recognition/Recognizer.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFont>
 #include <QImage>

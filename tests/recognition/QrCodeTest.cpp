@@ -1,7 +1,7 @@
 // QR reading through the real decoders, on codes made by libqrencode.
 #define ZX_USE_UTF8 1 // zxing's text as UTF-8; before any zxing header
 #include "QrSamples.h"
-#include "Recognizer.h"
+#include "recognition/Recognizer.h"
 
 #include <QDebug>
 #include <QDir>

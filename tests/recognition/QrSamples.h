@@ -1,6 +1,6 @@
 #pragma once
 // Test images with real QR codes: encoded by libqrencode and drawn into grey ByteImages.
-#include "ByteImage.h"
+#include "recognition/ByteImage.h"
 
 #include <QByteArray>
 #include <QList>

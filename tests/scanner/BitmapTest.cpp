@@ -1,8 +1,8 @@
 // Bitmap blocks and the BMP files written from them, read back by a standard reader.
 #include "ScannerFixture.h"
 
-#include "Bitmap.h"
-#include "ConnectionTable.h"
+#include "scanner/src/Bitmap.h"
+#include "scanner/src/ConnectionTable.h"
 
 #include <QFile>
 #include <QImage>

@@ -2,9 +2,9 @@
 // against the simulated bus.
 #include "ScannerFixture.h"
 
-#include "Bitmap.h"
-#include "ConnectionTable.h"
-#include "UnitTable.h"
+#include "scanner/src/Bitmap.h"
+#include "scanner/src/ConnectionTable.h"
+#include "scanner/src/UnitTable.h"
 
 #include <cstring>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "ScannerFixture.h"
 
-#include "ConnectionTable.h"
-#include "DebugFolder.h"
-#include "UnitTable.h"
-#include "Va100Driver.h"
-#include "Zo40Driver.h"
-#include "Zo40Transport.h"
+#include "scanner/src/ConnectionTable.h"
+#include "scanner/src/DebugFolder.h"
+#include "scanner/src/UnitTable.h"
+#include "scanner/src/Va100Driver.h"
+#include "scanner/src/Zo40Driver.h"
+#include "scanner/src/Zo40Transport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #pragma once
 // Common ground of the scanner tests: an empty simulated bus, the library back in its state at load, and a
 // failure for any read that would have hung on a real unit.
-#include "SimBus.h"
-#include "Va100Model.h"
-#include "Zo40Model.h"
-#include "ravavive.h"
+#include "tests/scanner/usbsim/SimBus.h"
+#include "tests/scanner/usbsim/Va100Model.h"
+#include "tests/scanner/usbsim/Zo40Model.h"
+#include "scanner/include/ravavive.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>

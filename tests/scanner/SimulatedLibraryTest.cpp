@@ -1,7 +1,7 @@
 // The drop-in test variant of libravavive.so: the program's own library calls reach a simulated ZO40 (or
 // VA100, by RAVAVIVE_SIM_MODEL) whose feeder is the folder named by RAVAVIVE_SIM_FEEDER.
-#include "TestSupport.h"
-#include "ravavive.h"
+#include "tests/support/TestSupport.h"
+#include "scanner/include/ravavive.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,9 +1,9 @@
 // The cut and the edge-line search of the straightening, on hand-set records and point lists.
-#include "straightening/BmpHelpers.h"
-#include "straightening/CutAndRotate.h"
-#include "straightening/Locate.h"
+#include "scanner/straightening/BmpHelpers.h"
+#include "scanner/straightening/CutAndRotate.h"
+#include "scanner/straightening/Locate.h"
 
-#include "Bitmap.h"
+#include "scanner/src/Bitmap.h"
 
 #include <gtest/gtest.h>
 

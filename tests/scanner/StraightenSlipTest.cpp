@@ -1,13 +1,13 @@
 // The straightening of whole images: a synthetic slip turned on a dark background, the images it must
 // leave alone, every small size it must get through without hanging, and a skewed QR-bill scanned by the
 // simulated ZO40.
-#include "straightening/AlignImage.h"
-#include "straightening/BmpHelpers.h"
-#include "straightening/Corners.h"
+#include "scanner/straightening/AlignImage.h"
+#include "scanner/straightening/BmpHelpers.h"
+#include "scanner/straightening/Corners.h"
 
-#include "Bitmap.h"
-#include "ByteImage.h"
-#include "Recognizer.h"
+#include "scanner/src/Bitmap.h"
+#include "recognition/ByteImage.h"
+#include "recognition/Recognizer.h"
 #include "ScannerFixture.h"
 #include "Zo40Expect.h"
 

@@ -1,4 +1,4 @@
-#include "DebugFolder.h"
+#include "scanner/src/DebugFolder.h"
 
 #include <string>
 #include <unistd.h>

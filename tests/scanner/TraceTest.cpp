@@ -1,7 +1,7 @@
 // The trace file: written only into a private folder that exists, never through links, rotated at 2 MiB.
 #include "ScannerFixture.h"
 
-#include "Trace.h"
+#include "scanner/src/Trace.h"
 
 #include <QDir>
 #include <QFile>

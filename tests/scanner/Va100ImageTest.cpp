@@ -1,7 +1,7 @@
 // The VA100 image building and border removal on raw data made in the test: sizes, the limits that make a
 // row or column black, and the measure of the longest useful column.
-#include "Va100Image.h"
-#include "Bitmap.h"
+#include "scanner/src/Va100Image.h"
+#include "scanner/src/Bitmap.h"
 #include "Zo40Expect.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "Zo40Expect.h"
 
-#include "Bitmap.h"
+#include "scanner/src/Bitmap.h"
 
 #include <algorithm>
 

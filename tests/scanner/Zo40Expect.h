@@ -1,7 +1,7 @@
 #pragma once
 // What the ZO40 image building must give, computed straight from its rules, independently of the
 // library's code: calibration, scan lines into columns, and the three conversions.
-#include "Zo40Model.h"
+#include "tests/scanner/usbsim/Zo40Model.h"
 
 #include <cstdint>
 #include <vector>

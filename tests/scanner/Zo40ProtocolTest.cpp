@@ -2,7 +2,7 @@
 // public calls.
 #include "ScannerFixture.h"
 
-#include "Zo40Transport.h"
+#include "scanner/src/Zo40Transport.h"
 
 #include <QDir>
 #include <QFileInfo>

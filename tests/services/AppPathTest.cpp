@@ -1,8 +1,8 @@
-#include "AppPath.h"
+#include "services/AppPath.h"
 #include "BoxDriver.h"
-#include "Settings.h"
-#include "TempSettingsStore.h"
-#include "TestSupport.h"
+#include "services/Settings.h"
+#include "tests/support/TempSettingsStore.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 #pragma once
 // Drives the modal message boxes in tests: runs a call that opens a box, hands the open box to `act`
 // once its event loop runs, and closes it should `act` leave it open, so a test can never hang.
-#include "MyMessageBox.h"
-#include "UrlRecorder.h"
+#include "services/MyMessageBox.h"
+#include "tests/support/UrlRecorder.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "MyMessageBox.h"
+#include "services/MyMessageBox.h"
 #include "BoxDriver.h"
-#include "Settings.h"
-#include "TempSettingsStore.h"
+#include "services/Settings.h"
+#include "tests/support/TempSettingsStore.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

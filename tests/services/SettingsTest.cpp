@@ -1,5 +1,5 @@
-#include "Settings.h"
-#include "TempSettingsStore.h"
+#include "services/Settings.h"
+#include "tests/support/TempSettingsStore.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,15 +1,15 @@
 #pragma once
 // The controller under test with recording desktop layers, a private settings store and installation
 // root, and a catcher for the modal dialogs and boxes it opens.
-#include "../DialogTestSupport.h"
-#include "DorvexAgent.h"
-#include "KeyEvent.h"
-#include "ParamEngine.h"
-#include "Settings.h"
-#include "SoundPlayer.h"
-#include "TestSupport.h"
-#include "focus/RecordingFocusLayer.h"
-#include "keyboard/RecordingKeyboardLayer.h"
+#include "tests/app/DialogTestSupport.h"
+#include "app/DorvexAgent.h"
+#include "output/KeyEvent.h"
+#include "output/ParamEngine.h"
+#include "services/Settings.h"
+#include "app/SoundPlayer.h"
+#include "tests/support/TestSupport.h"
+#include "platform/focus/RecordingFocusLayer.h"
+#include "platform/keyboard/RecordingKeyboardLayer.h"
 
 #include <QAction>
 #include <QApplication>

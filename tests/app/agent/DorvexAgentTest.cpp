@@ -2,10 +2,10 @@
 // what it loads or opens at start, its menus and actions, the scanner status, the commands and the
 // dispatch of results to the output engine, with recording keyboard, focus and sound.
 #include "AgentTestSupport.h"
-#include "DeviceManager.h"
-#include "ScanDispatcher.h"
-#include "SettingsDlg.h"
-#include "TestCenterDlg.h"
+#include "reading/DeviceManager.h"
+#include "app/ScanDispatcher.h"
+#include "app/dialogs/SettingsDlg.h"
+#include "app/dialogs/TestCenterDlg.h"
 
 #include <QComboBox>
 #include <QFileDialog>

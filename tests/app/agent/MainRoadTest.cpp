@@ -4,11 +4,11 @@
 // of its own; the parameter and failure cases run the controller in this process with the real
 // keyboard and focus layers.
 #include "AgentTestSupport.h"
-#include "DesktopLayers.h"
-#include "DeviceManager.h"
-#include "QrSamples.h"
-#include "TrayMenu2.h"
-#include "XkbState.h"
+#include "platform/DesktopLayers.h"
+#include "reading/DeviceManager.h"
+#include "tests/recognition/QrSamples.h"
+#include "app/TrayMenu2.h"
+#include "tests/platform/support/XkbState.h"
 
 #include <QMenu>
 #include <QPainter>
