@@ -282,14 +282,17 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        fprintf(stderr, "usage: drawresources <images folder> <style-sheet icon folder>\n");
+    if (argc != 4) {
+        fprintf(stderr, "usage: drawresources <images folder> <style-sheet icon folder> <message-box icon folder>\n");
         return 2;
     }
     g_images = QString::fromLocal8Bit(argv[1]);
     g_rc = QString::fromLocal8Bit(argv[2]);
+    // The message box belongs to the shared services, which keep their icons themselves.
+    const QString boxIcons = QString::fromLocal8Bit(argv[3]);
     QDir().mkpath(g_images);
     QDir().mkpath(g_rc);
+    QDir().mkpath(boxIcons);
 
     for (int size : {16, 32, 48, 128})
         draw(g_images, QString("Dorvex_%1.png").arg(size), size, size, productMark);
@@ -327,10 +330,10 @@ int main(int argc, char** argv)
     draw(g_images, "Orvilink.png", 16, 16, [](QPainter& p, QRectF r) { circleGlyph(p, r, QColor("#2fb344")); });
     draw(g_images, "Connected_16.png", 16, 16, [](QPainter& p, QRectF r) { circleGlyph(p, r, kAccent); });
 
-    draw(g_images, "info64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, kAccent, "i", false); });
-    draw(g_images, "question64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, kAccent, "?", false); });
-    draw(g_images, "warning64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, kAccent, "!", true); });
-    draw(g_images, "error64.png", 70, 70,
+    draw(boxIcons, "info64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, kAccent, "i", false); });
+    draw(boxIcons, "question64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, kAccent, "?", false); });
+    draw(boxIcons, "warning64.png", 70, 70, [](QPainter& p, QRectF r) { messageIcon(p, r, kAccent, "!", true); });
+    draw(boxIcons, "error64.png", 70, 70,
          [](QPainter& p, QRectF r) { messageIcon(p, r, QColor("#e0282e"), "\u00d7", false); });
 
     // Link icons of the about box: web page, form, telephone.
