@@ -346,7 +346,7 @@ TEST_F(MainRoad, TurnedSlipIsTypedAndSavedUpright)
 }
 
 // A parameter code sets the pause between keystrokes of the next run; a web address is no payment and
-// types nothing: the failure box, then the focus goes back to the text window. The web-form script is
+// types nothing: the failure box, then the desktop's focus goes back to the text window. The web-form script is
 // used here: its few fields keep the slow run short.
 TEST_F(MainRoad, ParameterCodeAndWebAddress)
 {
@@ -388,7 +388,9 @@ TEST_F(MainRoad, ParameterCodeAndWebAddress)
     ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
     EXPECT_EQ(catcher().seen[0].text, agent->paramEngine()->errorText());
     EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isActiveWindow(); }, 5000));
+    // Asked of the X server: that is where the user's next keystroke goes. This process's own idea of
+    // its active window may stay empty after a box that closed as fast as the catcher closes it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(editor.toPlainText(), "");
 }

@@ -57,4 +57,15 @@ bool modifierKeyHeld()
     return queryState().base_mods & (ShiftMask | ControlMask | Mod1Mask);
 }
 
+unsigned long inputFocus()
+{
+    Window focus = None;
+    if (Display* display = XOpenDisplay(nullptr)) {
+        int revertTo = 0;
+        XGetInputFocus(display, &focus, &revertTo);
+        XCloseDisplay(display);
+    }
+    return focus;
+}
+
 } // namespace xkbstate

@@ -12,5 +12,7 @@ void setCapsLocked(bool locked);
 void lockGroup(int group);
 // Whether a Shift, Control or Alt (Mod1) key is down on the server.
 bool modifierKeyHeld();
+// The window that has the server's input focus (the one keystrokes reach), or 0.
+unsigned long inputFocus();
 
 } // namespace xkbstate
