@@ -45,6 +45,10 @@ public:
     // binary: 1-bit image, index 1 (white) for a non-zero byte, or for a zero byte with invert;
     // otherwise a 16-bit RGB image of the grey values. A null image for an empty image.
     QImage toImage(bool binary, bool invert) const;
+    // Draws the 16-bit RGB picture toImage(false, false) makes into picture, which must be a
+    // Format_RGB16 image of this image's size (false otherwise, picture unchanged). Lets a caller draw
+    // into memory it already holds.
+    bool drawInto(QImage& picture) const;
     // Writes toImage(false, false), format from the suffix; returns whether the file was written.
     bool saveToFile(const char* path) const;
 
@@ -71,6 +75,12 @@ public:
     // A quarter turn clockwise; nothing when noRotation is set.
     void rotate90(bool noRotation);
     void scaleToHalf();
+    // Scaled down smoothly to width pixels (1 up to the present width), the height in proportion and
+    // rounded up, each new pixel the area-weighted mean of the pixels it covers. For an image of 0 and
+    // 255 only, the bytes are exactly those of QImage::scaledToWidth(width, Qt::SmoothTransformation) on
+    // toImage(false, false) read back through fromImg, without the two full-size colour pictures that
+    // road draws. Other widths leave the image as it is and are logged.
+    void scaleDownToWidth(int width);
     // Sets the outermost rows and columns to value.
     void setFrame(unsigned char value);
     // An empty image becomes other; a non-empty image stays as it is.

@@ -342,3 +342,69 @@ TEST(ByteImage, ConversionBackAndFiles)
 }
 
 } // namespace
+
+// The smooth reduction gives the bytes the long road through Qt's pictures gives: 16-bit picture,
+// QImage::scaledToWidth, grey again.
+ByteImage scaledByQt(const ByteImage& image, int width)
+{
+    ByteImage scaled;
+    scaled.fromImg(image.toImage(false, false).scaledToWidth(width, Qt::SmoothTransformation));
+    return scaled;
+}
+
+void expectScalesAsQt(const ByteImage& image, int width, const std::string& what)
+{
+    SCOPED_TRACE(what + " " + std::to_string(image.width()) + "x" + std::to_string(image.height()) + " to " +
+                 std::to_string(width));
+    const ByteImage expected = scaledByQt(image, width);
+    ByteImage scaled(image);
+    scaled.scaleDownToWidth(width);
+    ASSERT_EQ(scaled.width(), expected.width());
+    ASSERT_EQ(scaled.height(), expected.height());
+    ASSERT_TRUE(scaled.bytes() == expected.bytes());
+}
+
+TEST(ByteImage, SmoothReductionMatchesQtScaling)
+{
+    // Black and white pages as the reader thresholds them, and any grey, at sizes of every remainder.
+    std::mt19937 rng(11);
+    for (int i = 0; i < 24; ++i) {
+        const int w = 2 + int(rng() % 300);
+        const int h = 2 + int(rng() % 300);
+        ByteImage image = randomImage(w, h, unsigned(i));
+        if (i % 2 == 0)
+            image.fixThreshold(127, false);
+        expectScalesAsQt(image, std::max(1, w * 2 / 3), "random");
+        expectScalesAsQt(image, 1 + int(rng() % unsigned(w - 1)), "random");
+    }
+    // A picture of modules: long runs of black and white, where a rounding slip would show.
+    ByteImage blocks(999, 701);
+    QByteArray bytes = blocks.bytes();
+    for (int y = 0; y < 701; ++y)
+        for (int x = 0; x < 999; ++x)
+            bytes[y * 999 + x] = char(((x / 7 + y / 7) % 2) ? 255 : 0);
+    expectScalesAsQt(ByteImage(999, 701, bytes), 666, "blocks");
+
+    // Real bills, thresholded as the reader does before reducing a 300-dpi page.
+    int pages = 0;
+    for (const char* set : {"set-a", "set-b"}) {
+        const QDir dir(QStringLiteral(DORVEX_FIXTURES_DIR "/qrbills/") + QLatin1String(set));
+        for (const QString& name : dir.entryList({QStringLiteral("*.png")})) {
+            ByteImage page;
+            ASSERT_TRUE(page.loadFromFile(dir.filePath(name).toUtf8().constData()));
+            page.autoThreshold(0.3, false);
+            expectScalesAsQt(page, page.width() * 2 / 3, name.toStdString());
+            ++pages;
+        }
+    }
+    EXPECT_GT(pages, 0);
+
+    // A size it cannot reduce to changes nothing.
+    const ByteImage small = randomImage(5, 5, 2);
+    for (int width : {0, 6}) {
+        LogCapture log;
+        ByteImage same(small);
+        same.scaleDownToWidth(width);
+        EXPECT_TRUE(same.bytes() == small.bytes());
+    }
+}
