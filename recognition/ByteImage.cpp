@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -426,14 +427,39 @@ void ByteImage::scaleToHalf()
     d_height = static_cast<unsigned short>(h);
 }
 
+bool ByteImage::canScaleDownTo(int width) const
+{
+    if (!isEmpty() && width >= 1 && width <= d_width)
+        return true;
+    qCritical().noquote() << "%%% ByteImage: cannot scale" << d_width << "pixels down to" << width;
+    return false;
+}
+
 void ByteImage::scaleDownToWidth(int width)
 {
-    if (isEmpty() || width < 1 || width > d_width) {
-        qCritical().noquote() << "%%% ByteImage::scaleDownToWidth: cannot scale" << d_width << "pixels to" << width;
+    if (!canScaleDownTo(width) || width == d_width)
         return;
+    unsigned char same[256];
+    for (int v = 0; v < 256; ++v)
+        same[v] = static_cast<unsigned char>(v);
+    *this = reducedTo(width, same);
+}
+
+ByteImage ByteImage::thresholdedAndScaledDown(unsigned char threshold, int width) const
+{
+    ByteImage result(*this);
+    if (!canScaleDownTo(width) || width == d_width) {
+        result.fixThreshold(threshold, false);
+        return result;
     }
-    if (width == d_width)
-        return;
+    unsigned char thresholded[256];
+    for (int v = 0; v < 256; ++v)
+        thresholded[v] = v > threshold ? 255 : 0;
+    return reducedTo(width, thresholded);
+}
+
+ByteImage ByteImage::reducedTo(int width, const unsigned char* value) const
+{
     const int sw = d_width;
     const int sh = d_height;
     // The target size as QImage::scaledToWidth rounds it.
@@ -442,8 +468,13 @@ void ByteImage::scaleDownToWidth(int width)
     const int dh = int(factor * sh + 0.9999);
     if (dh < 1 || dh >= sh || dw >= sw) {
         // Not smaller in both directions: a rare shape (a line or two), left to Qt itself.
-        fromImg(toImage(false, false).scaledToWidth(width, Qt::SmoothTransformation));
-        return;
+        ByteImage mapped(d_width, d_height);
+        const unsigned char* in = reinterpret_cast<const unsigned char*>(d_data.constData());
+        unsigned char* o = mapped.writable();
+        for (qint64 i = 0; i < pixelCount(); ++i)
+            o[i] = value[in[i]];
+        mapped.fromImg(mapped.toImage(false, false).scaledToWidth(width, Qt::SmoothTransformation));
+        return mapped;
     }
 
     const AreaTaps across(sw, dw);
@@ -453,8 +484,8 @@ void ByteImage::scaleDownToWidth(int width)
     int red[256];
     int green[256];
     for (int v = 0; v < 256; ++v) {
-        red[v] = widened5(v);
-        green[v] = widened6(v);
+        red[v] = widened5(value[v]);
+        green[v] = widened6(value[v]);
     }
 
     // Grey values whose two channels differ; a picture of 0 and 255 has none, and one channel is enough.
@@ -477,27 +508,35 @@ void ByteImage::scaleDownToWidth(int width)
     std::vector<quint32> sumGreen(size_t(kept) * dw);
     std::vector<int> rowIn(size_t(kept), -1);
     std::vector<char> rowMixed(size_t(kept), 0);
-    auto acrossWith = [&](const int* channel, qint64 base, quint32* sums) {
+    bool mixedValues = false;
+    for (int v = 0; v < 256; ++v)
+        mixedValues = mixedValues || mixed[v];
+    // taps is the number of pixels each output reads, fixed at compile time for the usual reductions
+    // (0: most, known only now).
+    auto acrossWith = [&](const int* channel, qint64 base, quint32* sums, auto taps) {
+        constexpr int kTaps = decltype(taps)::value;
+        const int n = kTaps > 0 ? kTaps : most;
         bool anyMixed = false;
         // Like Qt, the pixels past the end of a row are those of the next row; nothing is read past the
         // image.
-        if (base + sw + most <= last) {
+        if (base + sw + n <= last) {
             for (int x = 0; x < dw; ++x) {
                 const unsigned char* p = in + base + across.start[size_t(x)];
-                const quint32* w = dense.data() + size_t(x) * most;
+                const quint32* w = dense.data() + size_t(x) * n;
                 quint32 sum = 0;
-                for (int k = 0; k < most; ++k) {
+                for (int k = 0; k < n; ++k)
                     sum += quint32(channel[p[k]]) * w[k];
-                    anyMixed |= mixed[p[k]];
-                }
+                if (mixedValues)
+                    for (int k = 0; k < n; ++k)
+                        anyMixed |= mixed[p[k]];
                 sums[x] = sum;
             }
         } else {
             for (int x = 0; x < dw; ++x) {
                 const qint64 from = base + across.start[size_t(x)];
-                const quint32* w = dense.data() + size_t(x) * most;
+                const quint32* w = dense.data() + size_t(x) * n;
                 quint32 sum = 0;
-                for (int k = 0; k < most; ++k) {
+                for (int k = 0; k < n; ++k) {
                     const unsigned char v = in[std::min(from + k, last)];
                     sum += quint32(channel[v]) * w[k];
                     anyMixed |= mixed[v];
@@ -507,14 +546,26 @@ void ByteImage::scaleDownToWidth(int width)
         }
         return anyMixed;
     };
+    auto acrossRow = [&](const int* channel, qint64 base, quint32* sums) {
+        switch (most) {
+        case 2:
+            return acrossWith(channel, base, sums, std::integral_constant<int, 2>());
+        case 3:
+            return acrossWith(channel, base, sums, std::integral_constant<int, 3>());
+        case 4:
+            return acrossWith(channel, base, sums, std::integral_constant<int, 4>());
+        default:
+            return acrossWith(channel, base, sums, std::integral_constant<int, 0>());
+        }
+    };
     auto rowAcross = [&](int row) {
         const size_t slot = size_t(row % kept);
         if (rowIn[slot] != row) {
             rowIn[slot] = row;
             const qint64 base = qint64(row) * sw;
-            rowMixed[slot] = acrossWith(red, base, sumRed.data() + slot * dw);
+            rowMixed[slot] = acrossRow(red, base, sumRed.data() + slot * dw);
             if (rowMixed[slot])
-                acrossWith(green, base, sumGreen.data() + slot * dw);
+                acrossRow(green, base, sumGreen.data() + slot * dw);
         }
         return slot;
     };
@@ -563,9 +614,7 @@ void ByteImage::scaleDownToWidth(int width)
             o[x] = static_cast<unsigned char>((11 * r + 16 * g + 5 * r) >> 5);
         }
     }
-    d_data = out;
-    d_width = static_cast<unsigned short>(dw);
-    d_height = static_cast<unsigned short>(dh);
+    return ByteImage(static_cast<unsigned short>(dw), static_cast<unsigned short>(dh), out);
 }
 
 void ByteImage::setFrame(unsigned char value)

@@ -81,6 +81,9 @@ public:
     // toImage(false, false) read back through fromImg, without the two full-size colour pictures that
     // road draws. Other widths leave the image as it is and are logged.
     void scaleDownToWidth(int width);
+    // The copy that fixThreshold(threshold, false) and then scaleDownToWidth(width) would make, byte for
+    // byte, without the thresholded copy at full size in between.
+    ByteImage thresholdedAndScaledDown(unsigned char threshold, int width) const;
     // Sets the outermost rows and columns to value.
     void setFrame(unsigned char value);
     // An empty image becomes other; a non-empty image stays as it is.
@@ -89,6 +92,10 @@ public:
 private:
     static bool fits(qint64 width, qint64 height);
     bool loadFrom(QImageReader& reader, int* dotsPerInch);
+    // Whether width is one scaleDownToWidth can give (logged when not).
+    bool canScaleDownTo(int width) const;
+    // Every byte first replaced by value[byte], then scaled down as scaleDownToWidth describes.
+    ByteImage reducedTo(int width, const unsigned char* value) const;
     qint64 pixelCount() const { return qint64(d_width) * d_height; }
     unsigned char* writable() { return reinterpret_cast<unsigned char*>(d_data.data()); }
 

@@ -362,6 +362,17 @@ void expectScalesAsQt(const ByteImage& image, int width, const std::string& what
     ASSERT_EQ(scaled.width(), expected.width());
     ASSERT_EQ(scaled.height(), expected.height());
     ASSERT_TRUE(scaled.bytes() == expected.bytes());
+
+    // Thresholding on the way gives what thresholding a copy first gives.
+    for (int threshold : {0, 77, 200}) {
+        ByteImage thresholded(image);
+        thresholded.fixThreshold(uchar(threshold), false);
+        const ByteImage direct = image.thresholdedAndScaledDown(uchar(threshold), width);
+        const ByteImage reference = scaledByQt(thresholded, width);
+        ASSERT_EQ(direct.width(), reference.width());
+        ASSERT_EQ(direct.height(), reference.height());
+        ASSERT_TRUE(direct.bytes() == reference.bytes()) << threshold;
+    }
 }
 
 TEST(ByteImage, SmoothReductionMatchesQtScaling)
@@ -377,6 +388,8 @@ TEST(ByteImage, SmoothReductionMatchesQtScaling)
         expectScalesAsQt(image, std::max(1, w * 2 / 3), "random");
         expectScalesAsQt(image, 1 + int(rng() % unsigned(w - 1)), "random");
     }
+    // Too flat to shrink in height: Qt scales it on its own road, and so does the grey image.
+    expectScalesAsQt(randomImage(40, 2, 5), 30, "flat");
     // A picture of modules: long runs of black and white, where a rounding slip would show.
     ByteImage blocks(999, 701);
     QByteArray bytes = blocks.bytes();
@@ -392,8 +405,11 @@ TEST(ByteImage, SmoothReductionMatchesQtScaling)
         for (const QString& name : dir.entryList({QStringLiteral("*.png")})) {
             ByteImage page;
             ASSERT_TRUE(page.loadFromFile(dir.filePath(name).toUtf8().constData()));
-            page.autoThreshold(0.3, false);
-            expectScalesAsQt(page, page.width() * 2 / 3, name.toStdString());
+            ByteImage thresholded(page);
+            const uchar threshold = thresholded.autoThreshold(0.3, false);
+            expectScalesAsQt(thresholded, page.width() * 2 / 3, name.toStdString());
+            const ByteImage direct = page.thresholdedAndScaledDown(threshold, page.width() * 2 / 3);
+            EXPECT_TRUE(direct.bytes() == scaledByQt(thresholded, page.width() * 2 / 3).bytes()) << name.toStdString();
             ++pages;
         }
     }
