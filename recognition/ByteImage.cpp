@@ -207,11 +207,32 @@ bool ByteImage::loadFrom(QImageReader& reader, int* dotsPerInch)
     const QSize announced = reader.size();
     if (announced.width() > kMaxFileSide || announced.height() > kMaxFileSide)
         return false;
-    const QImage image = reader.read();
+    QImage image;
+    QByteArray direct;
+    if (reader.imageFormat() == QImage::Format_Grayscale8 && announced.width() > 0 && announced.height() > 0 &&
+        fits(announced.width(), announced.height())) {
+        // A grey picture is decoded straight into the bytes of a grey image: Qt's readers fill a
+        // picture handed to them when it has the size and format they decode, so the page is not
+        // held twice.
+        direct = QByteArray(announced.width() * announced.height(), Qt::Uninitialized);
+        image = QImage(reinterpret_cast<uchar*>(direct.data()), announced.width(), announced.height(),
+                       announced.width(), QImage::Format_Grayscale8);
+        if (!reader.read(&image))
+            return false;
+    } else {
+        image = reader.read();
+    }
     if (image.isNull() || image.width() > kMaxFileSide || image.height() > kMaxFileSide ||
         !fits(image.width(), image.height()))
         return false;
-    fromImg(image);
+    if (!direct.isEmpty() && image.constBits() == reinterpret_cast<const uchar*>(direct.constData()) &&
+        image.size() == announced && image.format() == QImage::Format_Grayscale8) {
+        d_width = static_cast<unsigned short>(announced.width());
+        d_height = static_cast<unsigned short>(announced.height());
+        d_data = direct;
+    } else {
+        fromImg(image);
+    }
     if (dotsPerInch) {
         // A picture that states no resolution gets Qt's default one: that counts as none.
         const int stated = image.dotsPerMeterX();

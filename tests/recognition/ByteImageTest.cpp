@@ -4,9 +4,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -422,5 +424,40 @@ TEST(ByteImage, SmoothReductionMatchesQtScaling)
         ByteImage same(small);
         same.scaleDownToWidth(width);
         EXPECT_TRUE(same.bytes() == small.bytes());
+    }
+}
+
+// A grey picture file is decoded straight into the image's bytes: the very grey values, for any width
+// (lines of any length), its stated resolution, and a broken file leaves the image as it was.
+TEST(ByteImage, GreyFilesLoadTheirOwnBytes)
+{
+    QTemporaryDir dir;
+    for (int width : {37, 40}) {
+        SCOPED_TRACE(width);
+        const ByteImage source = randomImage(width, 23, unsigned(width));
+        QImage grey(width, 23, QImage::Format_Grayscale8);
+        for (int y = 0; y < 23; ++y)
+            std::memcpy(grey.scanLine(y), source.bytes().constData() + y * width, size_t(width));
+        grey.setDotsPerMeterX(int(300 / 0.0254 + 0.5));
+        grey.setDotsPerMeterY(int(300 / 0.0254 + 0.5));
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("grey-%1.png").arg(width));
+        ASSERT_TRUE(grey.save(path, "PNG"));
+
+        ByteImage loaded;
+        int dpi = 0;
+        ASSERT_TRUE(loaded.loadFromFile(path.toUtf8().constData(), &dpi));
+        EXPECT_EQ(loaded.width(), width);
+        EXPECT_EQ(loaded.height(), 23);
+        EXPECT_TRUE(loaded.bytes() == source.bytes());
+        EXPECT_EQ(dpi, 300);
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray truncated = file.readAll().left(120);
+        LogCapture log;
+        ByteImage kept(source);
+        EXPECT_FALSE(kept.loadFromData(truncated));
+        EXPECT_TRUE(kept.bytes() == source.bytes());
+        EXPECT_EQ(kept.width(), width);
     }
 }
