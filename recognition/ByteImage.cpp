@@ -6,6 +6,9 @@
 #include <QDebug>
 #include <QImageReader>
 #include <QString>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -279,10 +282,26 @@ bool ByteImage::drawInto(QImage& picture) const
     // One detach check for the whole picture rather than one per line.
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    for (int y = 0; y < d_height; ++y, bits += stride) {
+    for (int y = 0; y < d_height; ++y, bits += stride, in += w) {
         quint16* line = reinterpret_cast<quint16*>(bits);
-        for (int x = 0; x < w; ++x)
-            line[x] = kRgb16[*in++];
+        int x = 0;
+#if defined(__SSE2__)
+        // Sixteen pixels at a time, the same bits as the table gives.
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 16 <= w; x += 16) {
+            const __m128i grey = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            for (int half = 0; half < 2; ++half) {
+                const __m128i v = half ? _mm_unpackhi_epi8(grey, zero) : _mm_unpacklo_epi8(grey, zero);
+                const __m128i five = _mm_srli_epi16(v, 3);
+                const __m128i six = _mm_srli_epi16(v, 2);
+                const __m128i rgb =
+                    _mm_or_si128(_mm_or_si128(_mm_slli_epi16(five, 11), _mm_slli_epi16(six, 5)), five);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x + 8 * half), rgb);
+            }
+        }
+#endif
+        for (; x < w; ++x)
+            line[x] = kRgb16[in[x]];
     }
     return true;
 }
@@ -306,8 +325,19 @@ unsigned char ByteImage::autoThresholdValue(double factor) const
     const qint64 n = pixelCount();
     const unsigned char* in = reinterpret_cast<const unsigned char*>(d_data.constData());
     quint64 sum = 0;
-    for (qint64 i = 0; i < n; ++i)
-        sum += in[i];
+    // Blocks small enough for a 32-bit sum, which the compiler adds many bytes at a time.
+    constexpr qint64 kBlock = 1 << 16;
+    for (qint64 start = 0; start < n; start += kBlock) {
+        const qint64 end = std::min(n, start + kBlock);
+        quint32 part = 0;
+        qint64 i = start;
+        for (; i + 16 <= end; i += 16)
+            for (int k = 0; k < 16; ++k)
+                part += in[i + k];
+        for (; i < end; ++i)
+            part += in[i];
+        sum += part;
+    }
     const double mean = double(sum) / double(n);
     // Kept within the byte's range: a large factor means "everything is dark", not a wrapped threshold.
     const double v = std::floor(mean * factor + 0.5);

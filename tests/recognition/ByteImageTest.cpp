@@ -309,6 +309,15 @@ TEST(ByteImage, ConversionBackAndFiles)
     for (int v = 0; v < 256; ++v)
         reference.setPixel(v, 0, qRgb(v, v, v));
     EXPECT_EQ(rgb, reference);
+    // Widths that end between blocks of sixteen pixels as well.
+    const ByteImage odd = randomImage(37, 3, 9);
+    QImage oddReference(37, 3, QImage::Format_RGB16);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const int v = uchar(odd.bytes()[y * 37 + x]);
+            oddReference.setPixel(x, y, qRgb(v, v, v));
+        }
+    EXPECT_EQ(odd.toImage(false, false), oddReference);
 
     const ByteImage bits = imageOf(10, 1, {0, 1, 255, 0, 0, 0, 0, 0, 0, 7});
     for (bool invert : {false, true}) {
