@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <cstdlib>
 
@@ -26,26 +25,12 @@ int PdfConversion::run(const QString& pdf)
                                 QStringLiteral("1"),     QStringLiteral("-l"),  QStringLiteral("5"),
                                 QStringLiteral("-gray"), QStringLiteral("-q"),  QFileInfo(pdf).absoluteFilePath(),
                                 d_dir.filePath(d_root)};
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(d_converter, arguments);
-    if (!process.waitForStarted())
-        return kNotStarted;
     // A hostile or broken PDF can keep the renderer busy for ever, and the program waits for it with the
-    // scanner poll standing still: stop it after a generous limit.
-    if (!process.waitForFinished(d_timeoutMs)) {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(-1);
-            qWarning().noquote() << "PDF converter stopped after" << d_timeoutMs << "ms";
-            return kTimedOut;
-        }
-    }
-    if (process.exitStatus() == QProcess::CrashExit)
-        return kCrashed;
-    return process.exitCode();
+    // scanner poll standing still: it is stopped after a generous limit.
+    const int result = childprocess::run(d_converter, arguments, d_timeoutMs);
+    if (result == kTimedOut)
+        qWarning().noquote() << "PDF converter stopped after" << d_timeoutMs << "ms";
+    return result;
 }
 
 QStringList PdfConversion::pageFiles() const

@@ -2,6 +2,8 @@
 // One run of the PDF converter: renders the first pages of a PDF into grey PNG files in a folder of its
 // own, private to this user and removed with the object. Nothing another run (or another user) left in
 // the shared temporary folder is ever listed, read or deleted.
+#include "ChildProcess.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -16,9 +18,9 @@ public:
     static constexpr int kNotRunnable = 99;
     static constexpr int kLibrariesMissing = 127;
     // Results of the start itself.
-    static constexpr int kCrashed = -1;
-    static constexpr int kNotStarted = -2;
-    static constexpr int kTimedOut = -3;
+    static constexpr int kCrashed = childprocess::kCrashed;
+    static constexpr int kNotStarted = childprocess::kNotStarted;
+    static constexpr int kTimedOut = childprocess::kTimedOut;
 
     // converter: the program to start; timeoutMs: how long it may run before it is stopped.
     PdfConversion(const QString& converter, int timeoutMs);

@@ -13,7 +13,8 @@ public:
     enum class Effort
     {
         Plain, // the global-histogram binarizer, no extra effort
-        Hard   // the local-average binarizer with the harder search: reads noisy and blurred scans
+        Hard   // the local-average binarizer with the harder search, then smaller copies of a page it found
+               // nothing in: reads noisy and blurred scans
     };
 
     explicit ZxingAdapter(const ByteImage& image, Effort effort = Effort::Plain) : d_image(image), d_effort(effort)

@@ -5,8 +5,8 @@
  *
  * One file per page, named "<output root>-<page>.png" with the page number zero-padded to the width of
  * the document's page count, so the names sort in page order. Pages are always grey (-gray is accepted
- * for the callers that ask for it) and written with the fastest compression: the reader decodes them
- * once, straight away, and deletes them.
+ * for the callers that ask for it) and stored without compression: the reader decodes them once, straight
+ * away, and deletes them: packing them would cost both sides more time than the megabytes are worth.
  *
  * It runs as a process of its own so that a hostile PDF can take down only this program, never the
  * reader; its exit code tells the reader what went wrong: 0 done, 1 the PDF cannot be opened, 2 an output
@@ -127,8 +127,8 @@ bool writeChunk(std::FILE* f, const char* type, const unsigned char* data, size_
            std::fwrite(tail.data(), 1, tail.size(), f) == tail.size();
 }
 
-// An 8-bit grey PNG, rows unfiltered, deflated at the fastest level straight into IDAT chunks: no copy
-// of the page is made.
+// An 8-bit grey PNG, rows unfiltered, in stored (uncompressed) deflate blocks straight into IDAT chunks:
+// no copy of the page is made, and the reader's inflate is a plain copy.
 bool writeGreyPng(const std::string& path, const poppler::image& page)
 {
     const int w = page.width();
@@ -148,7 +148,7 @@ bool writeGreyPng(const std::string& path, const poppler::image& page)
               writeChunk(f.get(), "IHDR", header.data(), header.size());
 
     z_stream z{};
-    if (!ok || deflateInit(&z, Z_BEST_SPEED) != Z_OK)
+    if (!ok || deflateInit(&z, Z_NO_COMPRESSION) != Z_OK)
         return false;
     static unsigned char out[1 << 17];
     unsigned char filterNone = 0;

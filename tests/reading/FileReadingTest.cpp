@@ -8,11 +8,21 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
+
+// Gaussian grain of 32 grey levels on count pixels, drawn from rng: the noise of a poor scan.
+void addNoise(uchar* pixels, int count, std::mt19937& rng)
+{
+    std::normal_distribution<double> noise(0, 32);
+    for (uchar* p = pixels; p < pixels + count; ++p)
+        *p = uchar(qBound(0, int(*p + noise(rng) + 0.5), 255));
+}
 
 class FileReading : public ::testing::Test, public ReaderFixture
 {
@@ -199,10 +209,8 @@ TEST_F(FileReading, NoisyScansAreReadInTheLastAttempt)
 {
     auto addNoise = [](ByteImage& image) {
         std::mt19937 rng(4711);
-        std::normal_distribution<double> noise(0, 32);
         QByteArray bytes = image.bytes();
-        for (char& c : bytes)
-            c = char(qBound(0, int(uchar(c) + noise(rng) + 0.5), 255));
+        ::addNoise(reinterpret_cast<uchar*>(bytes.data()), bytes.size(), rng);
         image = ByteImage(image.width(), image.height(), bytes);
     };
     Recognizer plain(nullptr, QByteArray(), false);
@@ -232,6 +240,57 @@ TEST_F(FileReading, NoisyScansAreReadInTheLastAttempt)
     addNoise(blank);
     EXPECT_FALSE(reader->readImage(blank, true, false, false, true, 200));
     EXPECT_TRUE(record->recognized.isEmpty());
+}
+
+// Noisy scan files whose grain defeats every read of the page at full size, the hard one included: a
+// copy a third as large averages the grain away and gives the exact payload. A noisy page of text whose
+// code is painted over still gives nothing, in every smaller copy.
+TEST_F(FileReading, NoisyScanFilesAreReadInASmallerCopy)
+{
+    // The grey picture of a file with fresh grain, written as a grey PNG file.
+    auto noisyFile = [this](QImage grey, const QString& name) {
+        grey = grey.convertToFormat(QImage::Format_Grayscale8);
+        std::mt19937 rng(4711);
+        for (int y = 0; y < grey.height(); ++y)
+            addNoise(grey.scanLine(y), grey.width(), rng);
+        const QString path = d_dir.filePath(name);
+        EXPECT_TRUE(grey.save(path, "PNG"));
+        return path;
+    };
+
+    const QStringList bills = {"qr-minimal-setup", "qr-payment-information-without-amount",
+                               "qr-payment-information-zero-amount", "qr-payment-reference-non",
+                               "qr-payment-reference-scor"};
+    const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
+    for (const QString& bill : bills) {
+        SCOPED_TRACE(bill.toStdString());
+        const auto f = std::find_if(corpus.begin(), corpus.end(), [&](const testsupport::QrBillFixture& c) {
+            return QFileInfo(c.file).completeBaseName() == bill;
+        });
+        ASSERT_NE(f, corpus.end());
+        const QImage original(f->file);
+        const QString path = noisyFile(original, bill + QStringLiteral("-noisy.png"));
+
+        record->recognized.clear();
+        EXPECT_TRUE(reader->loadFromFile(path));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), f->payload);
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+        EXPECT_EQ(record->recognized[0].image.size(), original.size());
+    }
+
+    QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    QRect codeRect;
+    const ByteImage page = qrsamples::a4Page(code, 200, &codeRect);
+    QRcode_free(code);
+    QImage blanked = page.toImage(false, false);
+    QPainter(&blanked).fillRect(codeRect.adjusted(-20, -20, 20, 20), QColor(230, 230, 230));
+    record->recognized.clear();
+    EXPECT_FALSE(reader->loadFromFile(noisyFile(blanked, QStringLiteral("no-code-noisy.png"))));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_TRUE(record->recognized[0].text.isNull());
+    EXPECT_EQ(record->recognized[0].type, DeviceManager::NoCode);
+    EXPECT_TRUE(record->messages.isEmpty());
 }
 
 // A zero byte ends the text: nothing behind it may reach the payment software.

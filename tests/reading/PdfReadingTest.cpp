@@ -1,16 +1,25 @@
 // PDF files through the document reader and the staged converter: the corpus, generated documents for the
 // page order and the window, the converter's failures, and the page files of other runs.
+#include "reading/PdfConversion.h"
 #include "recognition/ByteImage.h"
 #include "tests/recognition/QrSamples.h"
 #include "ReaderFixture.h"
 
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -212,6 +221,42 @@ TEST_F(PdfReading, ConverterFailuresGiveTheirMessages)
     ASSERT_EQ(record->messages.size(), 1);
     EXPECT_EQ(record->messages[0].text, QStringLiteral("The PDF reader could not be started"));
     EXPECT_TRUE(record->recognized.isEmpty());
+}
+
+// The real converter's page files are grey PNG files that hold, byte for byte, the pages as poppler renders
+// them at 200 dpi with antialiasing: what the decoders see does not depend on how the files are packed.
+TEST_F(PdfReading, ConverterPagesAreTheRenderedGreyPages)
+{
+    const QString pdf = path(QStringLiteral("three.pdf"));
+    writePdf(pdf, {CodeAt::None, CodeAt::PaymentPart, CodeAt::Top}, qrsamples::billPayload());
+    PdfConversion conversion(testsupport::stageDir() + QStringLiteral("/bin/pdftopng"), DeviceManager::kPdfTimeoutMs);
+    ASSERT_EQ(conversion.run(pdf), 0);
+    const QStringList files = conversion.pageFiles();
+    ASSERT_EQ(files.size(), 3);
+
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(pdf.toStdString()));
+    ASSERT_TRUE(doc);
+    poppler::page_renderer renderer;
+    renderer.set_image_format(poppler::image::format_gray8);
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        const QString file = files[2 - i]; // last page first
+        QImageReader reader(file);
+        EXPECT_EQ(reader.format(), QByteArray("png"));
+        const QImage written = reader.read();
+        ASSERT_EQ(written.format(), QImage::Format_Grayscale8) << reader.errorString().toStdString();
+
+        std::unique_ptr<poppler::page> page(doc->create_page(i));
+        const poppler::image rendered = renderer.render_page(page.get(), 200, 200);
+        ASSERT_EQ(written.size(), QSize(rendered.width(), rendered.height()));
+        int differing = 0;
+        for (int y = 0; y < written.height(); ++y)
+            differing += std::memcmp(written.constScanLine(y), rendered.const_data() + y * rendered.bytes_per_row(),
+                                     size_t(written.width())) != 0;
+        EXPECT_EQ(differing, 0) << "rows differ";
+    }
 }
 
 // The real converter's own exit code for a file that is no PDF.
