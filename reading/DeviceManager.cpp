@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTime>
+#include <future>
+#include <system_error>
 
 namespace {
 
@@ -30,6 +32,7 @@ void logElapsed(const char* what, const QTime& start, const QElapsedTimer& clock
 
 DeviceManager::DeviceManager(Settings* settings, QObject* parent)
     : QObject(parent), d_settings(settings), d_recognizer(new Recognizer(this, QByteArray(), true)),
+      d_hardRecognizer(new Recognizer(this, QByteArray(), false)),
       d_pdfConverter(QCoreApplication::applicationDirPath() + QStringLiteral("/pdftopng"))
 {
 }
@@ -57,7 +60,7 @@ bool DeviceManager::loadFromFile(const QString& path)
     const int dpi = QrWindow::resolutionOf(image.width(), image.height(), statedDpi);
     if (readImage(image, true, false, d_settings->allFonts(), true, dpi))
         return true;
-    emit sigRecognized(QString(), image.toImage(false, false), NoCode);
+    emit sigRecognized(QString(), d_pictures.pictureOf(image), NoCode);
     return false;
 }
 
@@ -157,26 +160,38 @@ bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeli
         if (!payload.isEmpty()) {
             qDebug() << "Found QR code in cropped image";
             logElapsed("readImage Elapsed (ms)", start, clock);
-            emit sigRecognized(payloadText(payload), image.toImage(false, false), QrCode);
+            emit sigRecognized(payloadText(payload), d_pictures.pictureOf(image), QrCode);
             return true;
         }
     }
 
-    ByteImage page(image);
-    page.fixThreshold(threshold, false);
-    // A 300-dpi page holds more pixels than the decoders need: two thirds are read faster and as well.
-    if (dpi == 300) {
-        const QImage smaller = page.toImage(false, false).scaledToWidth(page.width() * 2 / 3, Qt::SmoothTransformation);
-        page.fromImg(smaller);
-    }
-    QByteArray payload = d_recognizer->readQrCode(page, nullptr);
     // The threshold at 30 % of the mean grey turns the noise of a poor scan into black modules before
-    // any decoder sees it: a last attempt reads the page as loaded with a local threshold.
+    // any decoder sees it: a last attempt reads the page as loaded with a local threshold. It needs
+    // nothing from the thresholded search, so it runs beside it on a thread of its own; its answer counts
+    // only when the thresholded page gives none. The future waits for the thread when it goes out of
+    // scope, so no work outlives this call.
+    Recognizer* hard = d_hardRecognizer;
+    std::future<QByteArray> hardRead;
+    try {
+        hardRead = std::async(std::launch::async, [hard, image] { return hard->readQrCodeHard(image, nullptr); });
+    } catch (const std::system_error& e) {
+        qDebug().noquote() << "DeviceManager::readImage: no thread for the last attempt:" << e.what();
+    }
+
+    // A 300-dpi page holds more pixels than the decoders need: two thirds are read faster and as well.
+    // Thresholded on the way, without a thresholded copy at full size.
+    ByteImage page = dpi == 300 ? image.thresholdedAndScaledDown(threshold, image.width() * 2 / 3) : image;
+    if (dpi != 300)
+        page.fixThreshold(threshold, false);
+    const bool beside = hardRead.valid();
+    QByteArray payload = d_recognizer->readQrCode(page, nullptr);
+    // Waited for even when the thresholded page gave the code.
+    const QByteArray hardPayload = beside ? hardRead.get() : QByteArray();
     if (payload.isEmpty())
-        payload = d_recognizer->readQrCodeHard(image, nullptr);
+        payload = beside ? hardPayload : d_hardRecognizer->readQrCodeHard(image, nullptr);
     if (!payload.isEmpty()) {
         logElapsed("readImage Elapsed (ms)", start, clock);
-        emit sigRecognized(payloadText(payload), image.toImage(false, false), QrCode);
+        emit sigRecognized(payloadText(payload), d_pictures.pictureOf(image), QrCode);
         return true;
     }
     return tryCodeline && readCodeline(image, findByComponents, strict, dpi, start, clock);

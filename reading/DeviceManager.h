@@ -3,6 +3,8 @@
 // code of a QR-bill in every page and reports what it found, device changes and device messages through
 // its signals. It never shows anything itself; the controller connects the signals directly, so every
 // receiver runs inside the call that emits.
+#include "PictureShelf.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -87,6 +89,10 @@ private:
     QString d_errorText;
     Settings* d_settings;
     Recognizer* d_recognizer;
+    // The last attempt on a page runs beside the others on a thread of its own, with a recogniser of its
+    // own so that no decoder state is shared between the two.
+    Recognizer* d_hardRecognizer;
+    PictureShelf d_pictures;
     int16_t d_connection = -1;
     bool d_connected = false;
     bool d_busy = false;

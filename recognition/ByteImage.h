@@ -45,6 +45,10 @@ public:
     // binary: 1-bit image, index 1 (white) for a non-zero byte, or for a zero byte with invert;
     // otherwise a 16-bit RGB image of the grey values. A null image for an empty image.
     QImage toImage(bool binary, bool invert) const;
+    // Draws the 16-bit RGB picture toImage(false, false) makes into picture, which must be a
+    // Format_RGB16 image of this image's size (false otherwise, picture unchanged). Lets a caller draw
+    // into memory it already holds.
+    bool drawInto(QImage& picture) const;
     // Writes toImage(false, false), format from the suffix; returns whether the file was written.
     bool saveToFile(const char* path) const;
 
@@ -71,6 +75,15 @@ public:
     // A quarter turn clockwise; nothing when noRotation is set.
     void rotate90(bool noRotation);
     void scaleToHalf();
+    // Scaled down smoothly to width pixels (1 up to the present width), the height in proportion and
+    // rounded up, each new pixel the area-weighted mean of the pixels it covers. For an image of 0 and
+    // 255 only, the bytes are exactly those of QImage::scaledToWidth(width, Qt::SmoothTransformation) on
+    // toImage(false, false) read back through fromImg, without the two full-size colour pictures that
+    // road draws. Other widths leave the image as it is and are logged.
+    void scaleDownToWidth(int width);
+    // The copy that fixThreshold(threshold, false) and then scaleDownToWidth(width) would make, byte for
+    // byte, without the thresholded copy at full size in between.
+    ByteImage thresholdedAndScaledDown(unsigned char threshold, int width) const;
     // Sets the outermost rows and columns to value.
     void setFrame(unsigned char value);
     // An empty image becomes other; a non-empty image stays as it is.
@@ -79,6 +92,10 @@ public:
 private:
     static bool fits(qint64 width, qint64 height);
     bool loadFrom(QImageReader& reader, int* dotsPerInch);
+    // Whether width is one scaleDownToWidth can give (logged when not).
+    bool canScaleDownTo(int width) const;
+    // Every byte first replaced by value[byte], then scaled down as scaleDownToWidth describes.
+    ByteImage reducedTo(int width, const unsigned char* value) const;
     qint64 pixelCount() const { return qint64(d_width) * d_height; }
     unsigned char* writable() { return reinterpret_cast<unsigned char*>(d_data.data()); }
 

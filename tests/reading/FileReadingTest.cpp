@@ -362,3 +362,44 @@ TEST(QrWindowTest, ResolutionOfAPictureFile)
 }
 
 } // namespace
+
+// The page picture goes out as toImage draws it, read after read, and a picture a receiver still holds
+// stays as it was while later pages are read, and after the reader is gone.
+TEST_F(FileReading, ReportedPicturesStayThePagesTheyShow)
+{
+    QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    const ByteImage large = qrsamples::a4Page(code, 300);
+    const ByteImage small = qrsamples::a4Page(code, 200);
+    QRcode_free(code);
+    const ByteImage blank(640, 480, QByteArray(640 * 480, char(200)));
+    const QImage largePicture = large.toImage(false, false);
+    const QImage smallPicture = small.toImage(false, false);
+
+    struct Step
+    {
+        const ByteImage* page;
+        int dpi;
+        bool found;
+    };
+    const Step steps[] = {{&large, 300, true}, {&small, 200, true}, {&large, 300, true}, {&blank, 200, false},
+                          {&small, 200, true}};
+    QList<QImage> held;
+    for (const Step& step : steps) {
+        record->recognized.clear();
+        EXPECT_EQ(reader->readImage(*step.page, true, false, false, true, step.dpi), step.found);
+        if (!step.found)
+            continue;
+        ASSERT_EQ(record->recognized.size(), 1);
+        held.append(record->recognized[0].image);
+        EXPECT_EQ(held.last().format(), QImage::Format_RGB16);
+        EXPECT_TRUE(held.last() == step.page->toImage(false, false));
+        // The oldest picture let go, so the reader has memory to draw into again.
+        if (held.size() == 3)
+            held.removeFirst();
+    }
+    record->recognized.clear();
+    reader.reset();
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_TRUE(held[0] == largePicture);
+    EXPECT_TRUE(held[1] == smallPicture);
+}

@@ -4,9 +4,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -307,6 +309,15 @@ TEST(ByteImage, ConversionBackAndFiles)
     for (int v = 0; v < 256; ++v)
         reference.setPixel(v, 0, qRgb(v, v, v));
     EXPECT_EQ(rgb, reference);
+    // Widths that end between blocks of sixteen pixels as well.
+    const ByteImage odd = randomImage(37, 3, 9);
+    QImage oddReference(37, 3, QImage::Format_RGB16);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const int v = uchar(odd.bytes()[y * 37 + x]);
+            oddReference.setPixel(x, y, qRgb(v, v, v));
+        }
+    EXPECT_EQ(odd.toImage(false, false), oddReference);
 
     const ByteImage bits = imageOf(10, 1, {0, 1, 255, 0, 0, 0, 0, 0, 0, 7});
     for (bool invert : {false, true}) {
@@ -342,3 +353,120 @@ TEST(ByteImage, ConversionBackAndFiles)
 }
 
 } // namespace
+
+// The smooth reduction gives the bytes the long road through Qt's pictures gives: 16-bit picture,
+// QImage::scaledToWidth, grey again.
+ByteImage scaledByQt(const ByteImage& image, int width)
+{
+    ByteImage scaled;
+    scaled.fromImg(image.toImage(false, false).scaledToWidth(width, Qt::SmoothTransformation));
+    return scaled;
+}
+
+void expectScalesAsQt(const ByteImage& image, int width, const std::string& what)
+{
+    SCOPED_TRACE(what + " " + std::to_string(image.width()) + "x" + std::to_string(image.height()) + " to " +
+                 std::to_string(width));
+    const ByteImage expected = scaledByQt(image, width);
+    ByteImage scaled(image);
+    scaled.scaleDownToWidth(width);
+    ASSERT_EQ(scaled.width(), expected.width());
+    ASSERT_EQ(scaled.height(), expected.height());
+    ASSERT_TRUE(scaled.bytes() == expected.bytes());
+
+    // Thresholding on the way gives what thresholding a copy first gives.
+    for (int threshold : {0, 77, 200}) {
+        ByteImage thresholded(image);
+        thresholded.fixThreshold(uchar(threshold), false);
+        const ByteImage direct = image.thresholdedAndScaledDown(uchar(threshold), width);
+        const ByteImage reference = scaledByQt(thresholded, width);
+        ASSERT_EQ(direct.width(), reference.width());
+        ASSERT_EQ(direct.height(), reference.height());
+        ASSERT_TRUE(direct.bytes() == reference.bytes()) << threshold;
+    }
+}
+
+TEST(ByteImage, SmoothReductionMatchesQtScaling)
+{
+    // Black and white pages as the reader thresholds them, and any grey, at sizes of every remainder.
+    std::mt19937 rng(11);
+    for (int i = 0; i < 24; ++i) {
+        const int w = 2 + int(rng() % 300);
+        const int h = 2 + int(rng() % 300);
+        ByteImage image = randomImage(w, h, unsigned(i));
+        if (i % 2 == 0)
+            image.fixThreshold(127, false);
+        expectScalesAsQt(image, std::max(1, w * 2 / 3), "random");
+        expectScalesAsQt(image, 1 + int(rng() % unsigned(w - 1)), "random");
+    }
+    // Too flat to shrink in height: Qt scales it on its own road, and so does the grey image.
+    expectScalesAsQt(randomImage(40, 2, 5), 30, "flat");
+    // A picture of modules: long runs of black and white, where a rounding slip would show.
+    ByteImage blocks(999, 701);
+    QByteArray bytes = blocks.bytes();
+    for (int y = 0; y < 701; ++y)
+        for (int x = 0; x < 999; ++x)
+            bytes[y * 999 + x] = char(((x / 7 + y / 7) % 2) ? 255 : 0);
+    expectScalesAsQt(ByteImage(999, 701, bytes), 666, "blocks");
+
+    // Real bills, thresholded as the reader does before reducing a 300-dpi page.
+    int pages = 0;
+    for (const char* set : {"set-a", "set-b"}) {
+        const QDir dir(QStringLiteral(DORVEX_FIXTURES_DIR "/qrbills/") + QLatin1String(set));
+        for (const QString& name : dir.entryList({QStringLiteral("*.png")})) {
+            ByteImage page;
+            ASSERT_TRUE(page.loadFromFile(dir.filePath(name).toUtf8().constData()));
+            ByteImage thresholded(page);
+            const uchar threshold = thresholded.autoThreshold(0.3, false);
+            expectScalesAsQt(thresholded, page.width() * 2 / 3, name.toStdString());
+            const ByteImage direct = page.thresholdedAndScaledDown(threshold, page.width() * 2 / 3);
+            EXPECT_TRUE(direct.bytes() == scaledByQt(thresholded, page.width() * 2 / 3).bytes()) << name.toStdString();
+            ++pages;
+        }
+    }
+    EXPECT_GT(pages, 0);
+
+    // A size it cannot reduce to changes nothing.
+    const ByteImage small = randomImage(5, 5, 2);
+    for (int width : {0, 6}) {
+        LogCapture log;
+        ByteImage same(small);
+        same.scaleDownToWidth(width);
+        EXPECT_TRUE(same.bytes() == small.bytes());
+    }
+}
+
+// A grey picture file is decoded straight into the image's bytes: the very grey values, for any width
+// (lines of any length), its stated resolution, and a broken file leaves the image as it was.
+TEST(ByteImage, GreyFilesLoadTheirOwnBytes)
+{
+    QTemporaryDir dir;
+    for (int width : {37, 40}) {
+        SCOPED_TRACE(width);
+        const ByteImage source = randomImage(width, 23, unsigned(width));
+        QImage grey(width, 23, QImage::Format_Grayscale8);
+        for (int y = 0; y < 23; ++y)
+            std::memcpy(grey.scanLine(y), source.bytes().constData() + y * width, size_t(width));
+        grey.setDotsPerMeterX(int(300 / 0.0254 + 0.5));
+        grey.setDotsPerMeterY(int(300 / 0.0254 + 0.5));
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("grey-%1.png").arg(width));
+        ASSERT_TRUE(grey.save(path, "PNG"));
+
+        ByteImage loaded;
+        int dpi = 0;
+        ASSERT_TRUE(loaded.loadFromFile(path.toUtf8().constData(), &dpi));
+        EXPECT_EQ(loaded.width(), width);
+        EXPECT_EQ(loaded.height(), 23);
+        EXPECT_TRUE(loaded.bytes() == source.bytes());
+        EXPECT_EQ(dpi, 300);
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray truncated = file.readAll().left(120);
+        LogCapture log;
+        ByteImage kept(source);
+        EXPECT_FALSE(kept.loadFromData(truncated));
+        EXPECT_TRUE(kept.bytes() == source.bytes());
+        EXPECT_EQ(kept.width(), width);
+    }
+}
