@@ -97,6 +97,19 @@ TEST(TrayIcon, ClickOnTheIconOpensThePopup)
     ASSERT_TRUE(
         QTest::qWaitFor([&icon] { return icon.geometry().isValid() && !icon.geometry().topLeft().isNull(); }, 10000))
         << "icon not embedded";
+    // A panel sized by its icons may still move the icon once it has taken it in: click only where it
+    // has stayed for a moment, or the click lands beside it.
+    QRect placed = icon.geometry();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::qWait(300);
+            const QRect now = icon.geometry();
+            const bool still = now == placed;
+            placed = now;
+            return still;
+        },
+        10000))
+        << "icon keeps moving";
     const QPoint iconCentre = icon.geometry().center();
 
     // Open: the popup appears at the pointer, kept on the screen; a click on the settings row runs
