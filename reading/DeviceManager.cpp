@@ -69,24 +69,24 @@ bool DeviceManager::readFromPdf(const QString& path)
     const QString title = tr("Read from PDF");
     PdfConversion conversion(d_pdfConverter, d_pdfTimeoutMs);
     const int result = conversion.run(path);
-    if (result != 0) {
+    if (result != converterexit::kDone) {
         QString text;
         switch (result) {
-        case 1:
+        case converterexit::kPdfNotOpened:
             text = tr("Error opening a PDF file");
             break;
-        case 2:
+        case converterexit::kOutputNotWritten:
             text = tr("Error opening an output file");
             break;
-        case 3:
+        case converterexit::kPermissions:
             text = tr("Error related to PDF permissions");
             break;
-        case PdfConversion::kPageTooLarge:
+        case converterexit::kPageTooLarge:
             text = tr("A page of the PDF is too large to be read");
             break;
         case PdfConversion::kNotStarted:
-        case PdfConversion::kNotRunnable:
-        case PdfConversion::kLibrariesMissing:
+        case converterexit::kNotRunnable:
+        case converterexit::kLibrariesMissing:
             text = tr("The PDF reader could not be started");
             break;
         case PdfConversion::kCrashed:

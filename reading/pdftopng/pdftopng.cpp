@@ -13,6 +13,8 @@
  * file cannot be written, 3 the PDF is locked by a password, 4 a page is too large to render, 5 a page
  * could not be rendered, 99 wrong arguments.
  */
+#include "reading/pdftopng/ConverterExit.h"
+
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-image.h>
@@ -35,17 +37,7 @@
 
 namespace {
 
-// Exit codes the reader knows.
-enum Exit
-{
-    kDone = 0,
-    kPdfNotOpened = 1,
-    kOutputNotWritten = 2,
-    kPermissions = 3,
-    kPageTooLarge = 4,
-    kPageNotRendered = 5,
-    kNotRunnable = 99 // called wrongly
-};
+using namespace converterexit;
 
 // The largest page side rendered, in pixels: the reader refuses larger pictures anyway, and a page of
 // a few metres at 200 dpi would take gigabytes.
