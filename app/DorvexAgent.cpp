@@ -176,6 +176,9 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
     auto* reload = new QShortcut(QKeySequence(tr("CTRL+SHIFT+R")), this);
     connect(reload, &QShortcut::activated, this, &DorvexAgent::notifyConfigChanged);
 
+    // The application the user started us from, taken before our window (or a first dialog) takes the
+    // focus from it: a file named on the command line is typed there.
+    rememberFront();
     if (!d_trayMode)
         placeWindow();
 
@@ -201,9 +204,6 @@ void DorvexAgent::queueFirstDialog(std::function<void()> run)
     QMetaObject::invokeMethod(
         this,
         [this, run] {
-            // The dialog takes the focus from the application the user started us from; a file named
-            // on the command line is typed there afterwards.
-            rememberFront();
             run();
             d_firstDialogPending = false;
             readStartFile();

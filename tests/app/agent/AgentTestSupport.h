@@ -223,6 +223,8 @@ protected:
         d_agent->setSoundPlayer(&sounds);
         events = std::make_unique<QSignalSpy>(d_agent->paramEngine(), &ParamEngine::emitKeyEvent);
         QTest::qWait(30);
+        // What the tests look at comes after start-up, which remembers the application in front.
+        focus.clearEvents();
         return *d_agent;
     }
 

@@ -745,7 +745,8 @@ TEST_F(Agent, DeviceMessageBoxDropsResults)
 }
 
 // First start with a file named on the command line: the first-use dialog comes first and alone; the
-// file is read after it, into the payment software chosen there. Cancelled, the file ends in the one
+// file is read after it, into the payment software chosen there, which gets the focus back from the
+// program's own window. Cancelled, the file ends in the one
 // box about the missing payment software, which closes, and nothing is typed.
 TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
 {
@@ -764,10 +765,11 @@ TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
             return true;
         };
         {
+            focus.setFront(71); // in front when the program starts
             DorvexAgent agent(keyboard, focus);
             agent.setSoundPlayer(&sounds);
             QSignalSpy keys(agent.paramEngine(), &ParamEngine::emitKeyEvent);
-            focus.setFront(71);
+            focus.setFront(99); // the program's own window took the focus as it appeared
             agent.scanFileAtStart(bill);
             EXPECT_EQ(keys.size(), 0); // nothing before the first dialog has run
             EXPECT_TRUE(QTest::qWaitFor([&] { return catcher().seen.size() >= (choose ? 1 : 2); }, 10000));

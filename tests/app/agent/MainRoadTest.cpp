@@ -434,6 +434,7 @@ TEST_F(MainRoad, TrayModeIconAndPopup)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return agent.trayIcon()->geometry().isValid() && !agent.trayIcon()->geometry().topLeft().isNull(); },
         10000));
+    focus.clearEvents(); // start-up remembered the application in front too
     focus.setFront(55);
     bool seenOpen = false, seenEnabled = false;
     QTimer look;
