@@ -568,9 +568,13 @@ void DorvexAgent::switchCurrentBank()
 void DorvexAgent::notifyConfigChanged()
 {
     Blocked blocked(this);
-    // The sound confirms a script that is loaded now; with no payment software chosen there is none.
-    if (setTargetApplication() && !d_settings->currentBankName().isEmpty() &&
-        d_paramEngine->targetApplication() == d_settings->currentBankName())
+    const bool loaded = setTargetApplication();
+    const QByteArray name = d_settings->currentBankName();
+    // The success sound confirms a script that is loaded now. With no payment software chosen there is
+    // nothing to load, and the failure sound says so; a missing one has had its box.
+    if (name.isEmpty())
+        d_dispatcher->playSound(false);
+    else if (loaded && d_paramEngine->targetApplication() == name)
         d_dispatcher->playSound(true);
 }
 

@@ -207,12 +207,14 @@ TEST_F(Agent, ModeActionsFollowTheStore)
 }
 
 // Choosing another payment software loads its script; the reload shortcut confirms a loaded script with
-// the success sound, and stays silent when none is chosen or the chosen one is missing.
+// the success sound, plays the failure sound when none is chosen, and stays silent when the chosen one is
+// missing (its box says so).
 TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
 {
     storeChoice(true, kEditor);
     QSettings().setValue("Config/TargetApplication/1", "E-Banking Formular");
     QSettings().setValue("Settings/OkSoundEnabled", true);
+    QSettings().setValue("Settings/FailSoundEnabled", true);
     DorvexAgent& agent = makeAgent();
     agent.bankActions()[1]->trigger();
     EXPECT_EQ(agent.settings()->currentBank(), 1);
@@ -228,10 +230,11 @@ TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
 
     QSettings().setValue("Config/CurrentTargetApplication", 3); // an empty slot
     agent.notifyConfigChanged();
+    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav", "ocr_error.wav"}));
     QSettings().setValue("Config/TargetApplication/3", "Nirgends Bank");
     agent.notifyConfigChanged();
     QTest::qWait(30);
-    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
+    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav", "ocr_error.wav"}));
     EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg"}));
     EXPECT_TRUE(agent.settingsAction()->isEnabled());
     EXPECT_FALSE(agent.signalsBlocked());
