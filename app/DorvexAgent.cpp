@@ -200,13 +200,16 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
 
 void DorvexAgent::queueFirstDialog(std::function<void()> run)
 {
-    d_firstDialogPending = true;
+    // Counted, not flagged: a first dialog may queue the next one while it runs (a payment software
+    // chosen in first steps that the configuration lacks is named in a box, and the settings follow),
+    // and the start file waits for that one too.
+    ++d_firstDialogsPending;
     QMetaObject::invokeMethod(
         this,
         [this, run] {
             run();
-            d_firstDialogPending = false;
-            readStartFile();
+            if (--d_firstDialogsPending == 0)
+                readStartFile();
         },
         Qt::QueuedConnection);
 }
@@ -214,18 +217,15 @@ void DorvexAgent::queueFirstDialog(std::function<void()> run)
 void DorvexAgent::scanFileAtStart(const QString& path)
 {
     d_startFile = path;
-    if (!d_firstDialogPending)
-        readStartFile();
+    readStartFile();
 }
 
 void DorvexAgent::readStartFile()
 {
-    if (d_startFile.isEmpty())
+    if (d_startFile.isEmpty() || d_firstDialogsPending > 0)
         return;
     const QString path = d_startFile;
     d_startFile.clear();
-    if (d_firstDialogPending)
-        return;
     restoreFront();
     d_deviceManager->loadFromFile(path);
 }

@@ -23,11 +23,6 @@
 #include <cstdlib>
 #include <functional>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QString kCorpus = testsupport::fixturesDir() + "/qrbills";
