@@ -800,6 +800,14 @@ void DorvexAgent::closeEvent(QCloseEvent* event)
 
 void DorvexAgent::handleRecognized(QString text, QImage img, int type)
 {
+    // While a dialog or box of ours is open the controller's signals are blocked and the result is
+    // dropped: its keystrokes would land in our own window. The failure sound tells the user to scan the
+    // slip again once the window is closed.
+    if (signalsBlocked() && type != DeviceManager::NoCode) {
+        qWarning("Scan result dropped: a dialog of the program is open");
+        d_dispatcher->playSound(false);
+        return;
+    }
     emit notifyScan(text, img, type);
 }
 

@@ -747,6 +747,79 @@ TEST_F(Agent, DeviceMessageBoxDropsResults)
     EXPECT_FALSE(agent.signalsBlocked());
 }
 
+// A slip read while a dialog or box of ours is open is dropped, so that no keystroke lands in our own
+// window, but not without a sign: the failure sound (when the settings switch it on) and a line in the
+// log. The next slip after the window has closed is typed.
+TEST_F(Agent, SlipReadWhileADialogIsOpenIsDroppedWithTheFailureSound)
+{
+    const QString bill = testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png";
+    const QString typedBill = editorControlText(
+        testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt"));
+    storeChoice(true, kEditor);
+    DorvexAgent& agent = makeAgent();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> open; // opens the window; the slip is read while it is open
+        QString window;
+        bool failSound;
+        bool successDialog;
+        QStringList sounds; // of the whole case
+        QString typed;      // by the command that opened the window
+    };
+    const QString error = "ocr_error.wav", success = "ocr_read.wav";
+    const Case cases[] = {
+        {"device message", [&] { agent.handleCriticalMsg("Scanner", "Papierstau"); }, "MyMessageBox", true, false,
+         {error}, {}},
+        {"settings", [&] { agent.settingsAction()->trigger(); }, "SettingsDlg", true, false, {error}, {}},
+        {"about box", [&] { agent.aboutAction()->trigger(); }, "AboutDlg", true, false, {error}, {}},
+        {"script error of the slip before",
+         [&] { agent.handleRecognized("https://www.example.ch/", QImage(), DeviceManager::QrCode); }, "MyMessageBox",
+         true, false, {error, error}, {}},
+        {"success dialog of the slip before",
+         [&] { agent.deviceManager()->loadFromFile(bill); }, "QrCodeSuccessDlg", true, true, {success, error},
+         typedBill},
+        {"failure sound switched off", [&] { agent.settingsAction()->trigger(); }, "SettingsDlg", false, false, {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().setValue("Settings/OkSoundEnabled", true);
+        QSettings().setValue("Settings/FailSoundEnabled", c.failSound);
+        QSettings().setValue("Settings/OkImageEnabled", c.successDialog);
+        catcher().seen.clear();
+        sounds.played.clear();
+        events->clear();
+        int eventsBefore = -1, eventsAfter = -1;
+        QStringList log;
+        catcher().onOpen = [&](QWidget*) {
+            eventsBefore = events->size();
+            testsupport::LogCapture capture;
+            agent.deviceManager()->loadFromFile(bill);
+            log = capture.lines();
+            QTest::qWait(30);
+            eventsAfter = events->size();
+            return false;
+        };
+        c.open();
+        catcher().onOpen = nullptr;
+        ASSERT_EQ(catcher().classNames(), QStringList({c.window}));
+        EXPECT_TRUE(catcher().seen[0].signalsBlocked);
+        EXPECT_EQ(eventsAfter, eventsBefore); // nothing of the dropped slip
+        EXPECT_EQ(sounds.played, c.sounds);
+        EXPECT_TRUE(log.contains("Scan result dropped: a dialog of the program is open")) << log.join('|').toStdString();
+        QTest::qWait(30);
+        EXPECT_EQ(typedText(*events), c.typed);
+
+        QSettings().setValue("Settings/OkImageEnabled", false);
+        events->clear();
+        agent.deviceManager()->loadFromFile(bill);
+        QTest::qWait(30);
+        EXPECT_EQ(typedText(*events), typedBill);
+        EXPECT_EQ(catcher().seen.size(), 1);
+    }
+}
+
 // First start with a file named on the command line: the first dialogs come first and one at a time;
 // the file is read after the last of them, into the payment software chosen there, which gets the focus
 // back from the program's own window. A payment software that the configuration lists but holds no
