@@ -200,13 +200,16 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
 
 void DorvexAgent::queueFirstDialog(std::function<void()> run)
 {
-    d_firstDialogPending = true;
+    // Counted, not flagged: a first dialog may queue the next one while it runs (a payment software
+    // chosen in first steps that the configuration lacks is named in a box, and the settings follow),
+    // and the start file waits for that one too.
+    ++d_firstDialogsPending;
     QMetaObject::invokeMethod(
         this,
         [this, run] {
             run();
-            d_firstDialogPending = false;
-            readStartFile();
+            if (--d_firstDialogsPending == 0)
+                readStartFile();
         },
         Qt::QueuedConnection);
 }
@@ -214,18 +217,15 @@ void DorvexAgent::queueFirstDialog(std::function<void()> run)
 void DorvexAgent::scanFileAtStart(const QString& path)
 {
     d_startFile = path;
-    if (!d_firstDialogPending)
-        readStartFile();
+    readStartFile();
 }
 
 void DorvexAgent::readStartFile()
 {
-    if (d_startFile.isEmpty())
+    if (d_startFile.isEmpty() || d_firstDialogsPending > 0)
         return;
     const QString path = d_startFile;
     d_startFile.clear();
-    if (d_firstDialogPending)
-        return;
     restoreFront();
     d_deviceManager->loadFromFile(path);
 }
@@ -568,9 +568,13 @@ void DorvexAgent::switchCurrentBank()
 void DorvexAgent::notifyConfigChanged()
 {
     Blocked blocked(this);
-    // The sound confirms a script that is loaded now; with no payment software chosen there is none.
-    if (setTargetApplication() && !d_settings->currentBankName().isEmpty() &&
-        d_paramEngine->targetApplication() == d_settings->currentBankName())
+    const bool loaded = setTargetApplication();
+    const QByteArray name = d_settings->currentBankName();
+    // The success sound confirms a script that is loaded now. With no payment software chosen there is
+    // nothing to load, and the failure sound says so; a missing one has had its box.
+    if (name.isEmpty())
+        d_dispatcher->playSound(false);
+    else if (loaded && d_paramEngine->targetApplication() == name)
         d_dispatcher->playSound(true);
 }
 
@@ -796,6 +800,14 @@ void DorvexAgent::closeEvent(QCloseEvent* event)
 
 void DorvexAgent::handleRecognized(QString text, QImage img, int type)
 {
+    // While a dialog or box of ours is open the controller's signals are blocked and the result is
+    // dropped: its keystrokes would land in our own window. The failure sound tells the user to scan the
+    // slip again once the window is closed.
+    if (signalsBlocked() && type != DeviceManager::NoCode) {
+        qWarning("Scan result dropped: a dialog of the program is open");
+        d_dispatcher->playSound(false);
+        return;
+    }
     emit notifyScan(text, img, type);
 }
 

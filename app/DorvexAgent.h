@@ -59,7 +59,7 @@ public:
     // Opens the tray popup, or closes it when it is open.
     void activateMenu();
 
-    // Reads the file named on the command line: at once, or after the first dialog when one is due.
+    // Reads the file named on the command line: at once, or after the first dialogs when any are due.
     void scanFileAtStart(const QString& path);
 
     // Loads the script of the active payment software; false when a configuration error was reported.
@@ -172,7 +172,7 @@ private:
     // Runs a result dialog or box modally in front, then gives the focus back to the application that
     // had it (normally the payment software).
     template <typename Run> auto inFront(Run run) -> decltype(run());
-    // The first dialog, queued until the event loop runs; the start file is read after it.
+    // A first dialog, queued until the event loop runs; the start file is read after the last of them.
     void queueFirstDialog(std::function<void()> run);
     void readStartFile();
     // True when the engine holds the script of the payment software `name`, loaded without error.
@@ -209,7 +209,8 @@ private:
     bool d_busy = false;
     bool d_scanFromFileAllowed = false;
     int d_blockDepth = 0;
-    bool d_firstDialogPending = false;
+    // First dialogs queued and not yet closed; the start file is read when none is left.
+    int d_firstDialogsPending = 0;
     QString d_startFile;
     // The missing payment software already reported in this run.
     QByteArray d_reportedMissingSoftware;

@@ -373,7 +373,10 @@ void SettingsDlg::applyChanges()
 
     d_settings->setOkSoundOn(d_okSound->isChecked());
     d_settings->setFailSoundOn(d_failSound->isChecked());
-    // The success and error dialog switches have no control here: they stay as they are stored.
+    // The dialog has no control for the result dialogs: OK switches them off, the success dialog and
+    // the code-line correction dialog alike.
+    d_settings->setOkImageOn(false);
+    d_settings->setFailImageOn(false);
     d_settings->setLedOn(d_led->isChecked());
 
     if (d_gray16Dpi200->isChecked())

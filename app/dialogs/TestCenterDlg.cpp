@@ -24,6 +24,18 @@
 
 namespace {
 
+// The versions of the QR-bill whose fields the dialog shows, as the payload's second line holds them
+// exactly: a line that only begins like one ("0201", "0200 ") is no version the dialog knows.
+const char* const kKnownVersions[] = {"0100", "0200"};
+
+bool isKnownVersion(const QString& line)
+{
+    for (const char* version : kKnownVersions)
+        if (line == QLatin1String(version))
+            return true;
+    return false;
+}
+
 QLabel* pictureLabel(const char* resource, float scale, QWidget* parent)
 {
     const QPixmap pixmap(QString::fromLatin1(resource));
@@ -264,7 +276,7 @@ bool TestCenterDlg::qrFields(const QString& text, QString* account, QString* ref
         *reference = tr("Kein Swiss QR Code.");
         return false;
     }
-    if (bill.version() == QrBill::UnknownVersion) {
+    if (!isKnownVersion(bill.lines().value(1))) {
         *reference = tr("Unbekannte Swiss QR Code Version.");
         return false;
     }

@@ -18,25 +18,6 @@
 
 namespace {
 
-// Collects the debug lines written while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        d_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(d_previous); }
-
-    static QStringList s_lines;
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) { s_lines.append(text); }
-    QtMessageHandler d_previous;
-};
-QStringList LogCapture::s_lines;
-
 QStringList visibleFields(const QrCodeSuccessDlg& dlg)
 {
     QStringList shown;
@@ -75,7 +56,7 @@ TEST(QrCodeSuccessDlg, RealPayloadShowsTwelveLinesAndNotesTheRest)
     ASSERT_GT(lines.size(), 12);
 
     QrCodeSuccessDlg dlg(nullptr);
-    LogCapture log;
+    testsupport::LogCapture log;
     dlg.setResult(payload, QImage(corpus.first().file));
 
     QStringList expected;
@@ -85,9 +66,9 @@ TEST(QrCodeSuccessDlg, RealPayloadShowsTwelveLinesAndNotesTheRest)
     EXPECT_EQ(dlg.fields()[0]->text(), "SPC");
     EXPECT_FALSE(dlg.noteLabel()->isHidden());
     EXPECT_EQ(dlg.noteLabel()->text(), "Nicht alle Datenfelder konnten dargestellt werden!");
-    ASSERT_EQ(LogCapture::s_lines.size(), 1);
-    EXPECT_TRUE(LogCapture::s_lines[0].startsWith("QrCodeSuccessDlg::setResult: not all fields shown"));
-    EXPECT_TRUE(LogCapture::s_lines[0].contains(payload));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith("QrCodeSuccessDlg::setResult: not all fields shown"));
+    EXPECT_TRUE(log.lines()[0].contains(payload));
 }
 
 TEST(QrCodeSuccessDlg, SplitsLinesIntoTheGrid)
@@ -112,11 +93,11 @@ TEST(QrCodeSuccessDlg, SplitsLinesIntoTheGrid)
     QrCodeSuccessDlg dlg(nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        testsupport::LogCapture log;
         dlg.setResult(c.text, QImage());
         EXPECT_EQ(visibleFields(dlg), c.shown);
         EXPECT_EQ(!dlg.noteLabel()->isHidden(), c.note);
-        EXPECT_EQ(LogCapture::s_lines.size(), c.note ? 1 : 0);
+        EXPECT_EQ(log.lines().size(), c.note ? 1 : 0);
     }
     // The grid is four rows of three: field 4 sits in the second row, second column.
     dlg.setResult("a\nb\nc\nd\ne", QImage());

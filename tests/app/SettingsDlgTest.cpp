@@ -203,7 +203,8 @@ TEST_F(SettingsDlgTest, ChoosersListTheConfigurationAndSelectTheStoredNames)
     EXPECT_EQ(checkedRow(dlg), 2);
 }
 
-// OK writes every key the dialog shows, and nothing else; Cancel, Escape and Ctrl+W write nothing.
+// OK writes every key the dialog shows and switches the result dialogs off, and writes nothing else;
+// Cancel, Escape and Ctrl+W write nothing.
 TEST_F(SettingsDlgTest, OkWritesItsKeysOthersNothing)
 {
     d_settings->setOkImageOn(true);
@@ -249,12 +250,14 @@ TEST_F(SettingsDlgTest, OkWritesItsKeysOthersNothing)
     EXPECT_EQ(written,
               QStringList({"Config/AllFonts", "Config/CurrentTargetApplication", "Config/TargetApplication/0",
                            "Config/TargetApplication/1", "Config/TargetApplication/2", "Config/TargetApplication/3",
-                           "Config/TargetApplication/4", "Config/TargetApplication/5", "Settings/FailSoundEnabled",
-                           "Settings/ImagePath", "Settings/LedEnabled", "Settings/OkSoundEnabled",
-                           "Settings/Resolution", "Settings/SaveImage"}));
-    // The success dialog's switch has no control here and keeps its value.
-    EXPECT_TRUE(d_settings->okImageOn());
-    EXPECT_FALSE(after.contains("Settings/FailImageEnabled"));
+                           "Config/TargetApplication/4", "Config/TargetApplication/5", "Settings/FailImageEnabled",
+                           "Settings/FailSoundEnabled", "Settings/ImagePath", "Settings/LedEnabled",
+                           "Settings/OkSoundEnabled", "Settings/Resolution", "Settings/SaveImage"}));
+    // The result dialogs have no control here: OK switches both off, the one stored on included.
+    EXPECT_FALSE(d_settings->okImageOn());
+    EXPECT_FALSE(d_settings->failImageOn());
+    EXPECT_FALSE(after.value("Settings/OkImageEnabled", true).toBool());
+    EXPECT_FALSE(after.value("Settings/FailImageEnabled", true).toBool());
     EXPECT_EQ(d_settings->bank(0), "");
     EXPECT_EQ(d_settings->currentBank(), 0);
     EXPECT_EQ(d_settings->appLang(), QLocale::German);

@@ -55,4 +55,31 @@ QList<QrBillFixture> qrBillCorpus(const QStringList& suffixes)
     return corpus;
 }
 
+namespace {
+
+QStringList s_capturedLines;
+
+void captureLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    s_capturedLines.append(text);
+}
+
+} // namespace
+
+LogCapture::LogCapture()
+{
+    s_capturedLines.clear();
+    d_previous = qInstallMessageHandler(&captureLine);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(d_previous);
+}
+
+const QStringList& LogCapture::lines() const
+{
+    return s_capturedLines;
+}
+
 } // namespace testsupport

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace testsupport {
 
@@ -20,5 +21,20 @@ struct QrBillFixture
 QList<QrBillFixture> qrBillCorpus(const QStringList& suffixes = {"png", "pdf"});
 
 QByteArray readFile(const QString& path);
+
+// Collects every line written to Qt's message log while it lives, in place of the handler before it.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const QStringList& lines() const;
+
+private:
+    QtMessageHandler d_previous;
+};
 
 } // namespace testsupport

@@ -207,12 +207,14 @@ TEST_F(Agent, ModeActionsFollowTheStore)
 }
 
 // Choosing another payment software loads its script; the reload shortcut confirms a loaded script with
-// the success sound, and stays silent when none is chosen or the chosen one is missing.
+// the success sound, plays the failure sound when none is chosen, and stays silent when the chosen one is
+// missing (its box says so).
 TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
 {
     storeChoice(true, kEditor);
     QSettings().setValue("Config/TargetApplication/1", "E-Banking Formular");
     QSettings().setValue("Settings/OkSoundEnabled", true);
+    QSettings().setValue("Settings/FailSoundEnabled", true);
     DorvexAgent& agent = makeAgent();
     agent.bankActions()[1]->trigger();
     EXPECT_EQ(agent.settings()->currentBank(), 1);
@@ -228,10 +230,11 @@ TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
 
     QSettings().setValue("Config/CurrentTargetApplication", 3); // an empty slot
     agent.notifyConfigChanged();
+    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav", "ocr_error.wav"}));
     QSettings().setValue("Config/TargetApplication/3", "Nirgends Bank");
     agent.notifyConfigChanged();
     QTest::qWait(30);
-    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
+    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav", "ocr_error.wav"}));
     EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg"}));
     EXPECT_TRUE(agent.settingsAction()->isEnabled());
     EXPECT_FALSE(agent.signalsBlocked());
@@ -744,25 +747,164 @@ TEST_F(Agent, DeviceMessageBoxDropsResults)
     EXPECT_FALSE(agent.signalsBlocked());
 }
 
-// First start with a file named on the command line: the first-use dialog comes first and alone; the
-// file is read after it, into the payment software chosen there, which gets the focus back from the
-// program's own window. Cancelled, the file ends in the one
-// box about the missing payment software, which closes, and nothing is typed.
+// A slip read while a dialog or box of ours is open is dropped, so that no keystroke lands in our own
+// window, but not without a sign: the failure sound (when the settings switch it on) and a line in the
+// log. The next slip after the window has closed is typed.
+TEST_F(Agent, SlipReadWhileADialogIsOpenIsDroppedWithTheFailureSound)
+{
+    const QString bill = testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png";
+    const QString typedBill = editorControlText(
+        testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt"));
+    storeChoice(true, kEditor);
+    DorvexAgent& agent = makeAgent();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> open; // opens the window; the slip is read while it is open
+        QString window;
+        bool failSound;
+        bool successDialog;
+        QStringList sounds; // of the whole case
+        QString typed;      // by the command that opened the window
+    };
+    const QString error = "ocr_error.wav", success = "ocr_read.wav";
+    const Case cases[] = {
+        {"device message", [&] { agent.handleCriticalMsg("Scanner", "Papierstau"); }, "MyMessageBox", true, false,
+         {error}, {}},
+        {"settings", [&] { agent.settingsAction()->trigger(); }, "SettingsDlg", true, false, {error}, {}},
+        {"about box", [&] { agent.aboutAction()->trigger(); }, "AboutDlg", true, false, {error}, {}},
+        {"script error of the slip before",
+         [&] { agent.handleRecognized("https://www.example.ch/", QImage(), DeviceManager::QrCode); }, "MyMessageBox",
+         true, false, {error, error}, {}},
+        {"success dialog of the slip before",
+         [&] { agent.deviceManager()->loadFromFile(bill); }, "QrCodeSuccessDlg", true, true, {success, error},
+         typedBill},
+        {"failure sound switched off", [&] { agent.settingsAction()->trigger(); }, "SettingsDlg", false, false, {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().setValue("Settings/OkSoundEnabled", true);
+        QSettings().setValue("Settings/FailSoundEnabled", c.failSound);
+        QSettings().setValue("Settings/OkImageEnabled", c.successDialog);
+        catcher().seen.clear();
+        sounds.played.clear();
+        events->clear();
+        int eventsBefore = -1, eventsAfter = -1;
+        QStringList log;
+        catcher().onOpen = [&](QWidget*) {
+            eventsBefore = events->size();
+            testsupport::LogCapture capture;
+            agent.deviceManager()->loadFromFile(bill);
+            log = capture.lines();
+            QTest::qWait(30);
+            eventsAfter = events->size();
+            return false;
+        };
+        c.open();
+        catcher().onOpen = nullptr;
+        ASSERT_EQ(catcher().classNames(), QStringList({c.window}));
+        EXPECT_TRUE(catcher().seen[0].signalsBlocked);
+        EXPECT_EQ(eventsAfter, eventsBefore); // nothing of the dropped slip
+        EXPECT_EQ(sounds.played, c.sounds);
+        EXPECT_TRUE(log.contains("Scan result dropped: a dialog of the program is open")) << log.join('|').toStdString();
+        QTest::qWait(30);
+        EXPECT_EQ(typedText(*events), c.typed);
+
+        QSettings().setValue("Settings/OkImageEnabled", false);
+        events->clear();
+        agent.deviceManager()->loadFromFile(bill);
+        QTest::qWait(30);
+        EXPECT_EQ(typedText(*events), typedBill);
+        EXPECT_EQ(catcher().seen.size(), 1);
+    }
+}
+
+// First start with a file named on the command line: the first dialogs come first and one at a time;
+// the file is read after the last of them, into the payment software chosen there, which gets the focus
+// back from the program's own window. A payment software that the configuration lists but holds no
+// section for is named in its box and the settings follow; the file waits for them, and for the next
+// box and settings when the one chosen there has no section either, and is typed with the usable one
+// chosen at last. Cancelled, the file ends in the one box about the missing payment software, which
+// closes, and nothing is typed.
 TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
 {
     const QString bill = testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png";
     const QByteArray payload =
         testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt");
-    for (const bool choose : {true, false}) {
-        SCOPED_TRACE(choose ? "chosen" : "cancelled");
+    const QString noSoftware = QString::fromUtf8("Sie haben noch keine Zahlungs-Software ausgewählt. Wählen Sie bitte "
+                                                 "Ihre Zahlungs-Software aus");
+    // Payment software that the configuration offers but holds no section for.
+    const QByteArray listedOnly = "Nirgends Bank", alsoListedOnly = "Nirgends Zahlprogramm";
+    const auto missing = [](const QByteArray& name) {
+        return QString::fromUtf8("Die Zahlungssoftware '%1' ist in der Konfigurationsdatei nicht vorhanden. Wählen "
+                                 "Sie bitte eine gültige Zahlungssoftware aus")
+            .arg(QString::fromLatin1(name));
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray firstSteps;       // chosen in first steps; empty: cancelled there
+        QList<QByteArray> settings;  // chosen in the settings, one each time they open; none left: cancelled
+        QStringList dialogs;
+        QStringList boxTexts;
+        bool typed;
+    };
+    const QString box = "MyMessageBox", settings = "SettingsDlg", firstSteps = "TestCenterDlg";
+    const Case cases[] = {
+        {"chosen", kEditor, {}, {firstSteps}, {}, true},
+        {"cancelled", "", {}, {firstSteps, box, settings}, {noSoftware}, false},
+        {"listed without a section, then a usable one in the settings",
+         listedOnly,
+         {kEditor},
+         {firstSteps, box, settings},
+         {missing(listedOnly)},
+         true},
+        {"listed without a section, then another one, then a usable one",
+         listedOnly,
+         {alsoListedOnly, kEditor},
+         {firstSteps, box, settings, box, settings},
+         {missing(listedOnly), missing(alsoListedOnly)},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString config =
+            QDir(QCoreApplication::applicationDirPath() + "/..").absolutePath() + "/Config/DorvexConfig.cci";
+        QByteArray text = testsupport::readFile(config);
+        text.replace("[KREDITOR_MAC]\n", "[KREDITOR_MAC]\n" + listedOnly + "\n" + alsoListedOnly + "\n");
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+
         storeChoice(false, "");
+        int shownAtOnce = 0; // the most dialogs and boxes on the screen at one time
+        QList<QByteArray> settingsChoices = c.settings;
         catcher().onOpen = [&](QWidget* w) {
-            auto* dlg = qobject_cast<TestCenterDlg*>(w);
-            if (!dlg || !choose)
-                return false;
-            dlg->targets()->setCurrentText(QString::fromLatin1(kEditor));
-            dlg->handleFertig();
-            return true;
+            int shown = 0;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QDialog*>(top) && top->isVisible())
+                    ++shown;
+            shownAtOnce = std::max(shownAtOnce, shown);
+            if (auto* dlg = qobject_cast<TestCenterDlg*>(w)) {
+                if (c.firstSteps.isEmpty())
+                    return false;
+                dlg->targets()->setCurrentText(QString::fromLatin1(c.firstSteps));
+                dlg->handleFertig();
+                return true;
+            }
+            if (auto* dlg = qobject_cast<SettingsDlg*>(w)) {
+                if (settingsChoices.isEmpty())
+                    return false;
+                QComboBox* row = dlg->bankBoxes()[0];
+                const int index = row->findText(QString::fromLatin1(settingsChoices.takeFirst()));
+                row->setCurrentIndex(index);
+                emit row->activated(index);
+                dlg->onAccepted();
+                return true;
+            }
+            return false;
         };
         {
             focus.setFront(71); // in front when the program starts
@@ -772,18 +914,23 @@ TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
             focus.setFront(99); // the program's own window took the focus as it appeared
             agent.scanFileAtStart(bill);
             EXPECT_EQ(keys.size(), 0); // nothing before the first dialog has run
-            EXPECT_TRUE(QTest::qWaitFor([&] { return catcher().seen.size() >= (choose ? 1 : 2); }, 10000));
-            QTest::qWait(100);
-            if (choose) {
-                EXPECT_EQ(catcher().classNames(), QStringList({"TestCenterDlg"}));
-                EXPECT_EQ(typedText(keys), editorControlText(payload));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return catcher().seen.size() >= c.dialogs.size(); }, 10000));
+            if (c.typed) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return typedText(keys) == editorControlText(payload); }, 10000));
+            }
+            QTest::qWait(200); // nothing more opens, nothing more is typed
+            EXPECT_EQ(catcher().classNames(), c.dialogs);
+            EXPECT_EQ(shownAtOnce, 1);
+            QStringList boxTexts;
+            for (const ModalCatcher::Seen& s : catcher().seen)
+                if (s.className == box)
+                    boxTexts << s.text;
+            EXPECT_EQ(boxTexts, c.boxTexts);
+            EXPECT_EQ(typedText(keys), c.typed ? editorControlText(payload) : QString());
+            if (c.typed) {
                 // The keystrokes go to the application that was in front when the program started.
                 EXPECT_EQ(focus.events().last(), (RecordingFocusLayer::Event{RecordingFocusLayer::Event::Restore, 71}));
-            } else {
-                ASSERT_GE(catcher().seen.size(), 2);
-                EXPECT_EQ(catcher().classNames().mid(0, 2), QStringList({"TestCenterDlg", "MyMessageBox"}));
-                EXPECT_EQ(catcher().classNames().count("MyMessageBox"), 1);
-                EXPECT_EQ(typedText(keys), "");
+                EXPECT_EQ(agent.settings()->currentBankName(), kEditor);
             }
         }
         TearDown();

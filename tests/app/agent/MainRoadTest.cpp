@@ -23,11 +23,6 @@
 #include <cstdlib>
 #include <functional>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QString kCorpus = testsupport::fixturesDir() + "/qrbills";
@@ -346,7 +341,8 @@ TEST_F(MainRoad, TurnedSlipIsTypedAndSavedUpright)
 }
 
 // A parameter code sets the pause between keystrokes of the next run; a web address is no payment and
-// types nothing: the failure box, then the desktop's focus goes back to the text window. The web-form script is
+// types nothing: the failure box, then the desktop's focus goes back to the text window. A bill read
+// while the box is open is dropped with the failure sound; the next one is typed. The web-form script is
 // used here: its few fields keep the slow run short.
 TEST_F(MainRoad, ParameterCodeAndWebAddress)
 {
@@ -383,16 +379,28 @@ TEST_F(MainRoad, ParameterCodeAndWebAddress)
     EXPECT_TRUE(after.contains(40));
     EXPECT_NE(after, before);
 
+    // The bill read again while the box is open is dropped with the failure sound: not one keystroke
+    // goes to the box, which has the keyboard.
     editor.clear();
+    keys.clear();
+    catcher().onOpen = [&](QWidget*) {
+        agent->deviceManager()->loadFromFile(bill);
+        QTest::qWait(200);
+        return false;
+    };
     agent->deviceManager()->loadFromFile(codeImage(codes, "https://www.example.ch/rechnung"));
+    catcher().onOpen = nullptr;
     ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
     EXPECT_EQ(catcher().seen[0].text, agent->paramEngine()->errorText());
-    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav", "ocr_error.wav"}));
+    EXPECT_EQ(typedText(keys), "");
     // Asked of the X server: that is where the user's next keystroke goes. This process's own idea of
     // its active window may stay empty after a box that closed as fast as the catcher closes it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(editor.toPlainText(), "");
+    // The next bill after the box is typed.
+    typeBill();
 }
 
 // With a system tray: the icon shows the scanner status, the window stays hidden, the menu bar offers
