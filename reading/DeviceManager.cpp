@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTime>
 #include <future>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace {
@@ -26,6 +27,14 @@ QString payloadText(const QByteArray& payload)
 void logElapsed(const char* what, const QTime& start, const QElapsedTimer& clock)
 {
     qDebug().noquote() << what << start.toString(QStringLiteral("hh:mm:ss")) << clock.elapsed();
+}
+
+// Only a regular file is opened: a FIFO (or a device) would block the open, and with it the program,
+// until someone writes to it.
+bool isRegularFile(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace
@@ -51,7 +60,7 @@ bool DeviceManager::loadFromFile(const QString& path)
 
     ByteImage image;
     int statedDpi = 0;
-    if (!image.loadFromFile(path.toUtf8().constData(), &statedDpi)) {
+    if (!isRegularFile(path) || !image.loadFromFile(path.toUtf8().constData(), &statedDpi)) {
         qDebug().noquote() << "DeviceManager::loadFromFile: cannot load" << path;
         return false;
     }
@@ -67,6 +76,11 @@ bool DeviceManager::loadFromFile(const QString& path)
 bool DeviceManager::readFromPdf(const QString& path)
 {
     const QString title = tr("Read from PDF");
+    if (!isRegularFile(path)) {
+        qDebug().noquote() << "DeviceManager::readFromPdf: not a regular file:" << path;
+        emit sigCriticalMsg(title, tr("Error opening a PDF file"));
+        return false;
+    }
     PdfConversion conversion(d_pdfConverter, d_pdfTimeoutMs);
     const int result = conversion.run(path);
     if (result != converterexit::kDone) {
@@ -91,6 +105,9 @@ bool DeviceManager::readFromPdf(const QString& path)
             break;
         case PdfConversion::kCrashed:
             text = tr("The PDF reader crashed");
+            break;
+        case PdfConversion::kTimedOut:
+            text = tr("The PDF reader took too long and was stopped");
             break;
         default:
             text = tr("Unknown error while reading PDF");

@@ -291,18 +291,35 @@ TEST_F(PdfReading, RealConverterNamesAPageTooLarge)
     EXPECT_EQ(record->messages[0].text, QStringLiteral("A page of the PDF is too large to be read"));
 }
 
-// A converter that never ends is stopped, and the user hears of it.
+// A converter that never ends is stopped at the time limit, the user is told so, and the pages it wrote
+// before are gone with it. The next PDF is read.
 TEST_F(PdfReading, HangingConverterIsStopped)
 {
+    const testsupport::QrBillFixture bill = testsupport::qrBillCorpus({"png"}).first();
+    const QString argsFile = path(QStringLiteral("args.txt"));
+    const QByteArray body = "printf '%s\\n' \"$@\" > '" + argsFile.toUtf8() + "'\n" + "for last; do :; done\n" +
+                            "cp '" + bill.file.toUtf8() + "' \"$last-1.png\"\n" + "exec sleep 600";
     const QString pdf = path(QStringLiteral("bill.pdf"));
     writePdf(pdf, {CodeAt::PaymentPart}, qrsamples::billPayload());
-    reader->setPdfConverter(fakeConverter("exec sleep 600"));
+    reader->setPdfConverter(fakeConverter(body));
     reader->setPdfTimeout(300);
 
     EXPECT_FALSE(reader->loadFromFile(pdf));
     ASSERT_EQ(record->messages.size(), 1);
-    EXPECT_EQ(record->messages[0].text, QStringLiteral("Unknown error while reading PDF"));
+    EXPECT_EQ(record->messages[0].title, kTitle);
+    // The reader's messages are compared in German: the one of the time limit has its translation.
+    EXPECT_EQ(record->messages[0].text, QStringLiteral("Der PDF-Leser brauchte zu lange und wurde abgebrochen"));
     EXPECT_TRUE(record->recognized.isEmpty());
+    const QFileInfo root(QString::fromUtf8(testsupport::readFile(argsFile)).split('\n').value(9));
+    EXPECT_FALSE(QFileInfo::exists(root.absolutePath())) << "page folder left behind";
+
+    record->messages.clear();
+    reader->setPdfConverter(testsupport::stageDir() + QStringLiteral("/bin/pdftopng"));
+    reader->setPdfTimeout(DeviceManager::kPdfTimeoutMs);
+    EXPECT_TRUE(reader->loadFromFile(pdf));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+    EXPECT_TRUE(record->messages.isEmpty());
 }
 
 // The converter gets the reader's arguments with the PDF's absolute path and an output root in a folder
