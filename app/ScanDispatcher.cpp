@@ -3,6 +3,7 @@
 #include "app/dialogs/CodelineErrorDlg.h"
 #include "app/dialogs/CodelineSuccessDlg.h"
 #include "reading/DeviceManager.h"
+#include "reading/QrPayload.h"
 #include "DialogHost.h"
 #include "services/MyMessageBox.h"
 #include "output/ParamEngine.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-const QString kParamsPrefix = QStringLiteral("params:");
 const QString kMinDelay = QStringLiteral("mindelay");
 
 // The texts of the dispatch belong to the controller's translation context, where the tables hold them.
@@ -116,8 +116,8 @@ bool ScanDispatcher::keyboardReady(const QImage& img, const QString& text)
 
 void ScanDispatcher::executeQrCode(const QString& text, const QImage& img)
 {
-    if (text.startsWith(kParamsPrefix)) {
-        applyParameters(text.mid(kParamsPrefix.size()));
+    if (qrpayload::isParameterCode(text)) {
+        applyParameters(qrpayload::parameterLines(text));
         return;
     }
     if (!keyboardReady(img, text))

@@ -2,6 +2,7 @@
 
 #include "recognition/ByteImage.h"
 #include "PdfConversion.h"
+#include "QrPayload.h"
 #include "QrWindow.h"
 #include "recognition/Recognizer.h"
 #include "services/Settings.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QTime>
 #include <future>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace {
@@ -26,6 +28,114 @@ QString payloadText(const QByteArray& payload)
 void logElapsed(const char* what, const QTime& start, const QElapsedTimer& clock)
 {
     qDebug().noquote() << what << start.toString(QStringLiteral("hh:mm:ss")) << clock.elapsed();
+}
+
+// Only a regular file is opened: a FIFO (or a device) would block the open, and with it the program,
+// until someone writes to it.
+bool isRegularFile(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// What a PDF gave: the code to report with its picture, or the message that says why there is none.
+struct PdfFinding
+{
+    bool found = false;
+    QString text;
+    QImage image;
+    QString failure;
+};
+
+PdfFinding pdfFailure(const QString& text)
+{
+    return {false, QString(), QImage(), text};
+}
+
+// The text the user gets for a converter that did not go through the document.
+QString converterFailure(int result)
+{
+    switch (result) {
+    case converterexit::kPdfNotOpened:
+        return DeviceManager::tr("Error opening a PDF file");
+    case converterexit::kOutputNotWritten:
+        return DeviceManager::tr("Error opening an output file");
+    case converterexit::kPermissions:
+        return DeviceManager::tr("Error related to PDF permissions");
+    case converterexit::kPageTooLarge:
+        return DeviceManager::tr("A page of the PDF is too large to be read");
+    case PdfConversion::kNotStarted:
+    case converterexit::kNotRunnable:
+    case converterexit::kLibrariesMissing:
+        return DeviceManager::tr("The PDF reader could not be started");
+    case PdfConversion::kCrashed:
+        return DeviceManager::tr("The PDF reader crashed");
+    case PdfConversion::kTimedOut:
+        return DeviceManager::tr("The PDF reader took too long and was stopped");
+    default:
+        return DeviceManager::tr("Unknown error while reading PDF");
+    }
+}
+
+// The QR code of one converted page: the payment part's window first, then the whole page, both as the
+// converter wrote them, without a threshold.
+PdfFinding readPdfPage(const ByteImage& page, Recognizer& recognizer)
+{
+    const QrWindow w = QrWindow::forPage(page.width(), page.height(), 200);
+    ByteImage window(page);
+    window.crop(w.left, w.top, w.right, w.bottom);
+    QByteArray payload = recognizer.readQrCode(window, nullptr);
+    if (!payload.isEmpty())
+        return {true, payloadText(payload), window.toImage(false, false), QString()};
+    payload = recognizer.readQrCode(page, nullptr);
+    if (!payload.isEmpty())
+        return {true, payloadText(payload), QImage(), QString()};
+    return {};
+}
+
+// Pages 1 to 5 of the PDF, from the last to the first (a bill's payment part is usually on the last
+// page). The first bill or parameter code found is the answer; another code (a web address on a later
+// page) only when no page holds one of those. Every page file is gone when this returns.
+PdfFinding findInPdf(const QString& path, const QString& converter, int timeoutMs, Recognizer& recognizer)
+{
+    if (!isRegularFile(path)) {
+        qDebug().noquote() << "DeviceManager::readFromPdf: not a regular file:" << path;
+        return pdfFailure(converterFailure(converterexit::kPdfNotOpened));
+    }
+    PdfConversion conversion(converter, timeoutMs);
+    const int result = conversion.run(path);
+    if (!converterexit::pagesWritten(result))
+        return pdfFailure(converterFailure(result));
+    for (const PdfConversion::SkippedPage& skipped : conversion.skippedPages()) {
+        qWarning().noquote() << "PDF page" << skipped.page << "skipped:"
+                             << (skipped.code == converterexit::kPageTooLarge ? "too large to render"
+                                                                              : "could not be rendered");
+    }
+
+    const QStringList pages = conversion.pageFiles();
+    PdfFinding other;
+    for (const QString& file : pages) {
+        ByteImage page;
+        const bool loaded = page.loadFromFile(file.toUtf8().constData());
+        QFile::remove(file);
+        if (!loaded) {
+            qCritical().noquote() << "Cannot load converted PDF file" << file;
+            continue;
+        }
+        PdfFinding found = readPdfPage(page, recognizer);
+        if (!found.found)
+            continue;
+        if (qrpayload::isActedOn(found.text))
+            return found;
+        if (!other.found)
+            other = std::move(found);
+    }
+    if (other.found)
+        return other;
+    // A page that was skipped may have held the code: the user hears why it was not read.
+    if (result != converterexit::kDone)
+        return pdfFailure(converterFailure(result));
+    return pdfFailure(DeviceManager::tr("no QR code found in %1 pages of PDF").arg(pages.size()));
 }
 
 } // namespace
@@ -51,7 +161,7 @@ bool DeviceManager::loadFromFile(const QString& path)
 
     ByteImage image;
     int statedDpi = 0;
-    if (!image.loadFromFile(path.toUtf8().constData(), &statedDpi)) {
+    if (!isRegularFile(path) || !image.loadFromFile(path.toUtf8().constData(), &statedDpi)) {
         qDebug().noquote() << "DeviceManager::loadFromFile: cannot load" << path;
         return false;
     }
@@ -66,75 +176,15 @@ bool DeviceManager::loadFromFile(const QString& path)
 
 bool DeviceManager::readFromPdf(const QString& path)
 {
-    const QString title = tr("Read from PDF");
-    PdfConversion conversion(d_pdfConverter, d_pdfTimeoutMs);
-    const int result = conversion.run(path);
-    if (result != converterexit::kDone) {
-        QString text;
-        switch (result) {
-        case converterexit::kPdfNotOpened:
-            text = tr("Error opening a PDF file");
-            break;
-        case converterexit::kOutputNotWritten:
-            text = tr("Error opening an output file");
-            break;
-        case converterexit::kPermissions:
-            text = tr("Error related to PDF permissions");
-            break;
-        case converterexit::kPageTooLarge:
-            text = tr("A page of the PDF is too large to be read");
-            break;
-        case PdfConversion::kNotStarted:
-        case converterexit::kNotRunnable:
-        case converterexit::kLibrariesMissing:
-            text = tr("The PDF reader could not be started");
-            break;
-        case PdfConversion::kCrashed:
-            text = tr("The PDF reader crashed");
-            break;
-        default:
-            text = tr("Unknown error while reading PDF");
-            break;
-        }
-        emit sigCriticalMsg(title, text);
+    // The search returns once every page file is gone: a receiver may keep a box open for as long as the
+    // user likes, and the program may be ended meanwhile.
+    const PdfFinding finding = findInPdf(path, d_pdfConverter, d_pdfTimeoutMs, *d_recognizer);
+    if (!finding.found) {
+        emit sigCriticalMsg(tr("Read from PDF"), finding.failure);
         return false;
     }
-
-    // The last page first: a bill's payment part is usually on the last page. The pages are read as the
-    // converter wrote them, without a threshold.
-    const QStringList pages = conversion.pageFiles();
-    bool found = false;
-    for (const QString& page : pages) {
-        if (found) {
-            QFile::remove(page);
-            continue;
-        }
-        ByteImage image;
-        if (!image.loadFromFile(page.toUtf8().constData())) {
-            qCritical().noquote() << "Cannot load converted PDF file" << page;
-            QFile::remove(page);
-            continue;
-        }
-        QFile::remove(page);
-        const QrWindow w = QrWindow::forPage(image.width(), image.height(), 200);
-        ByteImage window(image);
-        window.crop(w.left, w.top, w.right, w.bottom);
-
-        QByteArray payload = d_recognizer->readQrCode(window, nullptr);
-        if (!payload.isEmpty()) {
-            emit sigRecognized(payloadText(payload), window.toImage(false, false), QrCode);
-            found = true;
-            continue;
-        }
-        payload = d_recognizer->readQrCode(image, nullptr);
-        if (!payload.isEmpty()) {
-            emit sigRecognized(payloadText(payload), QImage(), QrCode);
-            found = true;
-        }
-    }
-    if (!found)
-        emit sigCriticalMsg(title, tr("no QR code found in %1 pages of PDF").arg(pages.size()));
-    return found;
+    emit sigRecognized(finding.text, finding.image, QrCode);
+    return true;
 }
 
 bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict,

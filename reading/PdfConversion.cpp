@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdlib>
@@ -35,15 +36,36 @@ int PdfConversion::run(const QString& pdf)
 
 QStringList PdfConversion::pageFiles() const
 {
+    QStringList pages;
+    for (const QRegularExpressionMatch& page : converterFiles(QStringLiteral(".png")))
+        pages.prepend(QDir(d_dir.path()).filePath(page.captured(0)));
+    return pages;
+}
+
+QList<PdfConversion::SkippedPage> PdfConversion::skippedPages() const
+{
+    QList<SkippedPage> skipped;
+    for (const QRegularExpressionMatch& marker :
+         converterFiles(QString::fromLatin1(converterexit::kSkippedSuffix))) {
+        QFile file(QDir(d_dir.path()).filePath(marker.captured(0)));
+        const int code = file.open(QIODevice::ReadOnly) ? file.read(16).trimmed().toInt() : 0;
+        skipped.append({marker.captured(1).toInt(), code});
+    }
+    return skipped;
+}
+
+QList<QRegularExpressionMatch> PdfConversion::converterFiles(const QString& suffix) const
+{
     if (!d_dir.isValid())
         return {};
-    // Exactly the names the converter gives its pages: the root, a dash, the page number.
-    const QRegularExpression pageName(QStringLiteral("^%1-[0-9]+\\.png$").arg(QRegularExpression::escape(d_root)));
-    const QDir dir(d_dir.path());
-    QStringList pages;
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name | QDir::Reversed)) {
-        if (pageName.match(name).hasMatch())
-            pages << dir.filePath(name);
+    // Exactly the names the converter gives its files: the root, a dash, the page number, the suffix.
+    const QRegularExpression converterName(QStringLiteral("^%1-([0-9]+)%2$")
+                                               .arg(QRegularExpression::escape(d_root), QRegularExpression::escape(suffix)));
+    QList<QRegularExpressionMatch> files;
+    for (const QString& name : QDir(d_dir.path()).entryList(QDir::Files, QDir::Name)) {
+        QRegularExpressionMatch match = converterName.match(name);
+        if (match.hasMatch())
+            files << match;
     }
-    return pages;
+    return files;
 }

@@ -5,6 +5,8 @@
 #include "ChildProcess.h"
 #include "reading/pdftopng/ConverterExit.h"
 
+#include <QList>
+#include <QRegularExpressionMatch>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,7 +29,20 @@ public:
     // The page files the converter wrote, as absolute paths, last page first.
     QStringList pageFiles() const;
 
+    // A page the converter skipped, with its code (converterexit::kPageTooLarge or kPageNotRendered).
+    struct SkippedPage
+    {
+        int page;
+        int code;
+    };
+    // The pages the converter skipped, first page first.
+    QList<SkippedPage> skippedPages() const;
+
 private:
+    // The files of this run whose names the converter gives: the root, a dash, the page number (the
+    // match's first group, zero-padded so that the names sort in page order), then suffix.
+    QList<QRegularExpressionMatch> converterFiles(const QString& suffix) const;
+
     QString d_converter;
     int d_timeoutMs;
     QTemporaryDir d_dir;

@@ -10,8 +10,12 @@
  *
  * It runs as a process of its own so that a hostile PDF can take down only this program, never the
  * reader; its exit code tells the reader what went wrong: 0 done, 1 the PDF cannot be opened, 2 an output
- * file cannot be written, 3 the PDF is locked by a password, 4 a page is too large to render, 5 a page
+ * file cannot be written, 3 the PDF is locked by a password, 4 a page was too large to render, 5 a page
  * could not be rendered, 99 wrong arguments.
+ *
+ * A page that is too large or will not render does not cost the others: it is skipped, a marker file
+ * "<output root>-<page>.skipped" holding its code (4 or 5) takes the place of its picture, and the
+ * remaining pages are rendered. The run then ends with 4 when any page was too large, else with 5.
  */
 #include "reading/pdftopng/ConverterExit.h"
 
@@ -201,6 +205,33 @@ int digits(int n)
     return d;
 }
 
+// Renders page n (counted from 1) into the PNG file at path. Returns kDone, kOutputNotWritten, or the code
+// of a page that is skipped: kPageTooLarge or kPageNotRendered.
+int renderPage(const poppler::document& doc, int n, const poppler::page_renderer& renderer, double dpi,
+               const std::string& path)
+{
+    std::unique_ptr<poppler::page> page(doc.create_page(n - 1));
+    if (!page)
+        return kPageNotRendered;
+    const poppler::rectf box = page->page_rect(poppler::crop_box);
+    const double side = std::max(std::fabs(box.width()), std::fabs(box.height())) * dpi / 72.0;
+    if (!(side <= kMaxSide))
+        return kPageTooLarge;
+    const poppler::image rendered = renderer.render_page(page.get(), dpi, dpi);
+    if (!rendered.is_valid() || rendered.format() != poppler::image::format_gray8)
+        return kPageNotRendered;
+    return writeGreyPng(path, rendered) ? kDone : kOutputNotWritten;
+}
+
+bool writeSkipMarker(const std::string& path, int code)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "w"), std::fclose);
+    if (!f)
+        return false;
+    const bool written = std::fprintf(f.get(), "%d\n", code) > 0;
+    return std::fclose(f.release()) == 0 && written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -231,21 +262,21 @@ int main(int argc, char** argv)
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
 
     const int width = digits(count);
+    int outcome = kDone;
     for (int n = first; n <= last; ++n) {
-        std::unique_ptr<poppler::page> page(doc->create_page(n - 1));
-        if (!page)
-            return kPdfNotOpened;
-        const poppler::rectf box = page->page_rect(poppler::crop_box);
-        const double side = std::max(std::fabs(box.width()), std::fabs(box.height())) * o.dpi / 72.0;
-        if (!(side <= kMaxSide))
-            return kPageTooLarge;
-        const poppler::image rendered = renderer.render_page(page.get(), o.dpi, o.dpi);
-        if (!rendered.is_valid() || rendered.format() != poppler::image::format_gray8)
-            return kPageNotRendered;
         std::string number = std::to_string(n);
         number.insert(0, size_t(width) - number.size(), '0');
-        if (!writeGreyPng(std::string(o.root) + "-" + number + ".png", rendered))
+        const std::string name = std::string(o.root) + "-" + number;
+        const int page = renderPage(*doc, n, renderer, o.dpi, name + ".png");
+        if (page == kOutputNotWritten)
             return kOutputNotWritten;
+        if (page == kDone)
+            continue;
+        if (!writeSkipMarker(name + kSkippedSuffix, page))
+            return kOutputNotWritten;
+        // A page too large is what the user can be told something useful about.
+        if (outcome != kPageTooLarge)
+            outcome = page;
     }
-    return kDone;
+    return outcome;
 }

@@ -6,13 +6,20 @@
 #include "ReaderFixture.h"
 #include "recognition/Recognizer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +88,98 @@ TEST_F(FileReading, UnreadableFileGivesNoSignal)
     EXPECT_TRUE(record->recognized.isEmpty());
     EXPECT_TRUE(record->messages.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")));
+}
+
+// Opens the FIFO for writing whenever someone waits to read it, so that a reader blocked in its open
+// goes on (and reads nothing), and notes that it happened.
+class FifoWatch
+{
+public:
+    explicit FifoWatch(const QString& path) : d_path(QFile::encodeName(path))
+    {
+        d_thread = std::thread([this] {
+            while (!d_stop) {
+                const int fd = ::open(d_path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    d_opened = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    ~FifoWatch()
+    {
+        d_stop = true;
+        d_thread.join();
+    }
+    bool opened() const { return d_opened; }
+
+private:
+    QByteArray d_path;
+    std::atomic<bool> d_stop{false};
+    std::atomic<bool> d_opened{false};
+    std::thread d_thread;
+};
+
+// Anything but a regular file is refused before it is opened, as a file that cannot be read: a FIFO would
+// block the open until someone writes to it, a folder has nothing to read. On the image road that is the
+// log line and no signal, on the PDF road (also straight from the file picker) the user hears that the PDF
+// could not be opened. The next file is read.
+TEST_F(FileReading, OnlyRegularFilesAreOpened)
+{
+    const testsupport::QrBillFixture bill = testsupport::qrBillCorpus({"png"}).first();
+    const QString fifoPng = d_dir.filePath(QStringLiteral("fifo.png"));
+    const QString fifoPdf = d_dir.filePath(QStringLiteral("fifo.pdf"));
+    const QString folderPdf = d_dir.filePath(QStringLiteral("folder.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoPng).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoPdf).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(d_dir.path()).mkdir(QStringLiteral("folder.pdf")));
+    const QString converterOpened = d_dir.filePath(QStringLiteral("converter ran"));
+    QFile converter(d_dir.filePath(QStringLiteral("converter")));
+    ASSERT_TRUE(converter.open(QIODevice::WriteOnly));
+    converter.write("#!/bin/sh\ntouch '" + converterOpened.toUtf8() + "'\nexit 1\n");
+    converter.close();
+    converter.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    const struct
+    {
+        QString path;
+        bool viaPicker; // the file picker hands a PDF straight to the PDF road
+        QString message;
+    } cases[] = {
+        {fifoPng, false, {}},
+        {fifoPdf, false, QStringLiteral("Error opening a PDF file")},
+        {fifoPdf, true, QStringLiteral("Error opening a PDF file")},
+        {folderPdf, false, QStringLiteral("Error opening a PDF file")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        record->recognized.clear();
+        record->messages.clear();
+        reader->setPdfConverter(converter.fileName());
+        {
+            FifoWatch watch(c.path);
+            qrsamples::LogCapture log;
+            EXPECT_FALSE(c.viaPicker ? reader->readFromPdf(c.path) : reader->loadFromFile(c.path));
+            EXPECT_FALSE(watch.opened()) << "the file was opened";
+            EXPECT_FALSE(QFileInfo::exists(converterOpened)) << "the converter was started";
+            EXPECT_TRUE(record->recognized.isEmpty());
+            if (c.message.isEmpty()) {
+                EXPECT_TRUE(record->messages.isEmpty());
+                EXPECT_TRUE(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")));
+            } else {
+                ASSERT_EQ(record->messages.size(), 1);
+                EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from PDF"));
+                EXPECT_EQ(record->messages[0].text, c.message);
+            }
+        }
+
+        reader->setPdfConverter(testsupport::stageDir() + QStringLiteral("/bin/pdftopng"));
+        EXPECT_TRUE(reader->loadFromFile(bill.file));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), bill.payload);
+    }
 }
 
 // A picture whose header announces a side above the bound is refused before it is decoded, like a file

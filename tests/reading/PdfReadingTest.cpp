@@ -1,8 +1,10 @@
 // PDF files through the document reader and the staged converter: the corpus, generated documents for the
-// page order and the window, the converter's failures, and the page files of other runs.
+// page order, the window, other codes beside the bill and pages too large to render, the converter's
+// failures, and the page files of this run and of other runs.
 #include "reading/PdfConversion.h"
 #include "recognition/ByteImage.h"
 #include "tests/recognition/QrSamples.h"
+#include "PdfSamples.h"
 #include "ReaderFixture.h"
 
 #include <poppler/cpp/poppler-document.h>
@@ -14,8 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -23,48 +23,11 @@
 
 namespace {
 
+using pdfsamples::CodeAt;
+using pdfsamples::kWebAddress;
+using pdfsamples::writePdf;
+
 const QString kTitle = QStringLiteral("Read from PDF");
-
-enum class CodeAt
-{
-    None,
-    PaymentPart, // where a QR-bill carries it
-    Top          // a bill printed at the top of the page, outside the window
-};
-
-// An A4 document with one entry per page; the code on page i carries pagePayloads[i] when it is given,
-// else payload.
-void writePdf(const QString& path, const QList<CodeAt>& pages, const QByteArray& payload,
-              const QList<QByteArray>& pagePayloads = {})
-{
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setResolution(200);
-    auto codeImageOf = [](const QByteArray& bytes) {
-        QRcode* code = qrsamples::encodeBytes(bytes);
-        const QImage image = qrsamples::render(code, 8).toImage(false, false);
-        QRcode_free(code);
-        return image;
-    };
-    auto mm = [](double v) { return v * 200 / 25.4; };
-
-    QPainter painter(&writer);
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        painter.drawText(QPointF(mm(20), mm(20)), QStringLiteral("Page %1").arg(i + 1));
-        if (pages[i] == CodeAt::None)
-            continue;
-        const QImage codeImage = codeImageOf(i < pagePayloads.size() ? pagePayloads[i] : payload);
-        // 46 mm with its quiet zone, 67 mm from the left; below the payment part's top or near the page top.
-        const double side = mm(46) * codeImage.width() / (codeImage.width() - 8.0 * 8);
-        const QPointF corner(mm(67) - (side - mm(46)) / 2,
-                             (pages[i] == CodeAt::Top ? mm(40) : mm(297 - 105 + 17)) - (side - mm(46)) / 2);
-        painter.drawImage(QRectF(corner, QSizeF(side, side)), codeImage);
-    }
-    painter.end();
-}
 
 class PdfReading : public ::testing::Test, public ReaderFixture
 {
@@ -273,36 +236,202 @@ TEST_F(PdfReading, RealConverterRefusesABrokenFile)
     EXPECT_EQ(record->messages[0].text, QStringLiteral("Error opening a PDF file"));
 }
 
-// A page of 5 × 5 metres would be 40000 pixels wide at 200 dpi: the real converter names it.
-TEST_F(PdfReading, RealConverterNamesAPageTooLarge)
+// A page the real converter cannot render costs no other page: it is skipped (and the log says which),
+// the others are read, and "too large" is what the user hears only when no page gave a code. The next
+// PDF is read as usual.
+TEST_F(PdfReading, PageTooLargeIsSkipped)
 {
-    const QString pdf = path(QStringLiteral("huge.pdf"));
+    const QByteArray bill = qrsamples::billPayload();
+    const struct
     {
-        QPdfWriter writer(pdf);
-        writer.setPageSize(QPageSize(QSizeF(14400, 14400), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        painter.drawText(QPointF(100, 100), QStringLiteral("large"));
-    }
+        QList<CodeAt> pages;
+        QList<QByteArray> payloads;
+        QByteArray read; // empty: nothing read
+        QString message;
+        QStringList skipped;
+    } cases[] = {
+        {{CodeAt::PaymentPart, CodeAt::HugePage}, {}, bill, {}, {"2"}},
+        {{CodeAt::HugePage, CodeAt::None, CodeAt::PaymentPart}, {}, bill, {}, {"1"}},
+        {{CodeAt::HugePage, CodeAt::Top, CodeAt::HugePage}, {}, bill, {}, {"1", "3"}},
+        {{CodeAt::PaymentPart, CodeAt::HugePage}, {kWebAddress}, kWebAddress, {}, {"2"}},
+        {{CodeAt::HugePage}, {}, {}, QStringLiteral("A page of the PDF is too large to be read"), {"1"}},
+        {{CodeAt::None, CodeAt::HugePage}, {}, {}, QStringLiteral("A page of the PDF is too large to be read"), {"2"}},
+    };
+    const QString next = testsupport::qrBillCorpus({"pdf"}).first().file;
+    const QByteArray nextPayload = testsupport::qrBillCorpus({"pdf"}).first().payload;
+    const QString pdf = path(QStringLiteral("large.pdf"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        writePdf(pdf, c.pages, bill, c.payloads);
+        record->recognized.clear();
+        record->messages.clear();
 
-    EXPECT_FALSE(reader->loadFromFile(pdf));
-    EXPECT_TRUE(record->recognized.isEmpty());
-    ASSERT_EQ(record->messages.size(), 1);
-    EXPECT_EQ(record->messages[0].text, QStringLiteral("A page of the PDF is too large to be read"));
+        qrsamples::LogCapture log;
+        EXPECT_EQ(reader->loadFromFile(pdf), !c.read.isEmpty());
+        if (c.read.isEmpty()) {
+            EXPECT_TRUE(record->recognized.isEmpty());
+            ASSERT_EQ(record->messages.size(), 1);
+            EXPECT_EQ(record->messages[0].title, kTitle);
+            EXPECT_EQ(record->messages[0].text, c.message);
+        } else {
+            ASSERT_EQ(record->recognized.size(), 1);
+            EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
+            EXPECT_TRUE(record->messages.isEmpty());
+        }
+        for (const QString& page : c.skipped)
+            EXPECT_TRUE(log.contains(QStringLiteral("PDF page %1 skipped: too large to render").arg(page))) << page.toStdString();
+        EXPECT_EQ(log.messages().filter(QStringLiteral("skipped")).size(), c.skipped.size());
+
+        record->recognized.clear();
+        record->messages.clear();
+        EXPECT_TRUE(reader->loadFromFile(next));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), nextPayload);
+        EXPECT_TRUE(record->messages.isEmpty());
+    }
 }
 
-// A converter that never ends is stopped, and the user hears of it.
-TEST_F(PdfReading, HangingConverterIsStopped)
+// A page the converter could not render is skipped the same way: the pages it wrote are read.
+TEST_F(PdfReading, PageNotRenderedIsSkipped)
 {
+    const testsupport::QrBillFixture bill = testsupport::qrBillCorpus({"png"}).first();
+    const QByteArray body = "for last; do :; done\n"
+                            "cp '" + bill.file.toUtf8() + "' \"$last-1.png\"\n"
+                            "echo 5 > \"$last-2.skipped\"\n"
+                            "exit 5";
+    reader->setPdfConverter(fakeConverter(body));
     const QString pdf = path(QStringLiteral("bill.pdf"));
     writePdf(pdf, {CodeAt::PaymentPart}, qrsamples::billPayload());
-    reader->setPdfConverter(fakeConverter("exec sleep 600"));
+
+    qrsamples::LogCapture log;
+    EXPECT_TRUE(reader->loadFromFile(pdf));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), bill.payload);
+    EXPECT_TRUE(record->messages.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("PDF page 2 skipped: could not be rendered")));
+}
+
+// The search keeps its order, from the last page, but a code that is neither a QR-bill nor a parameter
+// code (a web address) does not hide one on an earlier page; it is reported only when no page holds one.
+TEST_F(PdfReading, AnotherCodeDoesNotHideTheBill)
+{
+    const QByteArray bill = qrsamples::billPayload();
+    const QByteArray params = "params:\nmindelay=20";
+    const QByteArray otherAddress = "https://www.example.ch/kontakt";
+    const QSize window(442, 512); // the payment part's QR window of an A4 page at 200 dpi
+    const QSize none(0, 0);       // a null picture: the code was found in the whole page
+    const struct
+    {
+        QList<CodeAt> pages;
+        QList<QByteArray> payloads;
+        QByteArray read;
+        QSize image; // of the result
+    } cases[] = {
+        {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {bill, kWebAddress}, bill, window},
+        {{CodeAt::Top, CodeAt::None, CodeAt::PaymentPart}, {bill, {}, kWebAddress}, bill, none},
+        {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {params, kWebAddress}, params, window},
+        {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {bill, params}, params, window},
+        {{CodeAt::PaymentPart, CodeAt::None, CodeAt::PaymentPart}, {otherAddress, {}, kWebAddress}, kWebAddress,
+         window},
+        {{CodeAt::None, CodeAt::Top}, {{}, kWebAddress}, kWebAddress, none},
+    };
+    const QString pdf = path(QStringLiteral("codes.pdf"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        writePdf(pdf, c.pages, bill, c.payloads);
+        record->recognized.clear();
+
+        EXPECT_TRUE(reader->loadFromFile(pdf));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+        EXPECT_EQ(record->recognized[0].image.size(), c.image);
+        EXPECT_TRUE(record->messages.isEmpty());
+    }
+}
+
+// A converter that never ends is stopped at the time limit, the user is told so, and the pages it wrote
+// before are gone with it. The next PDF is read.
+TEST_F(PdfReading, HangingConverterIsStopped)
+{
+    const testsupport::QrBillFixture bill = testsupport::qrBillCorpus({"png"}).first();
+    const QString argsFile = path(QStringLiteral("args.txt"));
+    const QByteArray body = "printf '%s\\n' \"$@\" > '" + argsFile.toUtf8() + "'\n" + "for last; do :; done\n" +
+                            "cp '" + bill.file.toUtf8() + "' \"$last-1.png\"\n" + "exec sleep 600";
+    const QString pdf = path(QStringLiteral("bill.pdf"));
+    writePdf(pdf, {CodeAt::PaymentPart}, qrsamples::billPayload());
+    reader->setPdfConverter(fakeConverter(body));
     reader->setPdfTimeout(300);
 
     EXPECT_FALSE(reader->loadFromFile(pdf));
     ASSERT_EQ(record->messages.size(), 1);
-    EXPECT_EQ(record->messages[0].text, QStringLiteral("Unknown error while reading PDF"));
+    EXPECT_EQ(record->messages[0].title, kTitle);
+    // The reader's messages are compared in German: the one of the time limit has its translation.
+    EXPECT_EQ(record->messages[0].text, QStringLiteral("Der PDF-Leser brauchte zu lange und wurde abgebrochen"));
     EXPECT_TRUE(record->recognized.isEmpty());
+    const QFileInfo root(QString::fromUtf8(testsupport::readFile(argsFile)).split('\n').value(9));
+    EXPECT_FALSE(QFileInfo::exists(root.absolutePath())) << "page folder left behind";
+
+    record->messages.clear();
+    reader->setPdfConverter(testsupport::stageDir() + QStringLiteral("/bin/pdftopng"));
+    reader->setPdfTimeout(DeviceManager::kPdfTimeoutMs);
+    EXPECT_TRUE(reader->loadFromFile(pdf));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
+// No page file is left when anyone hears of the result: a box the controller shows may stay open until the
+// program is ended. Through the real converter, with the code found on the last of three pages (two pages
+// unread), without a code, with a page too large, and after the converter wrote its pages and failed.
+TEST_F(PdfReading, PageFilesAreGoneBeforeTheResultGoesOut)
+{
+    const QString argsFile = path(QStringLiteral("args.txt"));
+    const QByteArray body = "printf '%s\\n' \"$@\" > '" + argsFile.toUtf8() + "'\n'" +
+                            QString(testsupport::stageDir() + "/bin/pdftopng").toUtf8() +
+                            "' \"$@\" || exit $?\n" + "exit ${FAKE_EXIT:-0}";
+    reader->setPdfConverter(fakeConverter(body));
+    QStringList leftAtSignal;
+    auto pageFiles = [&] {
+        const QFileInfo root(QString::fromUtf8(testsupport::readFile(argsFile)).split('\n').value(9));
+        return QDir(root.absolutePath()).entryList(QDir::Files);
+    };
+    QObject::connect(reader.get(), &DeviceManager::sigRecognized, [&] { leftAtSignal << pageFiles(); });
+    QObject::connect(reader.get(), &DeviceManager::sigCriticalMsg, [&] { leftAtSignal << pageFiles(); });
+
+    const struct
+    {
+        QList<CodeAt> pages;
+        QByteArray exit;
+        bool read;
+        QString message;
+    } cases[] = {
+        {{CodeAt::None, CodeAt::None, CodeAt::PaymentPart}, "0", true, {}},
+        {{CodeAt::None, CodeAt::None}, "0", false, QStringLiteral("no QR code found in 2 pages of PDF")},
+        {{CodeAt::None, CodeAt::HugePage}, "0", false, QStringLiteral("A page of the PDF is too large to be read")},
+        {{CodeAt::PaymentPart, CodeAt::None}, "2", false, QStringLiteral("Error opening an output file")},
+    };
+    const QString pdf = path(QStringLiteral("pages.pdf"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        writePdf(pdf, c.pages, qrsamples::billPayload());
+        record->recognized.clear();
+        record->messages.clear();
+        leftAtSignal.clear();
+        qputenv("FAKE_EXIT", c.exit);
+
+        EXPECT_EQ(reader->loadFromFile(pdf), c.read);
+        EXPECT_EQ(record->recognized.size() + record->messages.size(), 1);
+        if (c.read) {
+            ASSERT_EQ(record->recognized.size(), 1);
+            EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+        } else {
+            ASSERT_EQ(record->messages.size(), 1);
+            EXPECT_EQ(record->messages[0].text, c.message);
+        }
+        EXPECT_TRUE(leftAtSignal.isEmpty()) << leftAtSignal.join(' ').toStdString();
+    }
+    qunsetenv("FAKE_EXIT");
 }
 
 // The converter gets the reader's arguments with the PDF's absolute path and an output root in a folder

@@ -6,6 +6,7 @@
 #include "app/ScanDispatcher.h"
 #include "app/dialogs/SettingsDlg.h"
 #include "app/dialogs/TestCenterDlg.h"
+#include "tests/reading/PdfSamples.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -356,6 +357,56 @@ TEST_F(Agent, ScanFromFileReadsAPdfIntoTheEngine)
     EXPECT_EQ(focus.events().first(), (RecordingFocusLayer::Event{RecordingFocusLayer::Event::Restore, 4242}));
     EXPECT_EQ(typedText(*events), editorControlText(payload));
     EXPECT_TRUE(agent.scanFileAction()->isEnabled());
+}
+
+// PDFs through the reader and the real converter, as named at start: a web address on a later page and a
+// page too large to render hide no bill, which is typed; a PDF without a code gives its box, with no page
+// file left while the box is open, and types nothing; the next PDF is typed.
+TEST_F(Agent, PdfFilesTypeTheBillOrSayWhy)
+{
+    storeChoice(true, kEditor);
+    DorvexAgent& agent = makeAgent();
+    QTemporaryDir dir;
+    const QString args = dir.filePath("args.txt");
+    QFile wrapper(dir.filePath("pdftopng"));
+    ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly));
+    wrapper.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.toUtf8() + "'\nexec '" +
+                  QString(testsupport::stageDir() + "/bin/pdftopng").toUtf8() + "' \"$@\"\n");
+    wrapper.close();
+    wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    agent.deviceManager()->setPdfConverter(wrapper.fileName());
+    QStringList leftWhileOpen;
+    catcher().onOpen = [&](QWidget*) {
+        const QFileInfo root(QString::fromUtf8(testsupport::readFile(args)).split('\n').value(9));
+        leftWhileOpen << QDir(root.absolutePath()).entryList(QDir::Files);
+        return false;
+    };
+
+    const QByteArray bill = corpusPayload("qr-minimal-setup.png");
+    const QString billPdf = dir.filePath("invoice.pdf");
+    pdfsamples::writePdf(billPdf, {pdfsamples::CodeAt::PaymentPart, pdfsamples::CodeAt::PaymentPart,
+                                   pdfsamples::CodeAt::HugePage},
+                         bill, {bill, pdfsamples::kWebAddress});
+    agent.scanFileAtStart(billPdf);
+    QTest::qWait(30);
+    EXPECT_TRUE(catcher().seen.isEmpty());
+    EXPECT_EQ(typedText(*events), editorControlText(bill));
+
+    events->clear();
+    const QString emptyPdf = dir.filePath("letter.pdf");
+    pdfsamples::writePdf(emptyPdf, {pdfsamples::CodeAt::None}, bill);
+    agent.scanFileAtStart(emptyPdf);
+    ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
+    EXPECT_EQ(catcher().seen[0].title, "Read from PDF");
+    EXPECT_EQ(catcher().seen[0].text, "no QR code found in 1 pages of PDF");
+    EXPECT_TRUE(leftWhileOpen.isEmpty()) << leftWhileOpen.join(' ').toStdString();
+    QTest::qWait(30);
+    EXPECT_EQ(typedText(*events), "");
+
+    agent.scanFileAtStart(billPdf);
+    QTest::qWait(30);
+    EXPECT_EQ(catcher().seen.size(), 1);
+    EXPECT_EQ(typedText(*events), editorControlText(bill));
 }
 
 // A QR-bill is typed, and the success sound follows; with the success dialog on, the keystrokes are

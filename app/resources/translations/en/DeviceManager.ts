@@ -11,5 +11,9 @@
         <source>Ein interner Fehler ist aufgetreten.</source>
         <translation>An internal error has occurred.</translation>
     </message>
+    <message>
+        <source>The PDF reader took too long and was stopped</source>
+        <translation>The PDF reader took too long and was stopped</translation>
+    </message>
 </context>
 </TS>
