@@ -35,7 +35,8 @@ public:
     RecognizerImp(const RecognizerImp&) = delete;
     RecognizerImp& operator=(const RecognizerImp&) = delete;
 
-    // The one zbar scanner of the recogniser: QR only, position data on, payload bytes left raw.
+    // The one zbar scanner of the recogniser: QR only, position data on; its text step (ZbarQrText.c)
+    // leaves the payload bytes as the code holds them.
     // Null when zbar could not make one; the zbar decoder then finds nothing.
     zbar::zbar_image_scanner_s* d_zbarScanner = nullptr;
     bool d_qrPrep = false;

@@ -1,5 +1,6 @@
 // The third decoder: zbar, reading the image's buffer in place. zbar only: its header must not meet
-// zxing's.
+// zxing's. The zbar linked here is built with our own QR text step (ZbarQrText.c): each code is one
+// symbol holding its payload bytes as they are.
 #include "Recognizer.h"
 #include "RecognizerImp.h"
 
@@ -18,9 +19,6 @@ zbar::zbar_image_scanner_s* RecognizerImp::createZbarScanner()
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_POSITION, 1);
-    // Payload bytes exactly as the code holds them: without this zbar guesses a character set and
-    // hands back Latin-1 bytes re-encoded as UTF-8, which would type other characters than the bill's.
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
     return scanner;
 }
 
@@ -33,32 +31,8 @@ void RecognizerImp::destroyZbarScanner(zbar::zbar_image_scanner_s* scanner)
 namespace {
 
 // The bytes of one decoded QR code, up to the first NUL.
-//
-// zbar joins the codes of a structured-append group into one symbol whose members are its parts; only
-// one code is read here, the group's first part, alone. zbar's own length of a member that is followed
-// by another one comes out one byte short, so its end is taken from where the next member's data
-// begins (both point into the group's one joined text). A group with parts missing comes as a partial
-// symbol whose members do not line up with their data; it is left alone.
 QByteArray symbolBytes(const zbar_symbol_t* symbol)
 {
-    const zbar_symbol_set_t* members = zbar_symbol_get_components(symbol);
-    if (members) {
-        for (const zbar_symbol_t* m = zbar_symbol_set_first_symbol(members); m; m = zbar_symbol_next(m)) {
-            if (zbar_symbol_get_type(m) != ZBAR_QRCODE)
-                continue;
-            const char* data = zbar_symbol_get_data(m);
-            size_t length = zbar_symbol_get_data_length(m);
-            if (const zbar_symbol_t* next = zbar_symbol_next(m)) {
-                const char* nextData = zbar_symbol_get_data(next);
-                const char* joined = zbar_symbol_get_data(symbol);
-                const size_t joinedLength = zbar_symbol_get_data_length(symbol);
-                if (nextData > data && nextData <= joined + joinedLength)
-                    length = size_t(nextData - data);
-            }
-            return QByteArray(data, int(strnlen(data, length)));
-        }
-        return QByteArray();
-    }
     const char* data = zbar_symbol_get_data(symbol);
     return QByteArray(data, int(strnlen(data, zbar_symbol_get_data_length(symbol))));
 }

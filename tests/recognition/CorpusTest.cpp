@@ -36,4 +36,33 @@ TEST(QrBillCorpus, EveryImageReadsExactlyAfterTheThreshold)
     }
 }
 
+// The third decoder alone: every bill it reads comes out exactly, and it reads at least the bills it has
+// always read; the others (most have the Swiss cross in the middle of the code, which zbar's finder
+// does not get past) give nothing, never other bytes.
+TEST(QrBillCorpus, ZbarAloneReadsExactlyOrNothing)
+{
+    const QStringList alwaysRead = {"qr-full-set.png",
+                                    "qr-minimal-setup.png",
+                                    "qr-payment-information-without-amount-and-long-addresses.png",
+                                    "qr-payment-information-without-amount.png",
+                                    "qr-payment-information-zero-amount.png",
+                                    "qr-payment-reference-non.png",
+                                    "qr-payment-reference-scor.png",
+                                    "qrbill_ex1.png"};
+    Recognizer recognizer(nullptr, QByteArray(), false);
+    QStringList read;
+    for (const testsupport::QrBillFixture& f : testsupport::qrBillCorpus({"png"})) {
+        ByteImage image;
+        ASSERT_TRUE(image.loadFromFile(f.file.toUtf8().constData()));
+        const QByteArray payload = recognizer.readQrCodeZbar(image, nullptr);
+        const QString name = QFileInfo(f.file).fileName();
+        if (!payload.isEmpty()) {
+            EXPECT_EQ(payload, f.payload) << name.toStdString();
+            read << name;
+        }
+    }
+    for (const QString& name : alwaysRead)
+        EXPECT_TRUE(read.contains(name)) << name.toStdString();
+}
+
 } // namespace

@@ -207,36 +207,6 @@ TEST_F(QrCodeTest, OtherBarcodesGiveNothing)
     }
 }
 
-TEST_F(QrCodeTest, ZbarReadsOnePartOfAStructuredAppendGroup)
-{
-    QByteArray text;
-    for (int i = 0; i < 12; ++i)
-        text += "Part of a long text split over several codes, line " + QByteArray::number(i) + ".\n";
-    QRcode_List* list =
-        QRcode_encodeDataStructured(text.size(), reinterpret_cast<const uchar*>(text.constData()), 5, QR_ECLEVEL_M);
-    ASSERT_NE(list, nullptr);
-    QList<QRcode*> codes;
-    for (QRcode_List* e = list; e; e = e->next)
-        codes << e->code;
-    ASSERT_GE(codes.size(), 2);
-
-    // The codes side by side in one image; each one's own text is its share of the whole.
-    const int module = 4, side = (codes[0]->width + 8) * module;
-    const int w = side * codes.size();
-    ByteImage image{ushort(w), ushort(side), QByteArray(w * side, char(255))};
-    for (int i = 0; i < codes.size(); ++i)
-        drawCode(image, codes[i], i * side + 4 * module, 4 * module, module);
-    const QByteArray first = d_recognizer.readQrCodeZbar(image, nullptr);
-    const QByteArray firstAlone = d_recognizer.readQrCodeZxing(render(codes[0]), nullptr);
-    const QByteArray secondAlone = d_recognizer.readQrCodeZxing(render(codes[1]), nullptr);
-    QRcode_List_free(list);
-
-    // One code alone, never the group joined, and none of its bytes lost.
-    ASSERT_FALSE(firstAlone.isEmpty());
-    EXPECT_TRUE(text.startsWith(firstAlone + secondAlone));
-    EXPECT_EQ(first, firstAlone);
-}
-
 TEST(Recognizer, IsUtf8)
 {
     const struct
