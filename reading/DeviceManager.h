@@ -31,6 +31,26 @@ public:
         Iban = 4
     };
 
+    // One image handle of the scanner library (the address of the bitmap block it allocated), given back to
+    // the library with DVFreeImage when the holder goes. Not copyable: a handle is freed exactly once.
+    class Image
+    {
+    public:
+        using Handle = uint64_t;
+
+        Image() = default;
+        ~Image();
+        Image(const Image&) = delete;
+        Image& operator=(const Image&) = delete;
+
+        // Where the library writes the handle (DVReadImage).
+        Handle* address() { return &d_handle; }
+        Handle handle() const { return d_handle; }
+
+    private:
+        Handle d_handle = 0;
+    };
+
     // How long the PDF converter may run before it is stopped.
     static constexpr int kPdfTimeoutMs = 120000;
 
