@@ -74,6 +74,10 @@ public:
     // searched for the code line of an older slip (by a fixed window, or by its glyphs with
     // findByComponents) and the line reported, or with strict only a valid line.
     bool readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict, int dpi);
+    // The scanner library's own code-line reader on the scanner image behind handle; image is the same page
+    // as a grey image, reported with the line. True when a line was reported; a reply other than success,
+    // or a library without that reader, is handled as the scanner's error replies are. No road calls it.
+    bool readOcrB(const Image& handle, const ByteImage& image);
 
     // The converter program; by default "pdftopng" in the program's folder.
     void setPdfConverter(const QString& program) { d_pdfConverter = program; }
