@@ -31,6 +31,26 @@ public:
         Iban = 4
     };
 
+    // One image handle of the scanner library (the address of the bitmap block it allocated), given back to
+    // the library with DVFreeImage when the holder goes. Not copyable: a handle is freed exactly once.
+    class Image
+    {
+    public:
+        using Handle = uint64_t;
+
+        Image() = default;
+        ~Image();
+        Image(const Image&) = delete;
+        Image& operator=(const Image&) = delete;
+
+        // Where the library writes the handle (DVReadImage).
+        Handle* address() { return &d_handle; }
+        Handle handle() const { return d_handle; }
+
+    private:
+        Handle d_handle = 0;
+    };
+
     // How long the PDF converter may run before it is stopped.
     static constexpr int kPdfTimeoutMs = 120000;
 
@@ -54,6 +74,10 @@ public:
     // searched for the code line of an older slip (by a fixed window, or by its glyphs with
     // findByComponents) and the line reported, or with strict only a valid line.
     bool readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict, int dpi);
+    // The scanner library's own code-line reader on the scanner image behind handle; image is the same page
+    // as a grey image, reported with the line. True when a line was reported; a reply other than success,
+    // or a library without that reader, is handled as the scanner's error replies are. No road calls it.
+    bool readOcrB(const Image& handle, const ByteImage& image);
 
     // The converter program; by default "pdftopng" in the program's folder.
     void setPdfConverter(const QString& program) { d_pdfConverter = program; }

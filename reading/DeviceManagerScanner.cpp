@@ -11,30 +11,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimerEvent>
+#include <type_traits>
+
+static_assert(std::is_same<DeviceManager::Image::Handle, DV_HIMAGE>::value,
+              "an image holder keeps the scanner library's handle as it is");
+
+DeviceManager::Image::~Image()
+{
+    if (d_handle != 0)
+        DVFreeImage(nullptr, &d_handle);
+}
 
 namespace {
-
-// One image handle of the scanner library, given back exactly once.
-class ScannerImage
-{
-public:
-    ScannerImage() = default;
-    ~ScannerImage() { release(); }
-    ScannerImage(const ScannerImage&) = delete;
-    ScannerImage& operator=(const ScannerImage&) = delete;
-
-    DV_HIMAGE* address() { return &d_handle; }
-    DV_HIMAGE handle() const { return d_handle; }
-    void release()
-    {
-        if (d_handle != 0)
-            DVFreeImage(nullptr, &d_handle);
-        d_handle = 0;
-    }
-
-private:
-    DV_HIMAGE d_handle = 0;
-};
 
 // Bit of status byte 0: a document lies in the feeder.
 constexpr unsigned char kDocumentInFeeder = 0x01;
@@ -200,8 +188,8 @@ void DeviceManager::processImage()
     }
 
     // Declared front first: the rear is given back first.
-    ScannerImage front;
-    ScannerImage rear;
+    Image front;
+    Image rear;
     reply = zo40 ? DVReadImage(d_connection, nullptr, 1, 'X', 0, 0, front.address(), rear.address(), nullptr, nullptr)
                  : DVReadImage(d_connection, nullptr, 1, 'F', 0, nrDoc, front.address(), nullptr, nullptr, nullptr);
     if (reply != DV_OK) {
