@@ -261,6 +261,46 @@ TEST(StraightenSlip, SecondImageIsCutWithTheFirstImagesWindow)
     EXPECT_TRUE(std::equal(first.begin(), first.begin() + footprint(first), second.begin()));
 }
 
+// A left or right probe weighs each pixel with the rows above and below it over the probe's whole band.
+// Here the first probed row is dark; in the second, a dim edge (60) lies on a bright row below (200)
+// and meets the slip's full brightness (255) ten columns further in. With the row below in the
+// response the hit is the dim edge; without it, the probe would take the bright part.
+TEST(StraightenSlip, SideProbeHitsWhereTheRowBelowCounts)
+{
+    const int width = 60, height = 40;
+    const int16_t first = 50, second = 70;
+    struct Case
+    {
+        const char* name;
+        int finderSide, kernelDirection;
+        ProbeWindow window;
+        int edge, step; // the edge's column and the direction into the slip
+        int32_t hitX;
+    };
+    const Case cases[] = {
+        {"left", kFindLeft, kKernelLeft, {0, 10, 40, 6, first, second}, 10, 1, 10},
+        {"right", kFindRight, kKernelRight, {-(width - 1), 10, 0, 6, first, second}, width - 1 - 10, -1, -(width - 1 - 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> px(static_cast<size_t>(width) * height, 0);
+        auto at = [&](int x, int y) -> uint8_t& { return px[static_cast<size_t>(y) * width + static_cast<size_t>(x)]; };
+        for (int k = 0; c.edge + k * c.step >= 0 && c.edge + k * c.step < width; ++k) {
+            const int x = c.edge + k * c.step;
+            at(x, 11) = 200;
+            at(x, 12) = k < 10 ? 60 : 255;
+        }
+        SamplingProperty sampling{};
+        sampling.height = height;
+        fillKernelMatrixConvolution3x3(c.kernelDirection);
+        EdgePoint hit{};
+        ASSERT_EQ(GetCorner_classic(px.data(), 0, c.finderSide, width, &sampling, &hit, c.window), 1);
+        EXPECT_EQ(hit.x, c.hitX);
+        EXPECT_EQ(hit.y, 12);
+        EXPECT_EQ(static_cast<int>(hit.response), 80) << "(8 x 60 + 8 x 200) / 26";
+    }
+}
+
 // A clock track of dark and light marks 2 mm long along the first five columns.
 TEST(StraightenSlip, ClockTrackRuns)
 {
