@@ -6,10 +6,6 @@
 
 #include <cstdint>
 
-// Brightness limits of the border removal, library-wide.
-extern uint8_t Limite16Grigi;
-extern uint8_t Limite256Grigi;
-
 // Smazzatura's reply for raw data of length 0.
 constexpr int kEmptyImage = -22;
 

@@ -2,6 +2,7 @@
 
 #include "scanner/straightening/AlignImage.h"
 #include "Bitmap.h"
+#include "BorderRemoval.h"
 #include "Trace.h"
 #include "Zo40Driver.h"
 #include "Zo40Protocol.h"
@@ -14,7 +15,8 @@ namespace {
 
 constexpr int kDivisor = 128;
 constexpr int kSpareBytes = 7000;
-constexpr int Limite256Grigi = 68;
+constexpr int32_t kPpm100Dpi = 3937;
+constexpr int32_t kPpm200Dpi = 7874;
 
 int linePixels(int dpi)
 {
@@ -53,20 +55,15 @@ void cleanUp(int ClearBlack, int ScanDocType, uint8_t* image)
         ClearAllBlack_Zo40(image);
 }
 
-int64_t countBrightInRow(const uint8_t* row, int64_t length)
+// Bright pixels a black row or column may hold, and the black rows in a row that end the document, by the
+// horizontal resolution.
+BlackLimits zo40Limits(int32_t pelsPerMeter)
 {
-    int64_t bright = 0;
-    for (int64_t x = 0; x < length; ++x)
-        bright += row[x] > Limite256Grigi;
-    return bright;
-}
-
-int64_t countBrightInColumn(const uint8_t* pix, int64_t x, int64_t rowLength, int64_t height)
-{
-    int64_t bright = 0;
-    for (int64_t y = 0; y < height; ++y)
-        bright += pix[y * rowLength + x] > Limite256Grigi;
-    return bright;
+    if (pelsPerMeter == kPpm100Dpi)
+        return {114, 114, 54};
+    if (pelsPerMeter == kPpm200Dpi)
+        return {228, 228, 108};
+    return {342, 342, 162};
 }
 
 // Copies the three source rows of one block into scratch rows, so the result rows written in place never
@@ -268,76 +265,11 @@ int Smazzatura_Zo40(const Zo40State& calibration, const uint8_t* front, const ui
 void ClearAllBlack_Zo40(uint8_t* bitmap)
 {
     AlignImage(bitmap, nullptr, 0);
-
-    int64_t W = bmp::width(bitmap), H = bmp::height(bitmap);
-    const int32_t ppm = bmp::xPelsPerMeter(bitmap);
-    int64_t L = 342, R = 162;
-    if (ppm == 3937) {
-        L = 114;
-        R = 54;
-    } else if (ppm == 7874) {
-        L = 228;
-        R = 108;
-    }
-    int64_t Rw = bmp::rowLength8(W);
-    uint8_t* pix = bitmap + bmp::kPixels256;
-    auto rowBlack = [&](int64_t y) { return countBrightInRow(pix + y * Rw, Rw) <= L; };
-    auto columnBlack = [&](int64_t x) { return countBrightInColumn(pix, x, Rw, H) <= L; };
-
-    // Bottom rows.
-    int64_t c = 0;
-    while (c < H && rowBlack(c))
-        ++c;
-    if (c > 0 && c < H) {
-        H -= c;
-        memmove(pix, pix + c * Rw, static_cast<size_t>(H * Rw));
-        bmp::setHeight(bitmap, static_cast<int32_t>(H));
-        bmp::setSizeImage(bitmap, static_cast<uint32_t>(Rw * H));
-    }
-
-    // Left columns.
-    c = 0;
-    while (c < Rw && columnBlack(c))
-        ++c;
-    if (c > 0 && c < Rw) {
-        W = Rw - c;
-        const int64_t newRw = bmp::rowLength8(W);
-        for (int64_t y = 0; y < H; ++y) {
-            memmove(pix + y * newRw, pix + y * Rw + c, static_cast<size_t>(W));
-            memset(pix + y * newRw + W, 0, static_cast<size_t>(newRw - W));
-        }
-        Rw = newRw;
-        bmp::setWidth(bitmap, static_cast<int32_t>(W));
-        bmp::setSizeImage(bitmap, static_cast<uint32_t>(Rw * H));
-    }
-
-    // Right columns. The count includes the padding columns of the row; a width that would not stay
-    // positive is left as it is.
-    c = 0;
-    while (c < Rw && columnBlack(Rw - 1 - c))
-        ++c;
-    if (c > 0 && c < Rw && W - c >= 1) {
-        W -= c;
-        const int64_t newRw = bmp::rowLength8(W);
-        for (int64_t y = 1; y < H; ++y)
-            memmove(pix + y * newRw, pix + y * Rw, static_cast<size_t>(newRw));
-        Rw = newRw;
-        bmp::setWidth(bitmap, static_cast<int32_t>(W));
-        bmp::setSizeImage(bitmap, static_cast<uint32_t>(Rw * H));
-    }
-
-    // Top: the document ends where a long run of black rows begins.
-    int64_t walked = 0;
-    c = 0;
-    while (walked < H && c < R) {
-        c = rowBlack(walked) ? c + 1 : 0;
-        ++walked;
-    }
-    if (c > 0 && c < H) {
-        H = walked == c ? walked : walked - c;
-        bmp::setHeight(bitmap, static_cast<int32_t>(H));
-        bmp::setSizeImage(bitmap, static_cast<uint32_t>(Rw * H));
-    }
+    const BlackLimits limits = zo40Limits(bmp::xPelsPerMeter(bitmap));
+    cropBottomRows(bitmap, limits);
+    cropLeftColumns(bitmap, limits);
+    cropRightColumns(bitmap, limits);
+    cropDocumentEnd(bitmap, limits);
 }
 
 void ConvertImageResolution(int scanMode, uint8_t* bitmap)
