@@ -19,7 +19,8 @@ void SmazzaturaFronte256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* d
 void SmazzaturaRetro256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, const int16_t* dark,
                              const int16_t* gain, int ScanDocType, uint8_t* image, int dpi);
 
-// Straightening and black-border removal, in place.
+// Straightening and black-border removal, in place. Where the document could not be straightened, only
+// wholly dark rows and columns are removed.
 void ClearAllBlack_Zo40(uint8_t* bitmap);
 
 // Resolution and depth of the scan mode (3, 5, 20; 21 and others leave the bitmap), in place.

@@ -156,14 +156,15 @@ TEST_F(Zo40ScanTest, OneSideOnly)
     EXPECT_NE(rearImage, 0u);
 }
 
-// The bright limit at 300 dpi, on a straightened document and on a bitmap without document edges.
+// The bright limit at 300 dpi on a straightened document, and what is left of a document that could not be
+// straightened.
 TEST_F(Zo40ScanTest, BorderRemovalLimitsAt300Dpi)
 {
     // The front, 1000 × 1296, laid out by rows (from the bottom): a document whose bottom rows 11-20 hold
     // 342 bright pixels each and row 21 holds 343 just above the bright limit, then, after a dark gap wide
     // enough to be told apart as an edge of its own, white between columns 50 and 949 from row 40 to 800;
-    // black around it. The rear holds only a band like that from row 0: no document edges there, so it
-    // is not straightened.
+    // black around it. The rear holds only a band like that from row 0: no document edges, so it is not
+    // straightened.
     for (int p = 0; p < usbsim::kZo40Pixels; ++p)
         unit->setCalibration(p, false, 128, 0), unit->setCalibration(p, true, 128, 0);
     unit->powerCycle();
@@ -215,13 +216,14 @@ TEST_F(Zo40ScanTest, BorderRemovalLimitsAt300Dpi)
         for (int x = 0; x < f.width; ++x)
             ASSERT_EQ(f.grey.at(x, y), page.at(x + 51, y + 21)) << x << "," << y;
 
-    // The rear: its 10 rows of 342 bright pixels go at the bottom, the row of 343 stays; every column is
-    // black, so none goes at the sides; the 162 black rows above it end the top walk after one row.
+    // The rear keeps every row and column with a bright pixel: its band stays whole; the wholly dark
+    // columns at both sides go, and the rows above the band end at the first 162 dark ones.
     Block r = readBlock(rearImage);
-    EXPECT_EQ(r.width, W);
-    ASSERT_EQ(r.height, 1);
-    for (int x = 0; x < W; ++x)
-        ASSERT_EQ(r.grey.at(x, 0), back.at(x, 10)) << x;
+    ASSERT_EQ(r.width, 343);
+    ASSERT_EQ(r.height, 11);
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            ASSERT_EQ(r.grey.at(x, y), back.at(x + 300, y)) << x << "," << y;
 }
 
 TEST_F(Zo40ScanTest, ReadImageBuildsFromTheLastDocumentAgain)
