@@ -27,13 +27,13 @@ BlackLimits lineLimits(const uint8_t* block)
     return {line * rowFactor, line, at100Dpi ? 54 : 108};
 }
 
-void cleanOrStraighten(uint8_t* block, int ClearBlack)
+void cleanOrStraighten(uint8_t* block, size_t blockSize, int ClearBlack)
 {
     if (ClearBlack == kCleanBorders) {
         ClearAllBlack(block);
     } else if (ClearBlack == kStraightenAndClean) {
         TraceText("Smazzatura -*-RotateImage -*-inizio");
-        AlignImage(block, nullptr, 0);
+        AlignImage(block, nullptr, 0, blockSize, 0);
         ClearAllBlack(block);
         TraceText("Smazzatura -*-RotateImage -*-fine");
     }
@@ -53,7 +53,7 @@ void ClearAllBlack(uint8_t* block)
 }
 
 int SmazzaturaFronte16(int ClearBlack, uint32_t rawLength, uint32_t columnLength, const uint8_t* raw, uint8_t* block,
-                       uint32_t* pixelBytes, int dpi)
+                       size_t blockSize, uint32_t* pixelBytes, int dpi)
 {
     TraceText("SmazzaturaFronte16( lpImgSrc = %#lx, LenData= %ld, n_row_bmap_smaz = %d )",
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(raw)), static_cast<long>(rawLength),
@@ -79,13 +79,13 @@ int SmazzaturaFronte16(int ClearBlack, uint32_t rawLength, uint32_t columnLength
     *pixelBytes = height * rowBytes;
     NSetInfoBmap_GR16(block, columns, height, dpi);
     TraceText("SmazzaturaFronte16() - chiamo ClearAllBlack");
-    cleanOrStraighten(block, ClearBlack);
+    cleanOrStraighten(block, blockSize, ClearBlack);
     TraceText("SmazzaturaFronte16( fine )");
     return 0;
 }
 
 int SmazzaturaFronte256(int ClearBlack, uint32_t rawLength, uint32_t columnLength, const uint8_t* raw, uint8_t* block,
-                        uint32_t* pixelBytes, int dpi)
+                        size_t blockSize, uint32_t* pixelBytes, int dpi)
 {
     TraceText("Smazzatura( ImageDim = %d , *BMPImage = %#lx )", static_cast<int>(rawLength),
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(block)));
@@ -99,7 +99,7 @@ int SmazzaturaFronte256(int ClearBlack, uint32_t rawLength, uint32_t columnLengt
             pixels[y * columns + x] = *in++;
     *pixelBytes = rows * columns;
     NSetInfoBmap_GR256(block, columns, rows, static_cast<int16_t>(dpi));
-    cleanOrStraighten(block, ClearBlack);
+    cleanOrStraighten(block, blockSize, ClearBlack);
     return 0;
 }
 
@@ -136,23 +136,24 @@ int Smazzatura(uint32_t rawLength, uint32_t columnLength, const uint8_t* raw, DV
             return DV_ERR_NO_MEMORY;
         *image = reinterpret_cast<uintptr_t>(block);
     }
+    // A block the caller gave is known to hold the bitmap, not more: only a block made here has spare room.
     auto* block = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(*image));
     uint32_t pixelBytes = 0;
     // The rear builders lay the columns out as the front ones do.
     (void)sideCode;
     switch (scanMode) {
     case 3:
-        SmazzaturaFronte16(ClearBlack, rawLength, columnLength, raw, block, &pixelBytes, 200);
+        SmazzaturaFronte16(ClearBlack, rawLength, columnLength, raw, block, size, &pixelBytes, 200);
         break;
     case 2:
-        SmazzaturaFronte16(ClearBlack, rawLength, columnLength, raw, block, &pixelBytes, 100);
+        SmazzaturaFronte16(ClearBlack, rawLength, columnLength, raw, block, size, &pixelBytes, 100);
         break;
     case 5:
     case 101:
-        SmazzaturaFronte256(ClearBlack, rawLength, columnLength, raw, block, &pixelBytes, 200);
+        SmazzaturaFronte256(ClearBlack, rawLength, columnLength, raw, block, size, &pixelBytes, 200);
         break;
     default:
-        SmazzaturaFronte256(ClearBlack, rawLength, columnLength, raw, block, &pixelBytes, 100);
+        SmazzaturaFronte256(ClearBlack, rawLength, columnLength, raw, block, size, &pixelBytes, 100);
         break;
     }
     return 0;

@@ -46,13 +46,13 @@ void buildBitmap(uint32_t samples, const uint8_t* data, int divisor, const int16
     NSetInfoBmap_GR256(image, n, N, static_cast<int16_t>(dpi));
 }
 
-void cleanUp(int ClearBlack, int ScanDocType, uint8_t* image)
+void cleanUp(int ClearBlack, int ScanDocType, uint8_t* image, size_t blockSize)
 {
     if (ClearBlack == 2)
-        AlignImage(image, nullptr, ScanDocType);
+        AlignImage(image, nullptr, ScanDocType, blockSize, 0);
     // Cards (ScanDocType 1) would need their own cleaner, which this library does not have.
     if ((ClearBlack == 1 || ClearBlack == 2) && ScanDocType != 1)
-        ClearAllBlack_Zo40(image);
+        ClearAllBlack_Zo40(image, blockSize);
 }
 
 // Bright pixels a black row or column may hold, and the black rows in a row that end the document, by the
@@ -211,18 +211,19 @@ void Convert300dpi256to16(uint8_t* bitmap)
 } // namespace
 
 void SmazzaturaFronte256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, int divisor, const int16_t* dark,
-                              const int16_t* gain, int ScanDocType, uint8_t* image, uint8_t* /*image2*/, int dpi)
+                              const int16_t* gain, int ScanDocType, uint8_t* image, size_t blockSize,
+                              uint8_t* /*image2*/, int dpi)
 {
     buildBitmap(samples, data, divisor, dark, gain, image, dpi, [](int64_t t, int64_t n) { return n - 1 - t; });
-    cleanUp(ClearBlack, ScanDocType, image);
+    cleanUp(ClearBlack, ScanDocType, image, blockSize);
     TraceText("SmazzaturaFronte256( fine )");
 }
 
 void SmazzaturaRetro256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, const int16_t* dark,
-                             const int16_t* gain, int ScanDocType, uint8_t* image, int dpi)
+                             const int16_t* gain, int ScanDocType, uint8_t* image, size_t blockSize, int dpi)
 {
     buildBitmap(samples, data, kDivisor, dark, gain, image, dpi, [](int64_t t, int64_t) { return t; });
-    cleanUp(ClearBlack, ScanDocType, image);
+    cleanUp(ClearBlack, ScanDocType, image, blockSize);
 }
 
 int Smazzatura_Zo40(const Zo40State& calibration, const uint8_t* front, const uint8_t* rear, const uint8_t* /*front2*/,
@@ -249,23 +250,23 @@ int Smazzatura_Zo40(const Zo40State& calibration, const uint8_t* front, const ui
     const uint32_t samples = length / zo40::kPacketLength * zo40::kPairsPerPacket;
     if (frontBlock) {
         SmazzaturaFronte256_Zo40(ClearBlack, samples, front, kDivisor, calibration.SottrattoreFronte,
-                                 calibration.MoltiplicatoreFronte, ScanDocType, frontBlock, nullptr, 300);
+                                 calibration.MoltiplicatoreFronte, ScanDocType, frontBlock, blockSize, nullptr, 300);
         if (convert)
             ConvertImageResolution(scanMode, frontBlock);
     }
     if (rearBlock) {
         SmazzaturaRetro256_Zo40(ClearBlack, samples, rear, calibration.SottrattoreRetro,
-                                calibration.MoltiplicatoreRetro, ScanDocType, rearBlock, 300);
+                                calibration.MoltiplicatoreRetro, ScanDocType, rearBlock, blockSize, 300);
         if (convert)
             ConvertImageResolution(scanMode, rearBlock);
     }
     return DV_OK;
 }
 
-void ClearAllBlack_Zo40(uint8_t* bitmap)
+void ClearAllBlack_Zo40(uint8_t* bitmap, size_t blockSize)
 {
     // The builders' bitmaps are 8-bit at 300 dpi, so 1 means the document was found and cut out.
-    const bool straightened = AlignImage(bitmap, nullptr, 0) == 1;
+    const bool straightened = AlignImage(bitmap, nullptr, 0, blockSize, 0) == 1;
     BlackLimits limits = zo40Limits(bmp::xPelsPerMeter(bitmap));
     // A document left as it was fed may lie turned in the bitmap; then a row or column with a few bright
     // pixels can be one of its corners, and only wholly dark ones are margin.
