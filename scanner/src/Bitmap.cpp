@@ -33,6 +33,41 @@ void put16(uint8_t* b, int o, uint16_t v)
     b[o + 1] = static_cast<uint8_t>(v >> 8);
 }
 
+int headerSize(int bits)
+{
+    switch (bits) {
+    case 1:
+        return kInfoHeaderSize + 2 * 4;
+    case 4:
+        return kPixels16;
+    case 8:
+        return kPixels256;
+    case 24:
+    case 32:
+        return kInfoHeaderSize;
+    default:
+        return -1;
+    }
+}
+
+int64_t rowLength(int bits, int64_t width)
+{
+    switch (bits) {
+    case 1:
+        return (width + 31) / 32 * 4;
+    case 4:
+        return (width + 7) / 8 * 4;
+    case 8:
+        return (width + 3) / 4 * 4;
+    case 24:
+        return (3 * width + 3) / 4 * 4;
+    case 32:
+        return 4 * width;
+    default:
+        return width;
+    }
+}
+
 void writeGrey16Palette(uint8_t* block)
 {
     uint8_t grey = 0;

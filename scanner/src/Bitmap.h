@@ -50,24 +50,32 @@ inline void setSizeImage(uint8_t* b, uint32_t v)
     put32(b, 20, static_cast<int32_t>(v));
 }
 
-// Where the pixel rows start: found by the bit count alone.
+// Header and palette in front of the pixel rows, by bit count: 48 (1 bit, two palette entries), 104 (4),
+// 1064 (8), 40 (24 and 32, no palette); -1 for any other bit count.
+int headerSize(int bits);
+
+// Where the pixel rows start: found by the bit count alone (behind a 256-entry palette for a bit count
+// without a layout of its own).
 inline int pixelOffset(const uint8_t* b)
 {
-    return bitCount(b) == 4 ? kPixels16 : kPixels256;
+    const int header = headerSize(bitCount(b));
+    return header < 0 ? kPixels256 : header;
 }
 inline uint8_t* pixels(uint8_t* b)
 {
     return b + pixelOffset(b);
 }
 
-// Row lengths in bytes.
+// Row length in bytes by bit count, every row padded to 4 bytes: 1 bit 32 pixels per 4 bytes, 4 bits 8,
+// 8 bits 4, 24 bits three bytes a pixel, 32 bits four; any other bit count: the width.
+int64_t rowLength(int bits, int64_t width);
 inline int64_t rowLength8(int64_t w)
 {
-    return (w + 3) / 4 * 4;
+    return rowLength(8, w);
 }
 inline int64_t rowLength4(int64_t w)
 {
-    return (w + 7) / 8 * 4;
+    return rowLength(4, w);
 }
 
 // Writes the 16-level palette behind the header (entry k = 17 k).

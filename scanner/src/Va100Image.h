@@ -4,11 +4,8 @@
 // received first); the builders lay the columns into bottom-up rows in reverse order.
 #include "scanner/include/ravavive.h"
 
+#include <cstddef>
 #include <cstdint>
-
-// Brightness limits of the border removal, library-wide.
-extern uint8_t Limite16Grigi;
-extern uint8_t Limite256Grigi;
 
 // Smazzatura's reply for raw data of length 0.
 constexpr int kEmptyImage = -22;
@@ -21,10 +18,12 @@ constexpr int kSmazzaturaRear = 12;
 // raw length is 0, -1 when the block cannot be allocated.
 int Smazzatura(uint32_t rawLength, uint32_t columnLength, const uint8_t* raw, DV_HIMAGE* image, DV_HIMAGE* image2,
                int scanMode, int sideCode, int ClearBlack);
+// The builders lay the raw columns into the block, which holds blockSize bytes: straightening (ClearBlack
+// 2) may use the room behind the bitmap.
 int SmazzaturaFronte16(int ClearBlack, uint32_t rawLength, uint32_t columnLength, const uint8_t* raw, uint8_t* block,
-                       uint32_t* pixelBytes, int dpi);
+                       size_t blockSize, uint32_t* pixelBytes, int dpi);
 int SmazzaturaFronte256(int ClearBlack, uint32_t rawLength, uint32_t columnLength, const uint8_t* raw, uint8_t* block,
-                        uint32_t* pixelBytes, int dpi);
+                        size_t blockSize, uint32_t* pixelBytes, int dpi);
 
 // Crops black rows and columns from a finished bitmap in place (1, 4, 8 and 24 bits).
 void ClearAllBlack(uint8_t* block);

@@ -2,6 +2,7 @@
 
 #include "scanner/straightening/AlignImage.h"
 #include "Bitmap.h"
+#include "BorderRemoval.h"
 #include "Trace.h"
 #include "Zo40Driver.h"
 #include "Zo40Protocol.h"
@@ -14,7 +15,8 @@ namespace {
 
 constexpr int kDivisor = 128;
 constexpr int kSpareBytes = 7000;
-constexpr int Limite256Grigi = 68;
+constexpr int32_t kPpm100Dpi = 3937;
+constexpr int32_t kPpm200Dpi = 7874;
 
 int linePixels(int dpi)
 {
@@ -44,29 +46,24 @@ void buildBitmap(uint32_t samples, const uint8_t* data, int divisor, const int16
     NSetInfoBmap_GR256(image, n, N, static_cast<int16_t>(dpi));
 }
 
-void cleanUp(int ClearBlack, int ScanDocType, uint8_t* image)
+void cleanUp(int ClearBlack, int ScanDocType, uint8_t* image, size_t blockSize)
 {
     if (ClearBlack == 2)
-        AlignImage(image, nullptr, ScanDocType);
+        AlignImage(image, nullptr, ScanDocType, blockSize, 0);
     // Cards (ScanDocType 1) would need their own cleaner, which this library does not have.
     if ((ClearBlack == 1 || ClearBlack == 2) && ScanDocType != 1)
-        ClearAllBlack_Zo40(image);
+        ClearAllBlack_Zo40(image, blockSize);
 }
 
-int64_t countBrightInRow(const uint8_t* row, int64_t length)
+// Bright pixels a black row or column may hold, and the black rows in a row that end the document, by the
+// horizontal resolution.
+BlackLimits zo40Limits(int32_t pelsPerMeter)
 {
-    int64_t bright = 0;
-    for (int64_t x = 0; x < length; ++x)
-        bright += row[x] > Limite256Grigi;
-    return bright;
-}
-
-int64_t countBrightInColumn(const uint8_t* pix, int64_t x, int64_t rowLength, int64_t height)
-{
-    int64_t bright = 0;
-    for (int64_t y = 0; y < height; ++y)
-        bright += pix[y * rowLength + x] > Limite256Grigi;
-    return bright;
+    if (pelsPerMeter == kPpm100Dpi)
+        return {114, 114, 54};
+    if (pelsPerMeter == kPpm200Dpi)
+        return {228, 228, 108};
+    return {342, 342, 162};
 }
 
 // Copies the three source rows of one block into scratch rows, so the result rows written in place never
@@ -214,18 +211,19 @@ void Convert300dpi256to16(uint8_t* bitmap)
 } // namespace
 
 void SmazzaturaFronte256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, int divisor, const int16_t* dark,
-                              const int16_t* gain, int ScanDocType, uint8_t* image, uint8_t* /*image2*/, int dpi)
+                              const int16_t* gain, int ScanDocType, uint8_t* image, size_t blockSize,
+                              uint8_t* /*image2*/, int dpi)
 {
     buildBitmap(samples, data, divisor, dark, gain, image, dpi, [](int64_t t, int64_t n) { return n - 1 - t; });
-    cleanUp(ClearBlack, ScanDocType, image);
+    cleanUp(ClearBlack, ScanDocType, image, blockSize);
     TraceText("SmazzaturaFronte256( fine )");
 }
 
 void SmazzaturaRetro256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, const int16_t* dark,
-                             const int16_t* gain, int ScanDocType, uint8_t* image, int dpi)
+                             const int16_t* gain, int ScanDocType, uint8_t* image, size_t blockSize, int dpi)
 {
     buildBitmap(samples, data, kDivisor, dark, gain, image, dpi, [](int64_t t, int64_t) { return t; });
-    cleanUp(ClearBlack, ScanDocType, image);
+    cleanUp(ClearBlack, ScanDocType, image, blockSize);
 }
 
 int Smazzatura_Zo40(const Zo40State& calibration, const uint8_t* front, const uint8_t* rear, const uint8_t* /*front2*/,
@@ -252,92 +250,32 @@ int Smazzatura_Zo40(const Zo40State& calibration, const uint8_t* front, const ui
     const uint32_t samples = length / zo40::kPacketLength * zo40::kPairsPerPacket;
     if (frontBlock) {
         SmazzaturaFronte256_Zo40(ClearBlack, samples, front, kDivisor, calibration.SottrattoreFronte,
-                                 calibration.MoltiplicatoreFronte, ScanDocType, frontBlock, nullptr, 300);
+                                 calibration.MoltiplicatoreFronte, ScanDocType, frontBlock, blockSize, nullptr, 300);
         if (convert)
             ConvertImageResolution(scanMode, frontBlock);
     }
     if (rearBlock) {
         SmazzaturaRetro256_Zo40(ClearBlack, samples, rear, calibration.SottrattoreRetro,
-                                calibration.MoltiplicatoreRetro, ScanDocType, rearBlock, 300);
+                                calibration.MoltiplicatoreRetro, ScanDocType, rearBlock, blockSize, 300);
         if (convert)
             ConvertImageResolution(scanMode, rearBlock);
     }
     return DV_OK;
 }
 
-void ClearAllBlack_Zo40(uint8_t* bitmap)
+void ClearAllBlack_Zo40(uint8_t* bitmap, size_t blockSize)
 {
-    AlignImage(bitmap, nullptr, 0);
-
-    int64_t W = bmp::width(bitmap), H = bmp::height(bitmap);
-    const int32_t ppm = bmp::xPelsPerMeter(bitmap);
-    int64_t L = 342, R = 162;
-    if (ppm == 3937) {
-        L = 114;
-        R = 54;
-    } else if (ppm == 7874) {
-        L = 228;
-        R = 108;
-    }
-    int64_t Rw = bmp::rowLength8(W);
-    uint8_t* pix = bitmap + bmp::kPixels256;
-    auto rowBlack = [&](int64_t y) { return countBrightInRow(pix + y * Rw, Rw) <= L; };
-    auto columnBlack = [&](int64_t x) { return countBrightInColumn(pix, x, Rw, H) <= L; };
-
-    // Bottom rows.
-    int64_t c = 0;
-    while (c < H && rowBlack(c))
-        ++c;
-    if (c > 0 && c < H) {
-        H -= c;
-        memmove(pix, pix + c * Rw, static_cast<size_t>(H * Rw));
-        bmp::setHeight(bitmap, static_cast<int32_t>(H));
-        bmp::setSizeImage(bitmap, static_cast<uint32_t>(Rw * H));
-    }
-
-    // Left columns.
-    c = 0;
-    while (c < Rw && columnBlack(c))
-        ++c;
-    if (c > 0 && c < Rw) {
-        W = Rw - c;
-        const int64_t newRw = bmp::rowLength8(W);
-        for (int64_t y = 0; y < H; ++y) {
-            memmove(pix + y * newRw, pix + y * Rw + c, static_cast<size_t>(W));
-            memset(pix + y * newRw + W, 0, static_cast<size_t>(newRw - W));
-        }
-        Rw = newRw;
-        bmp::setWidth(bitmap, static_cast<int32_t>(W));
-        bmp::setSizeImage(bitmap, static_cast<uint32_t>(Rw * H));
-    }
-
-    // Right columns. The count includes the padding columns of the row; a width that would not stay
-    // positive is left as it is.
-    c = 0;
-    while (c < Rw && columnBlack(Rw - 1 - c))
-        ++c;
-    if (c > 0 && c < Rw && W - c >= 1) {
-        W -= c;
-        const int64_t newRw = bmp::rowLength8(W);
-        for (int64_t y = 1; y < H; ++y)
-            memmove(pix + y * newRw, pix + y * Rw, static_cast<size_t>(newRw));
-        Rw = newRw;
-        bmp::setWidth(bitmap, static_cast<int32_t>(W));
-        bmp::setSizeImage(bitmap, static_cast<uint32_t>(Rw * H));
-    }
-
-    // Top: the document ends where a long run of black rows begins.
-    int64_t walked = 0;
-    c = 0;
-    while (walked < H && c < R) {
-        c = rowBlack(walked) ? c + 1 : 0;
-        ++walked;
-    }
-    if (c > 0 && c < H) {
-        H = walked == c ? walked : walked - c;
-        bmp::setHeight(bitmap, static_cast<int32_t>(H));
-        bmp::setSizeImage(bitmap, static_cast<uint32_t>(Rw * H));
-    }
+    // The builders' bitmaps are 8-bit at 300 dpi, so 1 means the document was found and cut out.
+    const bool straightened = AlignImage(bitmap, nullptr, 0, blockSize, 0) == 1;
+    BlackLimits limits = zo40Limits(bmp::xPelsPerMeter(bitmap));
+    // A document left as it was fed may lie turned in the bitmap; then a row or column with a few bright
+    // pixels can be one of its corners, and only wholly dark ones are margin.
+    if (!straightened)
+        limits.row = limits.column = 0;
+    cropBottomRows(bitmap, limits);
+    cropLeftColumns(bitmap, limits);
+    cropRightColumns(bitmap, limits);
+    cropDocumentEnd(bitmap, limits);
 }
 
 void ConvertImageResolution(int scanMode, uint8_t* bitmap)

@@ -3,6 +3,7 @@
 // scan lines into columns, border removal, and the conversion to the resolution and depth of the scan mode.
 #include "scanner/include/ravavive.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct Zo40State;
@@ -14,13 +15,17 @@ int Smazzatura_Zo40(const Zo40State& calibration, const uint8_t* front, const ui
                     uint32_t length, char Side, int scanMode, int ClearBlack, int convert, int ScanDocType,
                     DV_HIMAGE* FrontImage, DV_HIMAGE* BackImage, DV_HIMAGE* FrontImage2);
 
+// The builders lay the samples into the image block of blockSize bytes, whose room behind the bitmap
+// straightening may use.
 void SmazzaturaFronte256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, int divisor, const int16_t* dark,
-                              const int16_t* gain, int ScanDocType, uint8_t* image, uint8_t* image2, int dpi);
+                              const int16_t* gain, int ScanDocType, uint8_t* image, size_t blockSize, uint8_t* image2,
+                              int dpi);
 void SmazzaturaRetro256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, const int16_t* dark,
-                             const int16_t* gain, int ScanDocType, uint8_t* image, int dpi);
+                             const int16_t* gain, int ScanDocType, uint8_t* image, size_t blockSize, int dpi);
 
-// Straightening and black-border removal, in place.
-void ClearAllBlack_Zo40(uint8_t* bitmap);
+// Straightening and black-border removal, in place in a block of blockSize bytes. Where the document
+// could not be straightened, only wholly dark rows and columns are removed.
+void ClearAllBlack_Zo40(uint8_t* bitmap, size_t blockSize);
 
 // Resolution and depth of the scan mode (3, 5, 20; 21 and others leave the bitmap), in place.
 void ConvertImageResolution(int scanMode, uint8_t* bitmap);

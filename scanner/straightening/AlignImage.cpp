@@ -245,7 +245,7 @@ int RTAdjustBitmap(uint8_t** first, uint8_t** second, uint8_t firstThreshold, ui
     return 1;
 }
 
-int AlignImage(uint8_t* pDIB, uint8_t* pDIB2, int cardFlag)
+int AlignImage(uint8_t* pDIB, uint8_t* pDIB2, int cardFlag, size_t blockSize, size_t secondBlockSize)
 {
     TraceText("AlignImage()  pDIB = %#lx, pDIB2 = %#lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pDIB)),
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pDIB2)));
@@ -258,12 +258,13 @@ int AlignImage(uint8_t* pDIB, uint8_t* pDIB2, int cardFlag)
     const int bits = bmp::bitCount(pDIB);
     if (bits == 1 || !straightenedResolution(bmp::xPelsPerMeter(pDIB), yPelsPerMeter(pDIB)))
         return 1;
+    // A header that claims more than its block holds is not read.
     const size_t total = BMPGetTotalSize(pDIB);
-    if ((bits != 4 && bits != 8 && bits != 24) || total == 0)
+    if ((bits != 4 && bits != 8 && bits != 24) || total == 0 || total > blockSize)
         return 0;
     // A second image is cut only when it has the same depth and a usable header.
     const size_t total2 = pDIB2 && bmp::bitCount(pDIB2) == bits ? BMPGetTotalSize(pDIB2) : 0;
-    if (total2 == 0)
+    if (total2 == 0 || total2 > secondBlockSize)
         pDIB2 = nullptr;
 
     saveTraceImage("Before", pDIB, false);
@@ -277,11 +278,11 @@ int AlignImage(uint8_t* pDIB, uint8_t* pDIB2, int cardFlag)
         rc = RTAdjustBitmap(&work, &work2, minimumThreshold, convolutionThreshold, minimumWidthMm, minimumHeightMm);
         TraceText("AlignImageEx( rc = %d ) - Bitmap biWidth = %d, biHeight = %d, biSizeImage = %d", rc,
                   bmp::width(work), bmp::height(work), static_cast<int>(bmp::sizeImage(work)));
-        // The caller's block is known to hold the original image and no more: a straightened image that
-        // would not fit where the original was is not written, and the original stays.
+        // A straightened window can be larger than the scanned bitmap (corners beyond its edges): it uses
+        // the block's spare room, and one that would not fit leaves the original where it is.
         const size_t new1 = BMPGetTotalSize(work);
         const size_t new2 = work2 ? BMPGetTotalSize(work2) : 0;
-        if (rc == 1 && (new1 == 0 || new1 > total || (pDIB2 && (new2 == 0 || new2 > total2))))
+        if (rc == 1 && (new1 == 0 || new1 > blockSize || (pDIB2 && (new2 == 0 || new2 > secondBlockSize))))
             rc = 0;
         if (rc == 1) {
             memcpy(pDIB, work, new1);

@@ -40,37 +40,12 @@ int64_t BMPAlignedWidth(int bits, int64_t width)
 {
     if (width < 0 || width > kMaxBlock)
         return -1;
-    switch (bits) {
-    case 1:
-        return (width + 31) / 32 * 4;
-    case 4:
-        return (width + 7) / 8 * 4;
-    case 8:
-        return (width + 3) / 4 * 4;
-    case 24:
-        return (3 * width + 3) / 4 * 4;
-    case 32:
-        return 4 * width;
-    default:
-        return width;
-    }
+    return bmp::rowLength(bits, width);
 }
 
 int BMPGetHeaderSize(int bits)
 {
-    switch (bits) {
-    case 1:
-        return 48;
-    case 4:
-        return 104;
-    case 8:
-        return 1064;
-    case 24:
-    case 32:
-        return 40;
-    default:
-        return -1;
-    }
+    return bmp::headerSize(bits);
 }
 
 uint8_t* BMPGetPointer2Pixel(uint8_t* bitmap)

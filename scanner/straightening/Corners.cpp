@@ -130,10 +130,15 @@ SideBand sideBand(int side, const ProbeWindow& w)
     return {w.bandWidth, std::abs(static_cast<int64_t>(w.x)), static_cast<int64_t>(w.y) + w.bandHeight};
 }
 
-// The last response row of a left or right probe.
+// The response rows of a left or right probe: the whole band from its first row, so that every probed
+// row has the row below it in its response, not only the first.
+int64_t responseRowsLow(const ProbeWindow& w)
+{
+    return std::abs(static_cast<int64_t>(w.y));
+}
 int64_t responseRowsHigh(const ProbeWindow& w)
 {
-    return std::abs(static_cast<int64_t>(w.y)) + w.bandHeight;
+    return responseRowsLow(w) + w.bandHeight;
 }
 
 void traceEdgePoints(const char* side, const EdgePoint* points, int count)
@@ -245,8 +250,8 @@ int GetCorner_classic(const uint8_t* pixels, int scanType, int side, int64_t row
     for (int64_t y = w.y; std::abs(y) < band.rowsEnd; y += 2)
         // The scan ends where |x| reaches the band width; it never leaves the row.
         for (int64_t x = w.x; std::abs(x) != w.bandWidth && std::abs(x) < rowLength; ++x)
-            if (scan.test(static_cast<int32_t>(x), static_cast<int32_t>(y), band.xLow, band.xHigh, std::abs(y),
-                          responseRowsHigh(w)))
+            if (scan.test(static_cast<int32_t>(x), static_cast<int32_t>(y), band.xLow, band.xHigh,
+                          responseRowsLow(w), responseRowsHigh(w)))
                 return 1;
     return 0;
 }

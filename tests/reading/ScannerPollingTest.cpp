@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimerEvent>
@@ -257,6 +258,46 @@ TEST_F(ScannerPolling, SlipWithoutCodeIsReportedAsNothingFound)
     EXPECT_TRUE(record->messages.isEmpty());
     expectImagesFreedOnce();
     EXPECT_EQ(s_calls.received.size(), 2u) << "front and rear";
+}
+
+// A small slip laid into the feeder at any angle from 0 to 90 degrees reads. Near 45 degrees the corner
+// location finds no rectangle and the slip stays turned: border removal must then leave every row and
+// column that shows part of it, or the code's corners are cut off.
+TEST_F(ScannerPolling, SlipTurnedByAnyAngleReads)
+{
+    auto mm = [](double v) { return v * 300 / 25.4; };
+    const QByteArray payload = qrsamples::billPayload();
+    // 70 mm by 56 mm, so that its diagonal fits the sensor's 1296 rows at every angle, with the code 46 mm
+    // wide near its top-left corner.
+    const int w = int(mm(70)), h = int(mm(56));
+    ByteImage sheet(ushort(w), ushort(h), QByteArray(w * h, char(235)));
+    QRcode* code = qrsamples::encodeBytes(payload);
+    qrsamples::drawCode(sheet, code, mm(6), mm(5), mm(46) / code->width, 20);
+    QRcode_free(code);
+    const QImage paper = sheet.toImage(false, false).convertToFormat(QImage::Format_Grayscale8);
+
+    auto unit = connectedZo40();
+    for (int degrees = 0; degrees <= 90; ++degrees) {
+        SCOPED_TRACE(testing::Message() << degrees << " degrees");
+        QImage page(usbsim::kZo40Pixels, usbsim::kZo40Pixels, QImage::Format_Grayscale8);
+        page.fill(0);
+        {
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.translate(page.width() / 2.0, page.height() / 2.0);
+            painter.rotate(-degrees);
+            painter.drawImage(QPointF(-w / 2.0, -h / 2.0), paper);
+        }
+        record->recognized.clear();
+        s_calls.clear();
+        unit->feedScan(scanOf(page));
+        tick();
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), payload);
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+        expectImagesFreedOnce();
+    }
+    EXPECT_TRUE(record->messages.isEmpty());
 }
 
 // No ZO40 on the bus: the poll finds a VA100. Its sub-model without a serial number leaves the identity

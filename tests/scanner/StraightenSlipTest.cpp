@@ -6,6 +6,9 @@
 #include "scanner/straightening/Corners.h"
 
 #include "scanner/src/Bitmap.h"
+#include "scanner/src/BorderRemoval.h"
+#include "scanner/src/Va100Image.h"
+#include "scanner/src/Zo40Image.h"
 #include "recognition/ByteImage.h"
 #include "recognition/Recognizer.h"
 #include "ScannerFixture.h"
@@ -164,7 +167,7 @@ TEST(StraightenSlip, ImageIsReplacedByTheUprightSlip)
                 std::vector<uint8_t> b = slip.block(bits);
                 const size_t original = footprint(b);
                 const int32_t ppm = bmp::xPelsPerMeter(b.data());
-                ASSERT_EQ(AlignImage(b.data(), nullptr, 0), 1);
+                ASSERT_EQ(AlignImage(b.data(), nullptr, 0, original, 0), 1);
                 const uint8_t* out = b.data();
                 EXPECT_EQ(bmp::bitCount(out), bits);
                 EXPECT_EQ(bmp::xPelsPerMeter(out), ppm);
@@ -235,7 +238,7 @@ TEST(StraightenSlip, UnsupportedInputLeavesTheBlockAsItWas)
         std::vector<uint8_t> b = original;
         c.prepare(b);
         const std::vector<uint8_t> before = b;
-        EXPECT_EQ(AlignImage(b.data(), nullptr, c.card), c.result);
+        EXPECT_EQ(AlignImage(b.data(), nullptr, c.card, footprint(b), 0), c.result);
         EXPECT_TRUE(b == before);
     }
 }
@@ -247,9 +250,103 @@ TEST(StraightenSlip, CardWithoutCornersGetsTheDefaultWindow)
     slip.imageHeight = 700;
     slip.widthMm = slip.heightMm = 0; // nothing but background
     std::vector<uint8_t> b = slip.block(8);
-    ASSERT_EQ(AlignImage(b.data(), nullptr, 1), 1);
+    ASSERT_EQ(AlignImage(b.data(), nullptr, 1, b.size(), 0), 1);
     EXPECT_EQ(bmp::width(b.data()), (1200 + 1016) / 2);
     EXPECT_EQ(bmp::height(b.data()), 638);
+}
+
+// A slip wider and taller than the scanned area, turned 6 degrees: its corners lie beyond the bitmap's
+// edges, so the straightened window takes a few kilobytes more than the bitmap. It is written back when
+// the block's spare room holds it; in a block one byte too small the bitmap stays as it was scanned.
+Slip slipBeyondTheScan(int dpi)
+{
+    Slip slip = slipAt(dpi, 6);
+    slip.imageWidth = static_cast<int>(116 * slip.ppmm()) / 4 * 4;
+    slip.imageHeight = static_cast<int>(70 * slip.ppmm());
+    return slip;
+}
+
+TEST(StraightenSlip, WindowLargerThanTheBitmapUsesTheSpareRoom)
+{
+    for (int bits : {8, 4}) {
+        SCOPED_TRACE(testing::Message() << bits << " bit");
+        const std::vector<uint8_t> scanned = slipBeyondTheScan(300).block(bits);
+        const size_t bitmap = footprint(scanned);
+        std::vector<uint8_t> roomy(2 * bitmap);
+        std::copy(scanned.begin(), scanned.begin() + static_cast<std::ptrdiff_t>(bitmap), roomy.begin());
+        ASSERT_EQ(AlignImage(roomy.data(), nullptr, 0, roomy.size(), 0), 1);
+        const size_t window = footprint(roomy);
+        ASSERT_GT(window, bitmap);
+        ASSERT_LT(window, bitmap + 7000) << "within the spare room of a ZO40 block";
+
+        for (const size_t block : {window, window - 1}) {
+            std::vector<uint8_t> b(block + kGuardBytes, kGuard);
+            std::fill(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(block), 0);
+            std::copy(scanned.begin(), scanned.begin() + static_cast<std::ptrdiff_t>(bitmap), b.begin());
+            const std::vector<uint8_t> before = b;
+            if (block == window) {
+                EXPECT_EQ(AlignImage(b.data(), nullptr, 0, block, 0), 1);
+                EXPECT_TRUE(std::equal(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(window), roomy.begin()));
+            } else {
+                EXPECT_EQ(AlignImage(b.data(), nullptr, 0, block, 0), 0);
+                EXPECT_TRUE(b == before) << "the scanned bitmap stays";
+            }
+            for (size_t i = block; i < b.size(); ++i)
+                ASSERT_EQ(b[i], kGuard) << "guard byte " << i - block << " behind a block of " << block;
+        }
+    }
+}
+
+// The builders hand their block's size to the straightening: the window larger than the bitmap above is
+// written back on the ZO40 (7000 spare bytes) and on the VA100 when it straightens (10000).
+TEST(StraightenSlip, BuildersStraightenIntoTheirBlocksSpareRoom)
+{
+    const auto straightenedWithRoom = [](const std::vector<uint8_t>& scanned) {
+        std::vector<uint8_t> roomy(2 * footprint(scanned));
+        std::copy(scanned.begin(), scanned.begin() + static_cast<std::ptrdiff_t>(footprint(scanned)), roomy.begin());
+        EXPECT_EQ(AlignImage(roomy.data(), nullptr, 0, roomy.size(), 0), 1);
+        EXPECT_GT(footprint(roomy), footprint(scanned));
+        return roomy;
+    };
+    {
+        SCOPED_TRACE("ZO40, 300 dpi");
+        const std::vector<uint8_t> scanned = slipBeyondTheScan(300).block(8);
+        // Then the black corners outside the scan are cropped with the ZO40's limits at 300 dpi.
+        std::vector<uint8_t> expected = straightenedWithRoom(scanned);
+        const BlackLimits limits{342, 342, 162};
+        cropBottomRows(expected.data(), limits);
+        cropLeftColumns(expected.data(), limits);
+        cropRightColumns(expected.data(), limits);
+        cropDocumentEnd(expected.data(), limits);
+        const size_t blockSize = footprint(scanned) + 7000;
+        std::vector<uint8_t> block(blockSize);
+        std::copy(scanned.begin(), scanned.begin() + static_cast<std::ptrdiff_t>(footprint(scanned)), block.begin());
+        ClearAllBlack_Zo40(block.data(), blockSize);
+        ASSERT_EQ(footprint(block), footprint(expected));
+        EXPECT_TRUE(std::equal(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(footprint(block)),
+                               expected.begin()));
+    }
+    {
+        SCOPED_TRACE("VA100, 200 dpi, ClearBlack 2");
+        const std::vector<uint8_t> scanned = slipBeyondTheScan(200).block(8);
+        const int width = bmp::width(scanned.data()), height = bmp::height(scanned.data());
+        // The unit's raw columns: the first one received is the bitmap's rightmost, bottom row first.
+        std::vector<uint8_t> raw;
+        const uint8_t* pixels = scanned.data() + bmp::kPixels256;
+        for (int x = width - 1; x >= 0; --x)
+            for (int y = 0; y < height; ++y)
+                raw.push_back(pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]);
+        std::vector<uint8_t> expected = straightenedWithRoom(scanned);
+        ClearAllBlack(expected.data());
+        DV_HIMAGE image = 0;
+        ASSERT_EQ(Smazzatura(static_cast<uint32_t>(raw.size()), static_cast<uint32_t>(height), raw.data(), &image,
+                             nullptr, 5, kSmazzaturaFront, 2),
+                  0);
+        const auto* built = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(image));
+        ASSERT_EQ(BMPGetTotalSize(built), footprint(expected));
+        EXPECT_TRUE(std::equal(built, built + footprint(expected), expected.begin()));
+        free(reinterpret_cast<void*>(static_cast<uintptr_t>(image)));
+    }
 }
 
 TEST(StraightenSlip, SecondImageIsCutWithTheFirstImagesWindow)
@@ -257,8 +354,48 @@ TEST(StraightenSlip, SecondImageIsCutWithTheFirstImagesWindow)
     const Slip slip = slipAt(200, 2);
     std::vector<uint8_t> first = slip.block(8);
     std::vector<uint8_t> second = first;
-    ASSERT_EQ(AlignImage(first.data(), second.data(), 0), 1);
+    ASSERT_EQ(AlignImage(first.data(), second.data(), 0, footprint(first), footprint(second)), 1);
     EXPECT_TRUE(std::equal(first.begin(), first.begin() + footprint(first), second.begin()));
+}
+
+// A left or right probe weighs each pixel with the rows above and below it over the probe's whole band.
+// Here the first probed row is dark; in the second, a dim edge (60) lies on a bright row below (200)
+// and meets the slip's full brightness (255) ten columns further in. With the row below in the
+// response the hit is the dim edge; without it, the probe would take the bright part.
+TEST(StraightenSlip, SideProbeHitsWhereTheRowBelowCounts)
+{
+    const int width = 60, height = 40;
+    const int16_t first = 50, second = 70;
+    struct Case
+    {
+        const char* name;
+        int finderSide, kernelDirection;
+        ProbeWindow window;
+        int edge, step; // the edge's column and the direction into the slip
+        int32_t hitX;
+    };
+    const Case cases[] = {
+        {"left", kFindLeft, kKernelLeft, {0, 10, 40, 6, first, second}, 10, 1, 10},
+        {"right", kFindRight, kKernelRight, {-(width - 1), 10, 0, 6, first, second}, width - 1 - 10, -1, -(width - 1 - 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> px(static_cast<size_t>(width) * height, 0);
+        auto at = [&](int x, int y) -> uint8_t& { return px[static_cast<size_t>(y) * width + static_cast<size_t>(x)]; };
+        for (int k = 0; c.edge + k * c.step >= 0 && c.edge + k * c.step < width; ++k) {
+            const int x = c.edge + k * c.step;
+            at(x, 11) = 200;
+            at(x, 12) = k < 10 ? 60 : 255;
+        }
+        SamplingProperty sampling{};
+        sampling.height = height;
+        fillKernelMatrixConvolution3x3(c.kernelDirection);
+        EdgePoint hit{};
+        ASSERT_EQ(GetCorner_classic(px.data(), 0, c.finderSide, width, &sampling, &hit, c.window), 1);
+        EXPECT_EQ(hit.x, c.hitX);
+        EXPECT_EQ(hit.y, 12);
+        EXPECT_EQ(static_cast<int>(hit.response), 80) << "(8 x 60 + 8 x 200) / 26";
+    }
 }
 
 // A clock track of dark and light marks 2 mm long along the first five columns.
@@ -377,7 +514,7 @@ TEST(StraightenSlip, EverySizeEnds)
                 auto block = std::make_shared<std::vector<uint8_t>>(plainBlock(size.first, size.second, dpi, paper));
                 const size_t original = footprint(*block);
                 const bool ended =
-                    finishesWithin(std::chrono::seconds(60), [block] { AlignImage(block->data(), nullptr, 0); });
+                    finishesWithin(std::chrono::seconds(60), [block, original] { AlignImage(block->data(), nullptr, 0, original, 0); });
                 if (!ended) {
                     ADD_FAILURE() << "straightening of " << size.first << " x " << size.second << " at " << dpi
                                   << " dpi did not end";

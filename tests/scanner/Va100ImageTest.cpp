@@ -2,8 +2,11 @@
 // row or column black, and the measure of the longest useful column.
 #include "scanner/src/Va100Image.h"
 #include "scanner/src/Bitmap.h"
+#include "scanner/straightening/BmpHelpers.h"
 #include "Zo40Expect.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -104,6 +107,117 @@ TEST(Va100Image, BorderRemovalLimits)
             EXPECT_EQ(b.height, c.height);
         }
     }
+}
+
+// A bitmap of any depth the border removal takes, drawn unit by unit: a pixel, or one colour byte at 24
+// bits. Bright units are a set bit, 15, or 240; dark ones 0.
+struct DepthBitmap
+{
+    std::unique_ptr<uint8_t, decltype(&BMPFree_globalAlloc)> block{nullptr, &BMPFree_globalAlloc};
+
+    DepthBitmap(int bits, int width, int height, int dpi)
+    {
+        const int32_t ppm = dpi == 100 ? 3937 : 7874;
+        block.reset(BMPCreate_globalAlloc(width, height, bits, ppm, ppm));
+    }
+    int bits() const { return bmp::bitCount(block.get()); }
+    int unitsPerPixel() const { return bits() == 24 ? 3 : 1; }
+    uint8_t* row(int y) const
+    {
+        return BMPGetPointer2Pixel(block.get()) + y * bmp::rowLength(bits(), bmp::width(block.get()));
+    }
+    int unit(int64_t u, int y) const
+    {
+        const uint8_t* r = row(y);
+        switch (bits()) {
+        case 1:
+            return (r[u / 8] >> (7 - u % 8)) & 1;
+        case 4:
+            return u % 2 == 0 ? r[u / 2] >> 4 : r[u / 2] & 0x0F;
+        default:
+            return r[u];
+        }
+    }
+    void light(int64_t u, int y)
+    {
+        uint8_t* r = row(y);
+        switch (bits()) {
+        case 1:
+            r[u / 8] = static_cast<uint8_t>(r[u / 8] | 0x80 >> (u % 8));
+            break;
+        case 4:
+            r[u / 2] = static_cast<uint8_t>(r[u / 2] | (u % 2 == 0 ? 0xF0 : 0x0F));
+            break;
+        default:
+            r[u] = 240;
+        }
+    }
+};
+
+// ClearAllBlack at each depth on small bitmaps at 100 dpi (a line with at most 114 bright units is black,
+// 54 black rows end the document). The crop keeps whole bytes at the left (1 bit: 8 pixels, 4 bits: 2),
+// and never a column of the document: a document that reaches the right edge keeps its width, padding
+// or not.
+TEST(Va100Image, BorderRemovalOfEveryDepth)
+{
+    const int W = 141, H = 140; // a row with padding at every depth
+    struct Case
+    {
+        const char* name;
+        std::function<int(int x, int y)> lit; // bright units of pixel (x, y): 0 to 3 (any > 0 below 24 bits)
+        int bottom;                           // rows taken at the bottom
+        int left[4];                          // columns taken at the left, at 1, 4, 8 and 24 bits
+        int width[4];
+        int height;
+    };
+    auto inside = [](int x, int y, int x0, int x1, int y0, int y1) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+    const Case cases[] = {
+        {"black margins on each side", [&](int x, int y) { return inside(x, y, 13, 133, 9, 129) ? 3 : 0; }, 9,
+         {8, 12, 13, 13}, {125, 121, 120, 120}, 120},
+        {"a document touching the right and top edges",
+         [&](int x, int y) { return inside(x, y, 20, W, 10, H) ? 3 : 0; }, 10, {16, 20, 20, 20}, {125, 121, 121, 121},
+         130},
+        {"a document touching the left and bottom edges",
+         [&](int x, int y) { return inside(x, y, 0, 120, 0, 120) ? 3 : 0; }, 0, {0, 0, 0, 0}, {120, 121, 120, 120},
+         120},
+        // Rows 0-4 hold 114 bright pixels (342 bright bytes at 24 bits): black. Row 5 holds one unit more.
+        {"bottom rows at the limit",
+         [&](int x, int y) { return y >= 6 || x < 114 ? 3 : x == 114 && y == 5 ? 1 : 0; }, 5, {0, 0, 0, 0},
+         {W, W, W, W}, H - 5},
+        {"all black: the first 54 rows stay", [](int, int) { return 0; }, 0, {0, 0, 0, 0}, {W, W, W, W}, 54},
+        {"all white", [](int, int) { return 3; }, 0, {0, 0, 0, 0}, {W, W, W, W}, H},
+    };
+    const int depths[] = {1, 4, 8, 24};
+    for (const Case& c : cases)
+        for (int d = 0; d < 4; ++d) {
+            const int bits = depths[d];
+            SCOPED_TRACE(testing::Message() << c.name << ", " << bits << " bits");
+            DepthBitmap source(bits, W, H, 100);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    for (int k = 0; k < (bits == 24 ? c.lit(x, y) : std::min(c.lit(x, y), 1)); ++k)
+                        source.light(static_cast<int64_t>(x) * source.unitsPerPixel() + k, y);
+            DepthBitmap cleaned(bits, W, H, 100);
+            memcpy(cleaned.block.get(), source.block.get(), BMPGetTotalSize(source.block.get()));
+
+            ClearAllBlack(cleaned.block.get());
+            const uint8_t* b = cleaned.block.get();
+            ASSERT_EQ(bmp::width(b), c.width[d]);
+            ASSERT_EQ(bmp::height(b), c.height);
+            EXPECT_EQ(bmp::bitCount(b), bits);
+            EXPECT_EQ(bmp::xPelsPerMeter(b), 3937);
+            const int64_t rowLength = bmp::rowLength(bits, c.width[d]);
+            EXPECT_EQ(bmp::sizeImage(b), static_cast<uint32_t>(rowLength * c.height));
+            const int per = source.unitsPerPixel();
+            const int64_t units = rowLength * 8 / (bits == 24 ? 8 : bits);
+            for (int y = 0; y < c.height; ++y)
+                for (int64_t u = 0; u < units; ++u) {
+                    const int expected = u < static_cast<int64_t>(c.width[d]) * per
+                                             ? source.unit(u + static_cast<int64_t>(c.left[d]) * per, y + c.bottom)
+                                             : 0; // padding
+                    ASSERT_EQ(cleaned.unit(u, y), expected) << "unit " << u << " of row " << y;
+                }
+        }
 }
 
 TEST(Va100Image, LongestUsefulColumn)

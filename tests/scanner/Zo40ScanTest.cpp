@@ -156,13 +156,15 @@ TEST_F(Zo40ScanTest, OneSideOnly)
     EXPECT_NE(rearImage, 0u);
 }
 
+// The bright limit at 300 dpi on a straightened document, and what is left of a document that could not be
+// straightened.
 TEST_F(Zo40ScanTest, BorderRemovalLimitsAt300Dpi)
 {
-    // A 1000 × 1296 front laid out by rows (from the bottom): rows 0-9 hold 342 bright pixels each (black
-    // rows), row 10 holds 343, rows 11-800 are white between black side borders of 50 columns, and the
-    // rest is black. The rear holds only rows 0-10 of it: no document edges there, so it is not
-    // straightened and shows the bright limit.
-    Calibration neutral{std::vector<int>(usbsim::kZo40Pixels, 128), std::vector<int>(usbsim::kZo40Pixels, 0)};
+    // The front, 1000 × 1296, laid out by rows (from the bottom): a document whose bottom rows 11-20 hold
+    // 342 bright pixels each and row 21 holds 343 just above the bright limit, then, after a dark gap wide
+    // enough to be told apart as an edge of its own, white between columns 50 and 949 from row 40 to 800;
+    // black around it. The rear holds only a band like that from row 0: no document edges, so it is not
+    // straightened.
     for (int p = 0; p < usbsim::kZo40Pixels; ++p)
         unit->setCalibration(p, false, 128, 0), unit->setCalibration(p, true, 128, 0);
     unit->powerCycle();
@@ -170,18 +172,28 @@ TEST_F(Zo40ScanTest, BorderRemovalLimitsAt300Dpi)
     handle = connectZo40();
 
     const int W = 1000;
-    Grey page;
-    page.width = W;
-    page.height = usbsim::kZo40Pixels;
-    page.px.assign(static_cast<size_t>(W) * usbsim::kZo40Pixels, 0);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 300; x < 642; ++x)
-            page.at(x, y) = 200;
-    for (int x = 300; x < 643; ++x)
-        page.at(x, 10) = 69; // just above the bright limit
-    for (int y = 11; y <= 800; ++y)
+    auto blank = [W] {
+        Grey g;
+        g.width = W;
+        g.height = usbsim::kZo40Pixels;
+        g.px.assign(static_cast<size_t>(W) * usbsim::kZo40Pixels, 0);
+        return g;
+    };
+    // Rows from `bottom`: ten of 342 bright pixels, then one of 343.
+    auto band = [](Grey& g, int bottom) {
+        for (int y = bottom; y < bottom + 10; ++y)
+            for (int x = 300; x < 642; ++x)
+                g.at(x, y) = 200;
+        for (int x = 300; x < 643; ++x)
+            g.at(x, bottom + 10) = 69; // just above the bright limit
+    };
+    Grey page = blank();
+    band(page, 11);
+    for (int y = 40; y <= 800; ++y)
         for (int x = 50; x < 950; ++x)
             page.at(x, y) = 255 - (x + y) % 100;
+    Grey back = blank();
+    band(back, 0);
     scan.lines = W;
     scan.front.assign(static_cast<size_t>(W) * usbsim::kZo40Pixels, 0);
     scan.rear.assign(scan.front.size(), 0);
@@ -189,28 +201,29 @@ TEST_F(Zo40ScanTest, BorderRemovalLimitsAt300Dpi)
         for (int p = 0; p < usbsim::kZo40Pixels; ++p) {
             const size_t s = static_cast<size_t>(t) * usbsim::kZo40Pixels + static_cast<size_t>(p);
             scan.front[s] = static_cast<uint8_t>(page.at(W - 1 - t, p));
-            scan.rear[s] = p <= 10 ? static_cast<uint8_t>(page.at(t, p)) : 0;
+            scan.rear[s] = static_cast<uint8_t>(back.at(t, p));
         }
 
     ASSERT_EQ(scanDocument(21, 1), 0);
     Block f = readBlock(frontImage);
-    // The white rectangle is a document: it is straightened first, which cuts out the columns between its
-    // left and right edge and the rows from its bottom edge to below its top edge (page columns 51-948,
-    // rows 11-799). Border removal then finds only the 2 padding columns of the row length on the right.
-    ASSERT_EQ(f.width, 896);
-    ASSERT_EQ(f.height, 789);
-    EXPECT_EQ(f.sizeImage, 896u * 789u);
+    // Straightening cuts out the document from its bottom edge (the band) to below its top edge, between
+    // its left and right edge: page columns 51-948, rows 11-799. Border removal then takes the ten rows of
+    // 342 bright pixels; the row of 343 stays, and so does every column of the document.
+    ASSERT_EQ(f.width, 898);
+    ASSERT_EQ(f.height, 779);
+    EXPECT_EQ(f.sizeImage, 900u * 779u);
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x)
-            ASSERT_EQ(f.grey.at(x, y), page.at(x + 51, y + 11)) << x << "," << y;
+            ASSERT_EQ(f.grey.at(x, y), page.at(x + 51, y + 21)) << x << "," << y;
 
-    // The rear: its 10 rows of 342 bright pixels go at the bottom, the row of 343 stays; every column is
-    // black, so none goes at the sides; the 162 black rows above it end the top walk after one row.
+    // The rear keeps every row and column with a bright pixel: its band stays whole; the wholly dark
+    // columns at both sides go, and the rows above the band end at the first 162 dark ones.
     Block r = readBlock(rearImage);
-    EXPECT_EQ(r.width, W);
-    ASSERT_EQ(r.height, 1);
-    for (int x = 0; x < W; ++x)
-        ASSERT_EQ(r.grey.at(x, 0), page.at(x, 10)) << x;
+    ASSERT_EQ(r.width, 343);
+    ASSERT_EQ(r.height, 11);
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            ASSERT_EQ(r.grey.at(x, y), back.at(x + 300, y)) << x << "," << y;
 }
 
 TEST_F(Zo40ScanTest, ReadImageBuildsFromTheLastDocumentAgain)
