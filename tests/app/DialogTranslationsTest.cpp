@@ -136,12 +136,6 @@ const Entry kEntries[] = {
      "Le résultat de l'expression \"%1\" dépasse %2 octets.",
      "Il risultato dell'espressione \"%1\" supera %2 byte."},
 
-    // Document reader: the converter stopped at its time limit
-    {"DeviceManager", "The PDF reader took too long and was stopped",
-     "Der PDF-Leser brauchte zu lange und wurde abgebrochen", "The PDF reader took too long and was stopped",
-     "Le lecteur PDF a mis trop de temps et a été arrêté",
-     "Il lettore PDF ha impiegato troppo tempo ed è stato interrotto"},
-
     // Update checker
     {"UpdateChecker", "Dorvex Update", "Dorvex Update", kOurs, kOurs, kOurs},
     {"UpdateChecker", "Ein Update ist verfügbar. Möchten Sie den Dorvex aktualisieren?",

@@ -366,8 +366,8 @@ TEST_F(PdfReading, HangingConverterIsStopped)
     EXPECT_FALSE(reader->loadFromFile(pdf));
     ASSERT_EQ(record->messages.size(), 1);
     EXPECT_EQ(record->messages[0].title, kTitle);
-    // The reader's messages are compared in German: the one of the time limit has its translation.
-    EXPECT_EQ(record->messages[0].text, QStringLiteral("Der PDF-Leser brauchte zu lange und wurde abgebrochen"));
+    // Like the converter's other messages, it has no table entries and stays English.
+    EXPECT_EQ(record->messages[0].text, QStringLiteral("The PDF reader took too long and was stopped"));
     EXPECT_TRUE(record->recognized.isEmpty());
     const QFileInfo root(QString::fromUtf8(testsupport::readFile(argsFile)).split('\n').value(9));
     EXPECT_FALSE(QFileInfo::exists(root.absolutePath())) << "page folder left behind";

@@ -11,9 +11,5 @@
         <source>Ein interner Fehler ist aufgetreten.</source>
         <translation>Ein interner Fehler ist aufgetreten.</translation>
     </message>
-    <message>
-        <source>The PDF reader took too long and was stopped</source>
-        <translation>Der PDF-Leser brauchte zu lange und wurde abgebrochen</translation>
-    </message>
 </context>
 </TS>

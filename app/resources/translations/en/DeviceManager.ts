@@ -11,9 +11,5 @@
         <source>Ein interner Fehler ist aufgetreten.</source>
         <translation>An internal error has occurred.</translation>
     </message>
-    <message>
-        <source>The PDF reader took too long and was stopped</source>
-        <translation>The PDF reader took too long and was stopped</translation>
-    </message>
 </context>
 </TS>

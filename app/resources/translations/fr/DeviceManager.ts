@@ -11,9 +11,5 @@
         <source>Ein interner Fehler ist aufgetreten.</source>
         <translation>Une erreur interne s'est produite.</translation>
     </message>
-    <message>
-        <source>The PDF reader took too long and was stopped</source>
-        <translation>Le lecteur PDF a mis trop de temps et a été arrêté</translation>
-    </message>
 </context>
 </TS>

@@ -11,9 +11,5 @@
         <source>Ein interner Fehler ist aufgetreten.</source>
         <translation>Si è verificato un errore interno.</translation>
     </message>
-    <message>
-        <source>The PDF reader took too long and was stopped</source>
-        <translation>Il lettore PDF ha impiegato troppo tempo ed è stato interrotto</translation>
-    </message>
 </context>
 </TS>
