@@ -260,7 +260,9 @@ ParamEngine::Command ParamEngine::parseCommand(const QByteArray& line)
         if (d_jsContext) {
             const QByteArray source = QString::fromLatin1(cutAtNul(argument)).toUtf8();
             if (duk_pcompile_lstring(d_jsContext, 0, source.constData(), static_cast<duk_size_t>(source.size())) != 0) {
-                const QString message = QString::fromUtf8(duk_safe_to_string(d_jsContext, -1));
+                duk_size_t length = 0;
+                const char* error = duk_safe_to_lstring(d_jsContext, -1, &length);
+                const QString message = ScriptFunctions::textOf(error, length);
                 duk_pop(d_jsContext);
                 d_errorText = tr("Ungültiger Ausdruck: %1").arg(message);
                 return command;

@@ -30,6 +30,40 @@ void ScriptFunctions::clear()
     s_freeText.clear();
 }
 
+QString ScriptFunctions::textOf(const char* bytes, std::size_t length)
+{
+    QString text;
+    text.reserve(static_cast<int>(length));
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const auto* const end = p + length;
+    while (p < end) {
+        const unsigned char lead = *p++;
+        int follow = 0;
+        char32_t ucs = lead;
+        if ((lead & 0xE0) == 0xC0) {
+            follow = 1;
+            ucs = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            follow = 2;
+            ucs = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            follow = 3;
+            ucs = lead & 0x07;
+        } else if (lead >= 0x80) {
+            follow = -1;
+        }
+        for (; follow > 0 && p < end && (*p & 0xC0) == 0x80; --follow)
+            ucs = (ucs << 6) | (*p++ & 0x3F);
+        if (follow != 0 || ucs > 0x10FFFF)
+            text += QChar(QChar::ReplacementCharacter);
+        else if (QChar::requiresSurrogates(ucs))
+            text += QString::fromUcs4(&ucs, 1);
+        else
+            text += QChar(static_cast<char16_t>(ucs)); // a lone surrogate stays what the script made
+    }
+    return text;
+}
+
 namespace {
 
 void pushUtf8(duk_context* ctx, const QByteArray& utf8)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 
 struct duk_hthread;
 
@@ -30,4 +31,9 @@ public:
 
     // Empties every value, so no run can read what an earlier slip left behind.
     static void clear();
+
+    // A string of the expression engine (`length` bytes) as text. The engine keeps each UTF-16 unit of
+    // a string as a sequence of its own: a character beyond the BMP that a script writes as
+    // '\ud83d\ude00' is two sequences of three bytes, which a UTF-8 decoder would refuse.
+    static QString textOf(const char* bytes, std::size_t length);
 };

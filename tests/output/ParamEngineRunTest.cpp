@@ -300,7 +300,16 @@ TEST(ParamEngineRun, QrFunctionsByIndexAndName)
          "Stefan Titu si Dorde Simic"},
         {"qr(0)", QString::fromUtf8("\u0152uvre \u0153il \u20ac 5 Stra\u00dfe \u0130 \u0131 \u0149"),
          latin1("OEuvre oeil EUR 5 Stra\u00dfe I i 'n")},
-        {"qr(0) + '\\u20ac'", "x", "x?"},
+        // Composed before anything else: a letter written with combining marks is one letter, and a
+        // mark that composes with nothing is dropped, never a blank.
+        {"qr(0)", QString::fromUtf8("Mu\u0308ller Jose\u0301 A\u030angstro\u0308m"),
+         latin1("M\u00fcller Jos\u00e9 \u00c5ngstr\u00f6m")},
+        {"qr(0)", QString::fromUtf8("\u0308x e\u0301\u0301 S\u0327ahin \u212b D\u0338 \u0131\u0307"),
+         latin1("x \u00e9 Sahin \u00c5 D i")},
+        {"qr()", QString::fromUtf8("a\n\u0301b"), "a\nb"}, // a line break composes with nothing
+        // A value of an expression is typed with the same letters as a bill's line, never with '?'.
+        {"qr(0) + '\\u20ac'", "x", "xEUR"},
+        {"'Mu\\u0308ller \\u0141\\u00f3d\\u017a \\u4e00.'", "x", latin1("M\u00fcller L\u00f3dz  .")},
         {"var unused = 1", "x", "undefined"},
         {"(function () {})()", "x", "undefined"},
         {"qr(0).length", QString::fromUtf8("\u00e4\u00f6"), "2"},
@@ -434,6 +443,12 @@ TEST(ParamEngineRun, ClipboardBlocksTypeNothing)
     run.load("WENN_QR_CODE...\nCOMMITCB\n");
     EXPECT_EQ(run.engine().runQrCode("q"), 0);
     EXPECT_EQ(run.stream(), "S0 C\"\"");
+
+    // The clipboard carries what keys cannot: a value of an expression goes there as it is; a bill's
+    // line as it is typed, its letters composed.
+    run.load("WENN_QR_CODE...\nBEGINCB\nEVAL:=qr(0) + ' \\u20ac \\u0141'\nTAB\nEVAL:='\\ud83d\\ude00'\nCOMMITCB\n");
+    EXPECT_EQ(run.engine().runQrCode(QString::fromUtf8("Mu\u0308ller")), 0);
+    EXPECT_EQ(run.stream(), "S0 C\"M\u00fcller \u20ac \u0141\t\U0001F600\"");
 
     // Text without a TEXT block is pasted: clipboard, then Command-v.
     run.load("WENN_QR_CODE...\nTAB\n");
