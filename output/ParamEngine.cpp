@@ -181,11 +181,15 @@ bool isScriptRecord(const IniFileParser::Record& record)
 
 ParamEngine::ParamEngine(QObject* parent) : QObject(parent)
 {
-    // The library's own allocator and fatal-error handler; the guard rides along as the heap's user data
-    // for the time-out hook.
-    d_jsContext = duk_create_heap(nullptr, nullptr, nullptr, &d_expressionGuard, nullptr);
-    if (d_jsContext)
-        ScriptFunctions::registerFunctions(d_jsContext);
+    // The guard's allocator bounds the heap, and the guard rides along as the heap's user data for the
+    // time-out hook. The library's fatal-error handler stays: it is reached only by an error outside a
+    // protected call, and every call into the engine is protected.
+    d_jsContext = duk_create_heap(ExpressionGuard::allocate, ExpressionGuard::reallocate, ExpressionGuard::release,
+                                  &d_expressionGuard, nullptr);
+    if (d_jsContext && !ScriptFunctions::registerFunctions(d_jsContext)) {
+        duk_destroy_heap(d_jsContext);
+        d_jsContext = nullptr;
+    }
     if (s_commandHash.isEmpty()) {
         for (const Keyword& keyword : s_commands)
             s_commandHash.insert(QByteArray(keyword.d_name), keyword.d_code);

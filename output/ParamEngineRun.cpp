@@ -590,6 +590,12 @@ bool ParamEngine::evaluate(const QByteArray& expression)
         d_errorText = tr("Der Ausdruck \"%1\" rechnete länger als eine Sekunde und wurde abgebrochen.").arg(quoted);
         return false;
     }
+    if (failed && d_expressionGuard.outOfMemory()) {
+        d_errorText = tr("Der Ausdruck \"%1\" brauchte mehr als %2 MiB Speicher und wurde abgebrochen.")
+                          .arg(quoted)
+                          .arg(ExpressionGuard::HeapLimit / (1024 * 1024));
+        return false;
+    }
     if (failed) {
         d_errorText = tr("Fehler in Ausdruck \"%1\": %2").arg(quoted, value);
         return false;

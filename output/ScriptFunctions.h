@@ -26,8 +26,9 @@ public:
     static QByteArray s_iban;
     static QByteArray s_freeText; // UTF-8
 
-    // Registers the eleven functions on the global object of the context.
-    static void registerFunctions(duk_hthread* ctx);
+    // Registers the eleven functions on the global object of the context; false when the engine could
+    // not (it had no memory for them).
+    static bool registerFunctions(duk_hthread* ctx);
 
     // Empties every value, so no run can read what an earlier slip left behind.
     static void clear();
