@@ -2,6 +2,17 @@
 
 namespace BaseLetters {
 
+namespace {
+
+bool isMark(char32_t ucs)
+{
+    const QChar::Category category = QChar::category(ucs);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+} // namespace
+
 QString of(char32_t ucs)
 {
     if (ucs <= 0xFF)
@@ -34,9 +45,7 @@ QString of(char32_t ucs)
     const QString decomposed = QString::fromUcs4(&ucs, 1).normalized(QString::NormalizationForm_D);
     QString base;
     for (const QChar c : decomposed) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-            category == QChar::Mark_Enclosing)
+        if (isMark(c.unicode()))
             continue;
         // Only a plain Latin-1 letter is a base letter here; anything else leaves the character as it
         // was, for the caller to handle like any character it cannot type.
@@ -45,6 +54,30 @@ QString of(char32_t ucs)
         base += c;
     }
     return base;
+}
+
+QString latin1Text(const QString& text)
+{
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    QString latin1;
+    latin1.reserve(composed.size());
+    for (int i = 0; i < composed.size(); ++i) {
+        const QChar c = composed.at(i);
+        char32_t ucs = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < composed.size() && composed.at(i + 1).isLowSurrogate())
+            ucs = QChar::surrogateToUcs4(c, composed.at(++i));
+        if (ucs <= 0xFF) {
+            latin1 += c;
+            continue;
+        }
+        // A mark left over sits on nothing it could be typed with; as a blank it would split the
+        // word it belongs to ("Mu ller").
+        if (isMark(ucs))
+            continue;
+        const QString base = of(ucs);
+        latin1 += base.isEmpty() ? QStringLiteral(" ") : base;
+    }
+    return latin1;
 }
 
 } // namespace BaseLetters

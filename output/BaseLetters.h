@@ -11,4 +11,11 @@ namespace BaseLetters {
 // ("Ł" gives "L", "Œ" gives "OE", "€" gives "EUR"). Empty for a character that is none of these.
 QString of(char32_t ucs);
 
+// The text in Latin-1 characters, as it is typed. It is composed first (Unicode NFC), so that a letter
+// written as a base letter and combining marks is one letter again ("u" and U+0308 give "ü"); a
+// character above U+00FF then becomes its base letters (of()), a mark that composed with nothing is
+// dropped, and any other character beyond Latin-1 becomes one blank (one for a character beyond the
+// BMP, too). Characters up to U+00FF stay as they are.
+QString latin1Text(const QString& text);
+
 } // namespace BaseLetters

@@ -181,11 +181,15 @@ bool isScriptRecord(const IniFileParser::Record& record)
 
 ParamEngine::ParamEngine(QObject* parent) : QObject(parent)
 {
-    // The library's own allocator and fatal-error handler; the guard rides along as the heap's user data
-    // for the time-out hook.
-    d_jsContext = duk_create_heap(nullptr, nullptr, nullptr, &d_expressionGuard, nullptr);
-    if (d_jsContext)
-        ScriptFunctions::registerFunctions(d_jsContext);
+    // The guard's allocator bounds the heap, and the guard rides along as the heap's user data for the
+    // time-out hook. The library's fatal-error handler stays: it is reached only by an error outside a
+    // protected call, and every call into the engine is protected.
+    d_jsContext = duk_create_heap(ExpressionGuard::allocate, ExpressionGuard::reallocate, ExpressionGuard::release,
+                                  &d_expressionGuard, nullptr);
+    if (d_jsContext && !ScriptFunctions::registerFunctions(d_jsContext)) {
+        duk_destroy_heap(d_jsContext);
+        d_jsContext = nullptr;
+    }
     if (s_commandHash.isEmpty()) {
         for (const Keyword& keyword : s_commands)
             s_commandHash.insert(QByteArray(keyword.d_name), keyword.d_code);
@@ -260,7 +264,9 @@ ParamEngine::Command ParamEngine::parseCommand(const QByteArray& line)
         if (d_jsContext) {
             const QByteArray source = QString::fromLatin1(cutAtNul(argument)).toUtf8();
             if (duk_pcompile_lstring(d_jsContext, 0, source.constData(), static_cast<duk_size_t>(source.size())) != 0) {
-                const QString message = QString::fromUtf8(duk_safe_to_string(d_jsContext, -1));
+                duk_size_t length = 0;
+                const char* error = duk_safe_to_lstring(d_jsContext, -1, &length);
+                const QString message = ScriptFunctions::textOf(error, length);
                 duk_pop(d_jsContext);
                 d_errorText = tr("Ungültiger Ausdruck: %1").arg(message);
                 return command;

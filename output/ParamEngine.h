@@ -249,6 +249,7 @@ private:
     bool evaluate(const QByteArray& expression);
     void executeField(quint16 code);
     void sendString(const QByteArray& text);
+    void sendText(const QString& text);
     void sendChar(char c);
     void sendKey(bool down, int key);
     void pressKey(int key);

@@ -29,29 +29,16 @@ bool isTextCondition(quint16 code)
     return code == ParamEngine::WennText;
 }
 
-// Control and format characters (U+007F..U+009F, the soft hyphen) cannot be typed; each becomes one
-// blank. A letter beyond Latin-1 is typed as its base letters; any other character beyond Latin-1
-// becomes one blank too (one for a character beyond the BMP, which is two UTF-16 units).
+// A line as it is typed: beyond Latin-1 composed and turned into base letters (BaseLetters), and each
+// control or format character (U+0000..U+001F, U+007F..U+009F, the soft hyphen), which cannot be
+// typed, one blank.
 QString cleanQrLine(const QString& line)
 {
-    QString clean;
-    clean.reserve(line.size());
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        char32_t ucs = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate())
-            ucs = QChar::surrogateToUcs4(c, line.at(++i));
-        if (ucs > 0xFF) {
-            const QString base = BaseLetters::of(ucs);
-            clean += base.isEmpty() ? QStringLiteral(" ") : base;
-            continue;
-        }
+    QString clean = BaseLetters::latin1Text(line);
+    for (QChar& c : clean) {
         const QChar::Category category = c.category();
-        if (ucs < 0x20 || category == QChar::Other_Control || category == QChar::Other_Format ||
-            category == QChar::Other_NotAssigned)
-            clean += QLatin1Char(' ');
-        else
-            clean += c;
+        if (c.unicode() < 0x20 || category == QChar::Other_Control || category == QChar::Other_Format)
+            c = QLatin1Char(' ');
     }
     return clean;
 }
@@ -595,12 +582,18 @@ bool ParamEngine::evaluate(const QByteArray& expression)
     d_expressionGuard.disarm();
     const bool tooLarge = length > static_cast<duk_size_t>(ExpressionGuard::ResultLimit);
     // Only a bounded part of the value is ever copied out of the engine.
-    const QString value = QString::fromUtf8(text, static_cast<int>(tooLarge ? ExpressionGuard::ResultLimit : length));
+    const QString value = ScriptFunctions::textOf(text, tooLarge ? ExpressionGuard::ResultLimit : length);
     duk_pop(d_jsContext);
 
     const QString quoted = QString::fromLatin1(expression);
     if (d_expressionGuard.expired()) {
         d_errorText = tr("Der Ausdruck \"%1\" rechnete länger als eine Sekunde und wurde abgebrochen.").arg(quoted);
+        return false;
+    }
+    if (failed && d_expressionGuard.outOfMemory()) {
+        d_errorText = tr("Der Ausdruck \"%1\" brauchte mehr als %2 MiB Speicher und wurde abgebrochen.")
+                          .arg(quoted)
+                          .arg(ExpressionGuard::HeapLimit / (1024 * 1024));
         return false;
     }
     if (failed) {
@@ -613,7 +606,7 @@ bool ParamEngine::evaluate(const QByteArray& expression)
                           .arg(ExpressionGuard::ResultLimit);
         return false;
     }
-    sendString(value.toLatin1());
+    sendText(value);
     return true;
 }
 
@@ -730,6 +723,18 @@ void ParamEngine::sendString(const QByteArray& text)
         else
             sendChar(c);
     }
+}
+
+// Text from the expression engine: the clipboard can carry it as it is; typed, it takes the
+// characters that a line of a slip would (BaseLetters), never a stand-in such as '?'.
+void ParamEngine::sendText(const QString& text)
+{
+    if (d_clipMode) {
+        const int nul = text.indexOf(QChar(0));
+        d_clipText += nul < 0 ? text : text.left(nul);
+        return;
+    }
+    sendString(BaseLetters::latin1Text(text).toLatin1());
 }
 
 void ParamEngine::sendChar(char c)

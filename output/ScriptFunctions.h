@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 
 struct duk_hthread;
 
@@ -25,9 +26,15 @@ public:
     static QByteArray s_iban;
     static QByteArray s_freeText; // UTF-8
 
-    // Registers the eleven functions on the global object of the context.
-    static void registerFunctions(duk_hthread* ctx);
+    // Registers the eleven functions on the global object of the context; false when the engine could
+    // not (it had no memory for them).
+    static bool registerFunctions(duk_hthread* ctx);
 
     // Empties every value, so no run can read what an earlier slip left behind.
     static void clear();
+
+    // A string of the expression engine (`length` bytes) as text. The engine keeps each UTF-16 unit of
+    // a string as a sequence of its own: a character beyond the BMP that a script writes as
+    // '\ud83d\ude00' is two sequences of three bytes, which a UTF-8 decoder would refuse.
+    static QString textOf(const char* bytes, std::size_t length);
 };

@@ -2,6 +2,7 @@
 // of the key-event stream turns into, on small table layouts where every answer is known.
 #include "output/KeyEvent.h"
 #include "output/KeyTransmitter.h"
+#include "output/ParamEngine.h"
 #include "platform/keyboard/RecordingKeyboardLayer.h"
 
 #include <QClipboard>
@@ -219,6 +220,41 @@ TEST_F(KeyTransmitterRecording, TypesATextOnTwoLayouts)
     layer.clearEvents();
     typeLatin1(text);
     EXPECT_EQ(typedText(layer.events(), swissLayout()), "Muster G\u00e4rtnerei AG 1949.75 @#Oe\u00f6");
+}
+
+// A bill's line on its way from the payload to the keys: a letter written as a base letter and
+// combining marks arrives as that letter, a mark that composes with nothing is dropped, and nothing
+// beyond Latin-1 arrives as a blank or a stand-in.
+TEST_F(KeyTransmitterRecording, LettersWrittenWithCombiningMarksAreTypedComposed)
+{
+    Layer::Layout layout = swissLayout();
+    layout.insert({72, None}, QString(QChar(0xFC))); // ü
+    layout.insert({73, None}, QString(QChar(0xE9))); // é
+    layout.insert({74, None}, QString(QChar(0xE8))); // è
+    layer.setLayout(layout);
+    ParamEngine engine;
+    QObject::connect(&engine, &ParamEngine::emitKeyEvent, &transmitter, &KeyTransmitter::transmitKeyEvent);
+    ASSERT_EQ(engine.setCommands("Prog:Test\nWENN_QR_CODE...\nEVAL:=qr(0)\nSTRING:=.\nEVAL:=qr(1) + '\\u20ac'\n"), 0);
+
+    const struct
+    {
+        const char* line; // UTF-8
+        const char* typed;
+    } cases[] = {
+        {"Mu\u0308ller", "M\u00fcller"},
+        {"Jose\u0301 Ste\u0300phane", "Jos\u00e9 St\u00e8phane"},
+        {"\u0308Zu\u0308\u0308rich", "Z\u00fcrich"}, // marks on nothing, and one too many
+        {"Gr\u00fc\u0308n", "Gr\u00fcn"},
+        {"S\u0327ahin Z\u030cupan", "Sahin Zupan"}, // composed beyond Latin-1: the base letters
+        {"A\u030angstro\u0308m", "Angstr\u00f6m"},  // composed in Latin-1, then its replacement
+        {"\u212bngstro\u0308m", "Angstr\u00f6m"},   // the Angstrom sign is the letter
+        {"D\u0338", "D"},                           // a mark that composes with nothing at all
+    };
+    for (const auto& c : cases) {
+        layer.clearEvents();
+        ASSERT_EQ(engine.runQrCode(QString::fromUtf8(c.line) + "\n5 "), ParamEngine::Ok) << c.line;
+        EXPECT_EQ(typedText(layer.events(), layout), QString::fromUtf8(c.typed) + ".5 EUR") << c.line;
+    }
 }
 
 TEST_F(KeyTransmitterRecording, RebuildsTheCharacterMapOnlyWhenTheLayoutChanged)

@@ -79,6 +79,28 @@ protected:
         return field->text();
     }
 
+    // As the program joins them: a run returns before the first of its events is performed.
+    void joinAsTheProgramDoes(ParamEngine& engine)
+    {
+        QObject::connect(&engine, &ParamEngine::emitKeyEvent, &transmitter, &KeyTransmitter::transmitKeyEvent,
+                         Qt::QueuedConnection);
+        QObject::connect(&engine, &ParamEngine::emitClipboard, &transmitter, &KeyTransmitter::transmitClipboard,
+                         Qt::QueuedConnection);
+    }
+
+    // Runs the engine's script, which starts in the first field and submits the second, on `payload`
+    // with both fields empty, and waits for the submission.
+    void runIntoBothFields(ParamEngine& engine, const QString& payload)
+    {
+        first->clear();
+        second->clear();
+        first->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }));
+        QSignalSpy submitted(second, &QLineEdit::returnPressed);
+        ASSERT_EQ(engine.runQrCode(payload), 0);
+        ASSERT_TRUE(submitted.wait(20000)) << "no submission: the keys did not reach the fields";
+    }
+
     X11KeyboardLayer keyboard;
     KeyTransmitter transmitter{keyboard};
     QWidget window;
@@ -221,23 +243,40 @@ TEST_F(KeyTransmitterX11, EachPasteOfAScriptPastesItsOwnClipboardBlock)
                                  "BEGINCB\nEVAL:=qr(0)\nCOMMITCB\nPASTE\nTAB\n"
                                  "BEGINCB\nEVAL:=qr(1)\nCOMMITCB\nPASTE\nENTER\n"),
               0);
-    // As the program joins them: the run returns before the first event is performed.
-    QObject::connect(&engine, &ParamEngine::emitKeyEvent, &transmitter, &KeyTransmitter::transmitKeyEvent,
-                     Qt::QueuedConnection);
-    QObject::connect(&engine, &ParamEngine::emitClipboard, &transmitter, &KeyTransmitter::transmitClipboard,
-                     Qt::QueuedConnection);
+    joinAsTheProgramDoes(engine);
     // The second run shows that the next slip is pasted as well.
     const QStringList values[] = {{"CH44 3199 9123 0008 8901 2", "1949.75"}, {"CH93 0076 2011 6238 5295 7", "5.10"}};
     for (const QStringList& value : values) {
-        first->clear();
-        second->clear();
-        first->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }));
-        QSignalSpy submitted(second, &QLineEdit::returnPressed);
-        ASSERT_EQ(engine.runQrCode(value.join('\n')), 0);
-        ASSERT_TRUE(submitted.wait(20000));
+        ASSERT_NO_FATAL_FAILURE(runIntoBothFields(engine, value.join('\n')));
         EXPECT_EQ(first->text(), value[0]);
         EXPECT_EQ(second->text(), value[1]);
+    }
+}
+
+TEST_F(KeyTransmitterX11, LettersWithCombiningMarksArriveComposedAndTheClipboardCarriesTheEuro)
+{
+    useLayout("ch");
+    EXPECT_EQ(typeIntoField(first, "x"), "x"); // the field's toolkit has the new keymap (see above)
+    ParamEngine engine;
+    ASSERT_EQ(engine.setCommands("Prog:Test\nWENN_QR_CODE...\nEVAL:=qr(0)\nTAB\n"
+                                 "BEGINCB\nEVAL:=qr(1) + ' \\u20ac'\nCOMMITCB\nPASTE\nENTER\n"),
+              0);
+    joinAsTheProgramDoes(engine);
+    // A bill's line written with combining marks, then the next slip written with composed letters.
+    const struct
+    {
+        const char16_t* payload;
+        const char16_t* typed;
+        const char16_t* pasted;
+    } slips[] = {
+        {u"Mu\u0308ller Jose\u0301 Zu\u0308\u0308rich \u0308x\n12.50", u"M\u00fcller Jos\u00e9 Z\u00fcrich x",
+         u"12.50 \u20ac"},
+        {u"G\u00e4rtnerei M\u00fcller\n7.05", u"G\u00e4rtnerei M\u00fcller", u"7.05 \u20ac"},
+    };
+    for (const auto& slip : slips) {
+        ASSERT_NO_FATAL_FAILURE(runIntoBothFields(engine, QString::fromUtf16(slip.payload)));
+        EXPECT_EQ(first->text(), QString::fromUtf16(slip.typed));
+        EXPECT_EQ(second->text(), QString::fromUtf16(slip.pasted));
     }
 }
 

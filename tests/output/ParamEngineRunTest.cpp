@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -300,7 +301,16 @@ TEST(ParamEngineRun, QrFunctionsByIndexAndName)
          "Stefan Titu si Dorde Simic"},
         {"qr(0)", QString::fromUtf8("\u0152uvre \u0153il \u20ac 5 Stra\u00dfe \u0130 \u0131 \u0149"),
          latin1("OEuvre oeil EUR 5 Stra\u00dfe I i 'n")},
-        {"qr(0) + '\\u20ac'", "x", "x?"},
+        // Composed before anything else: a letter written with combining marks is one letter, and a
+        // mark that composes with nothing is dropped, never a blank.
+        {"qr(0)", QString::fromUtf8("Mu\u0308ller Jose\u0301 A\u030angstro\u0308m"),
+         latin1("M\u00fcller Jos\u00e9 \u00c5ngstr\u00f6m")},
+        {"qr(0)", QString::fromUtf8("\u0308x e\u0301\u0301 S\u0327ahin \u212b D\u0338 \u0131\u0307"),
+         latin1("x \u00e9 Sahin \u00c5 D i")},
+        {"qr()", QString::fromUtf8("a\n\u0301b"), "a\nb"}, // a line break composes with nothing
+        // A value of an expression is typed with the same letters as a bill's line, never with '?'.
+        {"qr(0) + '\\u20ac'", "x", "xEUR"},
+        {"'Mu\\u0308ller \\u0141\\u00f3d\\u017a \\u4e00.'", "x", latin1("M\u00fcller L\u00f3dz  .")},
         {"var unused = 1", "x", "undefined"},
         {"(function () {})()", "x", "undefined"},
         {"qr(0).length", QString::fromUtf8("\u00e4\u00f6"), "2"},
@@ -435,6 +445,12 @@ TEST(ParamEngineRun, ClipboardBlocksTypeNothing)
     EXPECT_EQ(run.engine().runQrCode("q"), 0);
     EXPECT_EQ(run.stream(), "S0 C\"\"");
 
+    // The clipboard carries what keys cannot: a value of an expression goes there as it is; a bill's
+    // line as it is typed, its letters composed.
+    run.load("WENN_QR_CODE...\nBEGINCB\nEVAL:=qr(0) + ' \\u20ac \\u0141'\nTAB\nEVAL:='\\ud83d\\ude00'\nCOMMITCB\n");
+    EXPECT_EQ(run.engine().runQrCode(QString::fromUtf8("Mu\u0308ller")), 0);
+    EXPECT_EQ(run.stream(), "S0 C\"M\u00fcller \u20ac \u0141\t\U0001F600\"");
+
     // Text without a TEXT block is pasted: clipboard, then Command-v.
     run.load("WENN_QR_CODE...\nTAB\n");
     EXPECT_EQ(run.engine().runFreeText(QString::fromUtf8("frei €")), 0);
@@ -496,13 +512,14 @@ TEST(ParamEngineRun, RunawayExpressionsAreStopped)
     };
     const char* const tooLong = "Der Ausdruck \"%1\" rechnete länger als eine Sekunde und wurde abgebrochen.";
     const char* const tooLarge = "Das Ergebnis des Ausdrucks \"%1\" ist grösser als 65536 Bytes.";
+    const char* const tooMuchMemory = "Der Ausdruck \"%1\" brauchte mehr als 64 MiB Speicher und wurde abgebrochen.";
     const std::vector<Case> cases = {
         {"while(true){}", tooLong},
         {"for(;;);", tooLong},
         {"(function f(n) { return f(n + 1); })(0)", tooLong},
         {"try { while(true){} } catch (e) {} 'caught'", tooLong},
         {"({ toString: function () { for(;;); } })", tooLong},
-        {"'x'.repeat(268435456)", tooLarge},
+        {"'x'.repeat(268435456)", tooMuchMemory},
         {"'x'.repeat(65537)", tooLarge},
         {"'\u00e9'.repeat(32769)", tooLarge}, // two bytes each as UTF-8
     };
@@ -523,6 +540,74 @@ TEST(ParamEngineRun, RunawayExpressionsAreStopped)
     run.load("WENN_QR_CODE...\nEVAL:='y'.repeat(65536)\n");
     EXPECT_EQ(run.engine().runQrCode("x"), ParamEngine::Ok);
     EXPECT_EQ(run.typed(), QByteArray(65536, 'y'));
+}
+
+// Bill fields come from whoever issued the bill. A script's expression over a crafted field, or one that
+// grows a field without bound, ends within the expression's limits (time, the executor's steps of one
+// regular expression, the heap) with a message, types nothing, and leaves the engine serving the next
+// run. The test only has to finish: without the bounds these cases run for minutes and take gigabytes.
+TEST(ParamEngineRun, ExpressionsOverCraftedFieldsEndWithinTheLimits)
+{
+    const char* const tooLong = "Der Ausdruck \"%1\" rechnete länger als eine Sekunde und wurde abgebrochen.";
+    const char* const tooManySteps = "Fehler in Ausdruck \"%1\": RangeError: regexp step limit";
+    const char* const tooMuchMemory = "Der Ausdruck \"%1\" brauchte mehr als 64 MiB Speicher und wurde abgebrochen.";
+    struct Case
+    {
+        const char* expression;
+        std::vector<const char*> messages; // %1: the expression; a pattern ends at whichever bound comes first
+    };
+    const std::vector<Case> cases = {
+        {"/^(a+)+$/.test(qr('CdName'))", {tooManySteps, tooLong}},      // 41 letters
+        {"/^(\\w+\\s?)*$/.test(qr('Ustrd'))", {tooManySteps, tooLong}}, // 61 characters
+        {"var s = qr('Ustrd'); while (true) s += s", {tooMuchMemory}},
+        {"qr('Ustrd').repeat(3e7)", {tooMuchMemory}},
+        {"qr('Ustrd').repeat(5e5).split('').length", {tooMuchMemory}},
+        // One match per position of a long text, each well within the executor's steps.
+        {"(qr('Ustrd') + 'c').repeat(1e5).replace(/a*a*b|c/g, '').length", {tooLong}},
+    };
+    const QString bill =
+        payload0200(QString(40, 'a') + 'b', "1.00", ref).replace("Rechnung 4711", QString(60, 'a') + '!');
+    ScriptRun run;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        run.load(QByteArray("WENN_SPC...\nSTRING:=before\nEVAL:=") + c.expression + "\nSTRING:=after\n");
+        EXPECT_EQ(run.engine().runQrCode(bill), ParamEngine::RunFailed);
+        QStringList expected;
+        for (const char* message : c.messages)
+            expected << QString::fromUtf8(message).arg(QString::fromLatin1(c.expression));
+        EXPECT_TRUE(expected.contains(run.engine().errorText())) << run.engine().errorText().toStdString();
+        EXPECT_EQ(run.eventCount(), 0);
+
+        run.load("WENN_SPC...\nEVAL:=qr('Ustrd').length + ' ' + qr('Amt')\n");
+        EXPECT_EQ(run.engine().runQrCode(bill), ParamEngine::Ok);
+        EXPECT_EQ(run.typed(), "61 1.00");
+    }
+    // The heap's bound holds in every build: the process never came near the gigabytes these take.
+    struct rusage usage = {};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024L) << "peak KiB";
+}
+
+// The heap full while a script function hands back its value: the expression fails like any other
+// that runs out of memory, without reaching the engine's fatal handler, and once its values are gone
+// the engine serves the next run.
+TEST(ParamEngineRun, AHeapFullInsideAScriptFunctionFailsTheExpression)
+{
+    const QByteArray fillThenRead = "(function () { var keep = [], size = 1 << 20;"
+                                    " while (size > 0) { try { keep.push('y'.repeat(size) + keep.length); }"
+                                    " catch (e) { size >>= 1; } }"
+                                    " return qr(0); })()";
+    ScriptRun run("WENN_QR_CODE...\nEVAL:=" + fillThenRead + "\n");
+    const QString longLine = QString(20000, 'z');
+    EXPECT_EQ(run.engine().runQrCode(longLine), ParamEngine::RunFailed);
+    EXPECT_EQ(run.engine().errorText(),
+              QString::fromUtf8("Der Ausdruck \"%1\" brauchte mehr als 64 MiB Speicher und wurde abgebrochen.")
+                  .arg(QString::fromLatin1(fillThenRead)));
+    EXPECT_EQ(run.eventCount(), 0);
+
+    run.load("WENN_QR_CODE...\nEVAL:=qr(0).length\n");
+    EXPECT_EQ(run.engine().runQrCode(longLine), ParamEngine::Ok);
+    EXPECT_EQ(run.typed(), "20000");
 }
 
 TEST(ParamEngineRun, ModifiersLeftDownAreReleased)

@@ -16,6 +16,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Der Ausdruck &quot;%1&quot; brauchte mehr als %2 MiB Speicher und wurde abgebrochen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Das Ergebnis des Ausdrucks &quot;%1&quot; ist grösser als %2 Bytes.</source>
         <translation type="unfinished"></translation>
     </message>

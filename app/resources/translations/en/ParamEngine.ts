@@ -16,6 +16,10 @@
         <translation>The expression &quot;%1&quot; ran longer than one second and was stopped.</translation>
     </message>
     <message>
+        <source>Der Ausdruck &quot;%1&quot; brauchte mehr als %2 MiB Speicher und wurde abgebrochen.</source>
+        <translation>The expression &quot;%1&quot; needed more than %2 MiB of memory and was stopped.</translation>
+    </message>
+    <message>
         <source>Das Ergebnis des Ausdrucks &quot;%1&quot; ist grösser als %2 Bytes.</source>
         <translation>The result of the expression &quot;%1&quot; is larger than %2 bytes.</translation>
     </message>

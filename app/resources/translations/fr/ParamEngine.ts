@@ -16,6 +16,10 @@
         <translation>L&apos;expression &quot;%1&quot; a calculé plus d&apos;une seconde et a été interrompue.</translation>
     </message>
     <message>
+        <source>Der Ausdruck &quot;%1&quot; brauchte mehr als %2 MiB Speicher und wurde abgebrochen.</source>
+        <translation>L&apos;expression &quot;%1&quot; a demandé plus de %2 Mio de mémoire et a été interrompue.</translation>
+    </message>
+    <message>
         <source>Das Ergebnis des Ausdrucks &quot;%1&quot; ist grösser als %2 Bytes.</source>
         <translation>Le résultat de l&apos;expression &quot;%1&quot; dépasse %2 octets.</translation>
     </message>

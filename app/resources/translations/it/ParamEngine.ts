@@ -16,6 +16,10 @@
         <translation>L&apos;espressione &quot;%1&quot; ha calcolato più di un secondo ed è stata interrotta.</translation>
     </message>
     <message>
+        <source>Der Ausdruck &quot;%1&quot; brauchte mehr als %2 MiB Speicher und wurde abgebrochen.</source>
+        <translation>L&apos;espressione &quot;%1&quot; ha richiesto più di %2 MiB di memoria ed è stata interrotta.</translation>
+    </message>
+    <message>
         <source>Das Ergebnis des Ausdrucks &quot;%1&quot; ist grösser als %2 Bytes.</source>
         <translation>Il risultato dell&apos;espressione &quot;%1&quot; supera %2 byte.</translation>
     </message>
