@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +123,24 @@ QList<QWidget*> shownControls(PageScrollArea* area)
             controls << w;
     }
     return controls;
+}
+
+// A pixel that differs from another clearly, not by a shade.
+bool clearlyDifferent(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 80;
+}
+
+// The pixels that the focus changed clearly and that stand out clearly from what is around the control.
+int markPixels(const QImage& without, const QImage& with, QColor around)
+{
+    if (without.size() != with.size())
+        return 0;
+    int n = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            n += clearlyDifferent(without.pixel(x, y), with.pixel(x, y)) && clearlyDifferent(with.pixel(x, y), around.rgb());
+    return n;
 }
 
 class DialogScreenshots : public ::testing::Test
@@ -423,6 +442,70 @@ TEST_F(DialogScreenshots, TabAndReturnInTheLargeDialogs)
     QFile::remove(config);
 }
 
+// The orange buttons and the tab bar show the keyboard focus with a mark that stands out from the white
+// bar and from the header at once: not a shade of the same colour, nor white on white.
+TEST_F(DialogScreenshots, FocusOnOrangeButtonsAndTabBarStandsOut)
+{
+    QSettings().setValue("Config/DialogLang", int(QLocale::German));
+    Settings settings(nullptr);
+    const QString config = installConfig(settings);
+    ASSERT_FALSE(config.isEmpty());
+    settings.setBank(0, "Texteditor Kontrolle");
+    settings.setCurrentBank(0);
+
+    SettingsDlg settingsDlg(nullptr, &settings, SettingsDlg::BankingSection);
+    TestCenterDlg firstSteps(nullptr, settings.d_appPath, true);
+    TestCenterDlg scanTest(nullptr, settings.d_appPath, false);
+    AboutDlg about(nullptr, "1.7.3", QByteArray("ZO4000012345"), "2.14", nullptr);
+    const struct
+    {
+        MainWindow* dlg;
+        const char* button;
+        const char* name;
+    } cases[] = {
+        {&settingsDlg, "OK", "settings_focus_ok"},
+        {&firstSteps, "Fertigstellen", "testcenter_firststeps_focus_fertigstellen"},
+        {&scanTest, "Wiederholen", "testcenter_scantest_focus_wiederholen"},
+        {&about, "Fernwartung", "about_focus_fernwartung"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        showActive(*c.dlg);
+        QPushButton* button = nullptr;
+        for (QPushButton* b : c.dlg->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(c.button))
+                button = b;
+        ASSERT_NE(button, nullptr);
+        const QColor bar = button->parentWidget()->palette().color(QPalette::Window);
+        EXPECT_EQ(bar, QColor(Qt::white));
+        button->clearFocus();
+        QTest::qWait(50);
+        const QImage without = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QTest::qWait(50);
+        ASSERT_TRUE(button->hasFocus());
+        // At least a ring of one pixel all round.
+        EXPECT_GE(markPixels(without, button->grab().toImage(), bar), 2 * (button->width() + button->height()));
+        shoot(*c.dlg, c.name);
+
+        QTabBar* tabBar = tabsOf(*c.dlg)->findChild<QTabBar*>();
+        ASSERT_NE(tabBar, nullptr);
+        EXPECT_TRUE(tabBar->focusPolicy() & Qt::TabFocus);
+        const QRect tab = tabBar->tabRect(tabBar->currentIndex());
+        tabBar->clearFocus();
+        QTest::qWait(50);
+        const QImage tabWithout = tabBar->grab(tab).toImage();
+        tabBar->setFocus(Qt::TabFocusReason);
+        QTest::qWait(50);
+        ASSERT_TRUE(tabBar->hasFocus());
+        // The header around the tabs is black; the current tab white with an orange top.
+        EXPECT_GE(markPixels(tabWithout, tabBar->grab(tab).toImage(), Qt::black), 2 * (tab.width() + tab.height()));
+        shoot(*c.dlg, QString::fromLatin1(c.name).section('_', 0, -3) + QStringLiteral("_focus_tabbar"));
+        c.dlg->hide();
+    }
+    QFile::remove(config);
+}
+
 } // namespace
 
 namespace {
@@ -485,8 +568,6 @@ TEST_F(DialogScreenshots, KeyboardFocusAndDisabledRadiosAreVisible)
         EXPECT_TRUE(w->hasFocus());
         EXPECT_GT(differingPixels(without, w->grab().toImage()), 10);
     }
-    dlg.findChildren<QPushButton*>().last()->setFocus(Qt::TabFocusReason);
-    shoot(dlg, "settings_banking_focus_on_ok");
     dlg.hide();
     QFile::remove(config);
 }
