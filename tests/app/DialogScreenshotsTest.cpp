@@ -143,6 +143,18 @@ int markPixels(const QImage& without, const QImage& with, QColor around)
     return n;
 }
 
+// The pixels of `part` of a control that take the focus mark when the control gets the keyboard focus.
+int focusMark(QWidget* control, const QRect& part, QColor around)
+{
+    control->clearFocus();
+    QTest::qWait(50);
+    const QImage without = control->grab(part).toImage();
+    control->setFocus(Qt::TabFocusReason);
+    QTest::qWait(50);
+    EXPECT_TRUE(control->hasFocus());
+    return markPixels(without, control->grab(part).toImage(), around);
+}
+
 class DialogScreenshots : public ::testing::Test
 {
 protected:
@@ -287,20 +299,40 @@ protected:
     {
         const QString config = QString::fromLatin1(settings.d_appPath.configFilePath());
         QDir().mkpath(QFileInfo(config).absolutePath());
-        QFile::remove(config);
-        return QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config) ? config : QString();
+            return QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config) ? config : QString();
     }
 
     TempStore d_store;
 };
 
-TEST_F(DialogScreenshots, SettingsDialogPages)
+// The large dialogs, in German, with the shipped configuration installed and its first payment
+// software in the first, active slot.
+class LargeDialogs : public DialogScreenshots
 {
-    QSettings().setValue("Config/DialogLang", int(QLocale::German));
-    Settings settings(nullptr);
-    const QString config = installConfig(settings);
-    ASSERT_FALSE(config.isEmpty());
-    settings.setBank(0, "Texteditor Kontrolle");
+protected:
+    void SetUp() override
+    {
+        QSettings().setValue("Config/DialogLang", int(QLocale::German));
+        d_settings = std::make_unique<Settings>(nullptr);
+        d_config = installConfig(*d_settings);
+        ASSERT_FALSE(d_config.isEmpty());
+        d_settings->setBank(0, "Texteditor Kontrolle");
+        d_settings->setCurrentBank(0);
+    }
+
+    void TearDown() override
+    {
+        if (!d_config.isEmpty())
+            QFile::remove(d_config);
+    }
+
+    std::unique_ptr<Settings> d_settings;
+    QString d_config;
+};
+
+TEST_F(LargeDialogs, SettingsDialogPages)
+{
+    Settings& settings = *d_settings;
     settings.setBank(1, "E-Banking Formular");
     settings.setCurrentBank(1);
     settings.setOkSoundOn(true);
@@ -325,7 +357,6 @@ TEST_F(DialogScreenshots, SettingsDialogPages)
         EXPECT_TRUE(dlg.bankBoxes()[i]->isVisible());
     }
     dlg.hide();
-    QFile::remove(config);
 }
 
 TEST_F(DialogScreenshots, ResultDialogs)
@@ -352,12 +383,9 @@ TEST_F(DialogScreenshots, ResultDialogs)
     EXPECT_EQ(error.lineEdit()->minimumWidth(), QFontMetrics(error.font()).horizontalAdvance(line));
 }
 
-TEST_F(DialogScreenshots, TestCenterAndAboutBox)
+TEST_F(LargeDialogs, TestCenterAndAboutBox)
 {
-    QSettings().setValue("Config/DialogLang", int(QLocale::German));
-    Settings settings(nullptr);
-    const QString config = installConfig(settings);
-    ASSERT_FALSE(config.isEmpty());
+    Settings& settings = *d_settings;
 
     TestCenterDlg firstSteps(nullptr, settings.d_appPath, true);
     checkPage(firstSteps, 0, "testcenter_firststeps");
@@ -377,19 +405,13 @@ TEST_F(DialogScreenshots, TestCenterAndAboutBox)
     AboutDlg about(nullptr, "1.7.3", QByteArray("ZO4000012345"), "2.14", nullptr);
     checkPage(about, 0, "about");
     about.hide();
-    QFile::remove(config);
 }
 
 // Tab goes round every large dialog from the control it starts at; whatever it lands on in a page that
 // scrolls is brought into view. Return then does what the bar's default button does.
-TEST_F(DialogScreenshots, TabAndReturnInTheLargeDialogs)
+TEST_F(LargeDialogs, TabAndReturnInTheLargeDialogs)
 {
-    QSettings().setValue("Config/DialogLang", int(QLocale::German));
-    Settings settings(nullptr);
-    const QString config = installConfig(settings);
-    ASSERT_FALSE(config.isEmpty());
-    settings.setBank(0, "Texteditor Kontrolle");
-    settings.setCurrentBank(0);
+    Settings& settings = *d_settings;
 
     {
         SCOPED_TRACE("first steps");
@@ -439,19 +461,13 @@ TEST_F(DialogScreenshots, TabAndReturnInTheLargeDialogs)
         }
         dlg.hide();
     }
-    QFile::remove(config);
 }
 
 // The orange buttons and the tab bar show the keyboard focus with a mark that stands out from the white
 // bar and from the header at once: not a shade of the same colour, nor white on white.
-TEST_F(DialogScreenshots, FocusOnOrangeButtonsAndTabBarStandsOut)
+TEST_F(LargeDialogs, FocusOnOrangeButtonsAndTabBarStandsOut)
 {
-    QSettings().setValue("Config/DialogLang", int(QLocale::German));
-    Settings settings(nullptr);
-    const QString config = installConfig(settings);
-    ASSERT_FALSE(config.isEmpty());
-    settings.setBank(0, "Texteditor Kontrolle");
-    settings.setCurrentBank(0);
+    Settings& settings = *d_settings;
 
     SettingsDlg settingsDlg(nullptr, &settings, SettingsDlg::BankingSection);
     TestCenterDlg firstSteps(nullptr, settings.d_appPath, true);
@@ -478,32 +494,19 @@ TEST_F(DialogScreenshots, FocusOnOrangeButtonsAndTabBarStandsOut)
         ASSERT_NE(button, nullptr);
         const QColor bar = button->parentWidget()->palette().color(QPalette::Window);
         EXPECT_EQ(bar, QColor(Qt::white));
-        button->clearFocus();
-        QTest::qWait(50);
-        const QImage without = button->grab().toImage();
-        button->setFocus(Qt::TabFocusReason);
-        QTest::qWait(50);
-        ASSERT_TRUE(button->hasFocus());
         // At least a ring of one pixel all round.
-        EXPECT_GE(markPixels(without, button->grab().toImage(), bar), 2 * (button->width() + button->height()));
+        EXPECT_GE(focusMark(button, button->rect(), bar), 2 * (button->width() + button->height()));
         shoot(*c.dlg, c.name);
 
         QTabBar* tabBar = tabsOf(*c.dlg)->findChild<QTabBar*>();
         ASSERT_NE(tabBar, nullptr);
         EXPECT_TRUE(tabBar->focusPolicy() & Qt::TabFocus);
         const QRect tab = tabBar->tabRect(tabBar->currentIndex());
-        tabBar->clearFocus();
-        QTest::qWait(50);
-        const QImage tabWithout = tabBar->grab(tab).toImage();
-        tabBar->setFocus(Qt::TabFocusReason);
-        QTest::qWait(50);
-        ASSERT_TRUE(tabBar->hasFocus());
         // The header around the tabs is black; the current tab white with an orange top.
-        EXPECT_GE(markPixels(tabWithout, tabBar->grab(tab).toImage(), Qt::black), 2 * (tab.width() + tab.height()));
+        EXPECT_GE(focusMark(tabBar, tab, Qt::black), 2 * (tab.width() + tab.height()));
         shoot(*c.dlg, QString::fromLatin1(c.name).section('_', 0, -3) + QStringLiteral("_focus_tabbar"));
         c.dlg->hide();
     }
-    QFile::remove(config);
 }
 
 } // namespace
@@ -526,14 +529,9 @@ int differingPixels(const QImage& a, const QImage& b)
 
 // Tab shows where it is: a focused button, check box, radio and chooser each look different from the
 // same control without the focus. The radios of empty payment-software rows have the disabled look.
-TEST_F(DialogScreenshots, KeyboardFocusAndDisabledRadiosAreVisible)
+TEST_F(LargeDialogs, KeyboardFocusAndDisabledRadiosAreVisible)
 {
-    QSettings().setValue("Config/DialogLang", int(QLocale::German));
-    Settings settings(nullptr);
-    const QString config = installConfig(settings);
-    ASSERT_FALSE(config.isEmpty());
-    settings.setBank(0, "Texteditor Kontrolle");
-    settings.setCurrentBank(0);
+    Settings& settings = *d_settings;
 
     SettingsDlg dlg(nullptr, &settings, SettingsDlg::BankingSection);
     dlg.show();
@@ -569,7 +567,6 @@ TEST_F(DialogScreenshots, KeyboardFocusAndDisabledRadiosAreVisible)
         EXPECT_GT(differingPixels(without, w->grab().toImage()), 10);
     }
     dlg.hide();
-    QFile::remove(config);
 }
 
 // A QR-bill read from a whole A4 page: the dialog keeps to the screen's free area, Close included.
