@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "PageScrollArea.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QFrame>
@@ -70,7 +72,8 @@ float MainWindow::scaleFor(int logicalDpi)
 QWidget* MainWindow::createTab(const QString& title)
 {
     auto* page = new QFrame(this);
-    d_tabs->addTab(page, title);
+    // On a screen too low for the frame's design the page scrolls rather than squeezing its controls.
+    d_tabs->addTab(new PageScrollArea(page, scaled(s_paneMargin), this), title);
     return page;
 }
 

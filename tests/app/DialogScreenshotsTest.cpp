@@ -1,8 +1,11 @@
-// On a real X server: each dialog as the user sees it, saved into the artifacts folder for a person to
-// look at. Runs once at 96 and once at 192 dpi.
+// On a real X server with the screen of a user's desktop: each dialog as the user sees it, saved into the
+// artifacts folder for a person to look at, and used the way a user would: every control of the large
+// dialogs keeps its own size and can be reached, Tab shows where it is, Return acts. ctest runs it on
+// several screens (tests/app/CMakeLists.txt); the screen is part of each picture's name.
 #include "app/dialogs/AboutDlg.h"
 #include "app/dialogs/CodelineErrorDlg.h"
 #include "app/dialogs/CodelineSuccessDlg.h"
+#include "app/dialogs/PageScrollArea.h"
 #include "reading/DeviceManager.h"
 #include "DialogTestSupport.h"
 #include "app/dialogs/QrCodeSuccessDlg.h"
@@ -12,25 +15,145 @@
 #include "app/dialogs/TestCenterDlg.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
+
+// The screen of this run as a user names it: its pixels and dpi ("1920x1080_192dpi"). With Qt's own
+// scaling off ("_unscaled") the frame scales its lengths by the dpi itself.
+QString screenTag(const QWidget& w)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen->devicePixelRatio();
+    QString tag = QStringLiteral("%1x%2_%3dpi")
+                      .arg(qRound(screen->geometry().width() * ratio))
+                      .arg(qRound(screen->geometry().height() * ratio))
+                      .arg(qRound(w.logicalDpiY() * ratio));
+    if (ratio == 1.0 && w.logicalDpiY() > 96)
+        tag += QStringLiteral("_unscaled");
+    return tag;
+}
+
+QTabWidget* tabsOf(QWidget& dlg)
+{
+    return dlg.findChild<QTabWidget*>();
+}
+
+PageScrollArea* areaOf(QWidget& dlg)
+{
+    return qobject_cast<PageScrollArea*>(tabsOf(dlg)->currentWidget());
+}
+
+// Where a control shows inside the page's viewport, cut to what the viewport lets be seen.
+QRect shownPart(PageScrollArea* area, QWidget* control)
+{
+    return QRect(control->mapTo(area->viewport(), QPoint(0, 0)), control->size()) & area->viewport()->rect();
+}
+
+// Seen whole, or as much of it as the viewport can hold.
+bool inView(PageScrollArea* area, QWidget* control)
+{
+    const QRect shown = shownPart(area, control);
+    const QSize room = area->viewport()->size();
+    return shown.width() == std::min(control->width(), room.width()) &&
+           shown.height() == std::min(control->height(), room.height());
+}
+
+// The smallest size at which a control still shows all of itself: a label its whole text, a chooser or
+// field its frame and one line; a fixed size is its size.
+QSize designedSize(const QWidget* w)
+{
+    const int width = std::min(std::max(w->minimumWidth(), w->minimumSizeHint().width()), w->maximumWidth());
+    const int height = w->hasHeightForWidth() ? w->heightForWidth(w->width())
+                                              : std::max(w->minimumHeight(), w->sizeHint().height());
+    return QSize(width, std::min(height, w->maximumHeight()));
+}
+
+bool isControl(const QWidget* w)
+{
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w);
+}
+
+QString describe(const QWidget* w)
+{
+    QString text;
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        text = label->text();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        text = button->text();
+    else if (auto* box = qobject_cast<const QComboBox*>(w))
+        text = box->currentText();
+    return QStringLiteral("%1 \"%2\" %3x%4")
+        .arg(QString::fromLatin1(w->metaObject()->className()), text.left(40))
+        .arg(w->width())
+        .arg(w->height());
+}
+
+// The controls of the page in view, as the user can see them (not those of a hidden stacked page).
+QList<QWidget*> shownControls(PageScrollArea* area)
+{
+    QList<QWidget*> controls;
+    for (QWidget* w : area->widget()->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(area->widget()) && isControl(w))
+            controls << w;
+    }
+    return controls;
+}
+
+// A pixel that differs from another clearly, not by a shade.
+bool clearlyDifferent(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 80;
+}
+
+// The pixels that the focus changed clearly and that stand out clearly from what is around the control.
+int markPixels(const QImage& without, const QImage& with, QColor around)
+{
+    if (without.size() != with.size())
+        return 0;
+    int n = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            n += clearlyDifferent(without.pixel(x, y), with.pixel(x, y)) && clearlyDifferent(with.pixel(x, y), around.rgb());
+    return n;
+}
+
+// The pixels of `part` of a control that take the focus mark when the control gets the keyboard focus.
+int focusMark(QWidget* control, const QRect& part, QColor around)
+{
+    control->clearFocus();
+    QTest::qWait(50);
+    const QImage without = control->grab(part).toImage();
+    control->setFocus(Qt::TabFocusReason);
+    QTest::qWait(50);
+    EXPECT_TRUE(control->hasFocus());
+    return markPixels(without, control->grab(part).toImage(), around);
+}
 
 class DialogScreenshots : public ::testing::Test
 {
@@ -47,6 +170,7 @@ protected:
     // Shows the dialog, lets it paint and saves what the screen shows of it.
     static QImage shoot(QWidget& dlg, const QString& name)
     {
+        const bool wasShown = dlg.isVisible();
         dlg.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         QTest::qWait(150);
@@ -54,11 +178,107 @@ protected:
         const QImage shot = QGuiApplication::primaryScreen()
                                 ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
                                 .toImage();
-        const QString file =
-            QStringLiteral("%1/dialogs_%2_%3dpi.png").arg(testsupport::artifactsDir(), name).arg(dlg.logicalDpiY());
+        const QString file = QStringLiteral("%1/dialogs_%2_%3.png").arg(testsupport::artifactsDir(), name, screenTag(dlg));
         EXPECT_TRUE(shot.save(file)) << file.toStdString();
-        dlg.hide();
+        if (!wasShown)
+            dlg.hide();
         return shot;
+    }
+
+    static void showActive(QWidget& dlg)
+    {
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    }
+
+    // The frame on this screen: inside the free area, its buttons above the footer and the page's room
+    // above the buttons.
+    static void expectFrameFits(MainWindow& dlg)
+    {
+        const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(avail.contains(dlg.frameGeometry())) << dlg.frameGeometry().height() << " > " << avail.height();
+        PageScrollArea* area = areaOf(dlg);
+        ASSERT_NE(area, nullptr);
+        const QRect room(area->viewport()->mapTo(&dlg, QPoint(0, 0)), area->viewport()->size());
+        const int footerTop = dlg.height() - dlg.scaled(60);
+        for (QPushButton* b : dlg.findChildren<QPushButton*>()) {
+            if (tabsOf(dlg)->isAncestorOf(b))
+                continue; // a button of a page, not of the bar
+            const QRect r(b->mapTo(&dlg, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+            EXPECT_TRUE(dlg.rect().contains(r)) << b->text().toStdString();
+            EXPECT_LE(r.bottom(), footerTop) << b->text().toStdString();
+            EXPECT_LT(room.bottom(), r.top()) << b->text().toStdString();
+        }
+    }
+
+    // Page `index` of a large dialog as the user finds it and, when it scrolls, scrolled to its end; every
+    // control at no less than its designed size and reachable through the scroll area.
+    static void checkPage(MainWindow& dlg, int index, const QString& name)
+    {
+        SCOPED_TRACE(name.toStdString());
+        dlg.setCurrentTab(index);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        PageScrollArea* area = areaOf(dlg);
+        ASSERT_NE(area, nullptr);
+        area->verticalScrollBar()->setValue(0);
+        area->horizontalScrollBar()->setValue(0);
+        const QImage shot = shoot(dlg, name);
+        // The footer strip is black at the bottom left, below everything else.
+        EXPECT_EQ(shot.pixelColor(2, shot.height() - 2).rgb(), QColor(Qt::black).rgb());
+        expectFrameFits(dlg);
+
+        const QList<QWidget*> controls = shownControls(area);
+        EXPECT_FALSE(controls.isEmpty());
+        for (QWidget* w : controls) {
+            SCOPED_TRACE(describe(w).toStdString());
+            const QSize designed = designedSize(w);
+            EXPECT_GE(w->width(), designed.width());
+            EXPECT_GE(w->height(), designed.height());
+            area->ensureWidgetVisible(w, 0, 0);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(inView(area, w)) << area->horizontalScrollBar()->value() << ","
+                                         << area->verticalScrollBar()->value();
+        }
+        if (area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0) {
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+            shoot(dlg, name + QStringLiteral("_end"));
+            area->verticalScrollBar()->setValue(0);
+            area->horizontalScrollBar()->setValue(0);
+        }
+    }
+
+    // Tab from wherever the focus is, round the whole dialog: each control of the page that the focus
+    // lands on is scrolled into view, and every enabled field, chooser and button of the page gets it.
+    static void tabRound(MainWindow& dlg)
+    {
+        PageScrollArea* area = areaOf(dlg);
+        ASSERT_NE(area, nullptr);
+        area->verticalScrollBar()->setValue(0);
+        QList<QWidget*> reached;
+        for (int i = 0; i < 30; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            ASSERT_NE(from, nullptr);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QWidget* now = QApplication::focusWidget();
+            reached << now;
+            if (area->widget()->isAncestorOf(now)) {
+                EXPECT_TRUE(inView(area, now)) << describe(now).toStdString() << " at "
+                                               << area->verticalScrollBar()->value();
+            }
+        }
+        for (QWidget* w : shownControls(area)) {
+            const bool stop = w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                              (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+                               qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w));
+            if (stop) {
+                EXPECT_TRUE(reached.contains(w)) << describe(w).toStdString();
+            }
+        }
     }
 
     static QImage orangeSlip(const QString& qrFile)
@@ -79,20 +299,40 @@ protected:
     {
         const QString config = QString::fromLatin1(settings.d_appPath.configFilePath());
         QDir().mkpath(QFileInfo(config).absolutePath());
-        QFile::remove(config);
-        return QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config) ? config : QString();
+            return QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config) ? config : QString();
     }
 
     TempStore d_store;
 };
 
-TEST_F(DialogScreenshots, SettingsDialogPages)
+// The large dialogs, in German, with the shipped configuration installed and its first payment
+// software in the first, active slot.
+class LargeDialogs : public DialogScreenshots
 {
-    QSettings().setValue("Config/DialogLang", int(QLocale::German));
-    Settings settings(nullptr);
-    const QString config = installConfig(settings);
-    ASSERT_FALSE(config.isEmpty());
-    settings.setBank(0, "Texteditor Kontrolle");
+protected:
+    void SetUp() override
+    {
+        QSettings().setValue("Config/DialogLang", int(QLocale::German));
+        d_settings = std::make_unique<Settings>(nullptr);
+        d_config = installConfig(*d_settings);
+        ASSERT_FALSE(d_config.isEmpty());
+        d_settings->setBank(0, "Texteditor Kontrolle");
+        d_settings->setCurrentBank(0);
+    }
+
+    void TearDown() override
+    {
+        if (!d_config.isEmpty())
+            QFile::remove(d_config);
+    }
+
+    std::unique_ptr<Settings> d_settings;
+    QString d_config;
+};
+
+TEST_F(LargeDialogs, SettingsDialogPages)
+{
+    Settings& settings = *d_settings;
     settings.setBank(1, "E-Banking Formular");
     settings.setCurrentBank(1);
     settings.setOkSoundOn(true);
@@ -107,13 +347,16 @@ TEST_F(DialogScreenshots, SettingsDialogPages)
 
     const char* pages[] = {"settings_language", "settings_banking", "settings_image", "settings_resolution",
                            "settings_sounds"};
-    for (int i = 0; i < 5; ++i) {
-        dlg.setCurrentTab(i);
-        const QImage shot = shoot(dlg, pages[i]);
-        // The footer strip is black at the bottom left, below everything else.
-        EXPECT_EQ(shot.pixelColor(2, shot.height() - 2).rgb(), QColor(Qt::black).rgb());
+    for (int i = 0; i < 5; ++i)
+        checkPage(dlg, i, pages[i]);
+    // The slot numbers and every chooser of the six rows show.
+    dlg.setCurrentTab(1);
+    for (int i = 0; i < SettingsDlg::kSlotCount; ++i) {
+        EXPECT_TRUE(dlg.bankRadios()[i]->isVisible());
+        EXPECT_EQ(dlg.bankRadios()[i]->text(), QString::number(i + 1));
+        EXPECT_TRUE(dlg.bankBoxes()[i]->isVisible());
     }
-    QFile::remove(config);
+    dlg.hide();
 }
 
 TEST_F(DialogScreenshots, ResultDialogs)
@@ -140,29 +383,130 @@ TEST_F(DialogScreenshots, ResultDialogs)
     EXPECT_EQ(error.lineEdit()->minimumWidth(), QFontMetrics(error.font()).horizontalAdvance(line));
 }
 
-TEST_F(DialogScreenshots, TestCenterAndAboutBox)
+TEST_F(LargeDialogs, TestCenterAndAboutBox)
 {
-    QSettings().setValue("Config/DialogLang", int(QLocale::German));
-    Settings settings(nullptr);
-    const QString config = installConfig(settings);
-    ASSERT_FALSE(config.isEmpty());
+    Settings& settings = *d_settings;
 
     TestCenterDlg firstSteps(nullptr, settings.d_appPath, true);
-    shoot(firstSteps, "testcenter_firststeps");
+    checkPage(firstSteps, 0, "testcenter_firststeps");
+    firstSteps.hide();
 
     TestCenterDlg scanTest(nullptr, settings.d_appPath, false);
-    shoot(scanTest, "testcenter_scantest");
+    checkPage(scanTest, 0, "testcenter_scantest");
     const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
     ASSERT_FALSE(corpus.isEmpty());
     scanTest.handleScan(QString::fromUtf8(corpus.first().payload), QImage(), DeviceManager::QrCode);
     ASSERT_EQ(scanTest.resultPage(), 1);
-    shoot(scanTest, "testcenter_result");
-    // The input line stays inside the page at every dpi.
+    checkPage(scanTest, 0, "testcenter_result");
+    // The input line keeps to the page's width at every dpi.
     EXPECT_LE(scanTest.line()->width(), scanTest.tabWidth());
+    scanTest.hide();
 
     AboutDlg about(nullptr, "1.7.3", QByteArray("ZO4000012345"), "2.14", nullptr);
-    shoot(about, "about");
-    QFile::remove(config);
+    checkPage(about, 0, "about");
+    about.hide();
+}
+
+// Tab goes round every large dialog from the control it starts at; whatever it lands on in a page that
+// scrolls is brought into view. Return then does what the bar's default button does.
+TEST_F(LargeDialogs, TabAndReturnInTheLargeDialogs)
+{
+    Settings& settings = *d_settings;
+
+    {
+        SCOPED_TRACE("first steps");
+        TestCenterDlg dlg(nullptr, settings.d_appPath, true);
+        showActive(dlg);
+        EXPECT_EQ(QApplication::focusWidget(), dlg.targets());
+        tabRound(dlg);
+        // The chooser, wherever the page was scrolled, picked with the keyboard; Return finishes.
+        dlg.targets()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(dlg.targets(), "Tex");
+        EXPECT_TRUE(inView(areaOf(dlg), dlg.targets()));
+        shoot(dlg, "testcenter_firststeps_chosen");
+        QTest::keyClick(dlg.targets(), Qt::Key_Return);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.getTarget(), "Texteditor Kontrolle");
+    }
+    {
+        SCOPED_TRACE("scan test");
+        TestCenterDlg dlg(nullptr, settings.d_appPath, false);
+        showActive(dlg);
+        dlg.line()->setFocus(Qt::TabFocusReason);
+        tabRound(dlg);
+        dlg.hide();
+    }
+    {
+        SCOPED_TRACE("about box");
+        AboutDlg dlg(nullptr, "1.7.3", QByteArray("ZO4000012345"), "2.14", nullptr);
+        showActive(dlg);
+        tabRound(dlg);
+        dlg.hide();
+    }
+    const char* pages[] = {"language", "banking", "image", "resolution", "sounds"};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(std::string("settings ") + pages[i]);
+        SettingsDlg dlg(nullptr, &settings, SettingsDlg::BankingSection);
+        dlg.setCurrentTab(i);
+        showActive(dlg);
+        tabRound(dlg);
+        if (i == 4) {
+            // Space ticks the focused box; Return is OK and stores it.
+            QCheckBox* led = areaOf(dlg)->widget()->findChildren<QCheckBox*>().last();
+            led->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(led, Qt::Key_Space);
+            QTest::keyClick(led, Qt::Key_Return);
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_TRUE(settings.ledOn());
+        }
+        dlg.hide();
+    }
+}
+
+// The orange buttons and the tab bar show the keyboard focus with a mark that stands out from the white
+// bar and from the header at once: not a shade of the same colour, nor white on white.
+TEST_F(LargeDialogs, FocusOnOrangeButtonsAndTabBarStandsOut)
+{
+    Settings& settings = *d_settings;
+
+    SettingsDlg settingsDlg(nullptr, &settings, SettingsDlg::BankingSection);
+    TestCenterDlg firstSteps(nullptr, settings.d_appPath, true);
+    TestCenterDlg scanTest(nullptr, settings.d_appPath, false);
+    AboutDlg about(nullptr, "1.7.3", QByteArray("ZO4000012345"), "2.14", nullptr);
+    const struct
+    {
+        MainWindow* dlg;
+        const char* button;
+        const char* name;
+    } cases[] = {
+        {&settingsDlg, "OK", "settings_focus_ok"},
+        {&firstSteps, "Fertigstellen", "testcenter_firststeps_focus_fertigstellen"},
+        {&scanTest, "Wiederholen", "testcenter_scantest_focus_wiederholen"},
+        {&about, "Fernwartung", "about_focus_fernwartung"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        showActive(*c.dlg);
+        QPushButton* button = nullptr;
+        for (QPushButton* b : c.dlg->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(c.button))
+                button = b;
+        ASSERT_NE(button, nullptr);
+        const QColor bar = button->parentWidget()->palette().color(QPalette::Window);
+        EXPECT_EQ(bar, QColor(Qt::white));
+        // At least a ring of one pixel all round.
+        EXPECT_GE(focusMark(button, button->rect(), bar), 2 * (button->width() + button->height()));
+        shoot(*c.dlg, c.name);
+
+        QTabBar* tabBar = tabsOf(*c.dlg)->findChild<QTabBar*>();
+        ASSERT_NE(tabBar, nullptr);
+        EXPECT_TRUE(tabBar->focusPolicy() & Qt::TabFocus);
+        const QRect tab = tabBar->tabRect(tabBar->currentIndex());
+        // The header around the tabs is black; the current tab white with an orange top.
+        EXPECT_GE(focusMark(tabBar, tab, Qt::black), 2 * (tab.width() + tab.height()));
+        shoot(*c.dlg, QString::fromLatin1(c.name).section('_', 0, -3) + QStringLiteral("_focus_tabbar"));
+        c.dlg->hide();
+    }
 }
 
 } // namespace
@@ -185,14 +529,9 @@ int differingPixels(const QImage& a, const QImage& b)
 
 // Tab shows where it is: a focused button, check box, radio and chooser each look different from the
 // same control without the focus. The radios of empty payment-software rows have the disabled look.
-TEST_F(DialogScreenshots, KeyboardFocusAndDisabledRadiosAreVisible)
+TEST_F(LargeDialogs, KeyboardFocusAndDisabledRadiosAreVisible)
 {
-    QSettings().setValue("Config/DialogLang", int(QLocale::German));
-    Settings settings(nullptr);
-    const QString config = installConfig(settings);
-    ASSERT_FALSE(config.isEmpty());
-    settings.setBank(0, "Texteditor Kontrolle");
-    settings.setCurrentBank(0);
+    Settings& settings = *d_settings;
 
     SettingsDlg dlg(nullptr, &settings, SettingsDlg::BankingSection);
     dlg.show();
@@ -227,10 +566,7 @@ TEST_F(DialogScreenshots, KeyboardFocusAndDisabledRadiosAreVisible)
         EXPECT_TRUE(w->hasFocus());
         EXPECT_GT(differingPixels(without, w->grab().toImage()), 10);
     }
-    dlg.findChildren<QPushButton*>().last()->setFocus(Qt::TabFocusReason);
-    shoot(dlg, "settings_banking_focus_on_ok");
     dlg.hide();
-    QFile::remove(config);
 }
 
 // A QR-bill read from a whole A4 page: the dialog keeps to the screen's free area, Close included.

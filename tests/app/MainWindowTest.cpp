@@ -1,4 +1,5 @@
 #include "app/dialogs/MainWindow.h"
+#include "app/dialogs/PageScrollArea.h"
 
 #include <QApplication>
 #include <QDate>
@@ -7,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -116,7 +119,10 @@ TEST(MainWindow, GeometryFollowsScaleAndScreen)
     EXPECT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0), "Eins");
     EXPECT_EQ(tabs->currentIndex(), 1);
-    EXPECT_NE(qobject_cast<QFrame*>(tabs->widget(0)), nullptr);
+    // Each page is a white frame, held by the area that scrolls it where the dialog is too low.
+    auto* area = qobject_cast<PageScrollArea*>(tabs->widget(0));
+    ASSERT_NE(area, nullptr);
+    EXPECT_NE(qobject_cast<QFrame*>(area->widget()), nullptr);
 
     QFrame* bar = barOf(dlg);
     ASSERT_NE(bar, nullptr);
@@ -230,4 +236,76 @@ TEST(MainWindow, PaintsLogosAndFooter)
     EXPECT_TRUE(notice.contains("2031"));
     EXPECT_TRUE(notice.contains(QCoreApplication::applicationName()));
     EXPECT_FALSE(notice.contains("%"));
+}
+
+namespace {
+
+// A page of one short and one tall kind: a label, or a column of fields taller than any screen's room.
+class PageOfFields : public MainWindow
+{
+public:
+    explicit PageOfFields(int fields) : MainWindow(nullptr)
+    {
+        d_page = createTab("Felder");
+        auto* box = new QVBoxLayout(d_page);
+        box->addWidget(new QLabel("Oben", d_page));
+        for (int i = 0; i < fields; ++i) {
+            d_fields << new QLineEdit(QString::number(i + 1), d_page);
+            box->addWidget(d_fields.last());
+        }
+        box->addStretch();
+        addOkCancelButtons();
+    }
+
+    QWidget* d_page;
+    QList<QLineEdit*> d_fields;
+};
+
+// Where a control of the page shows inside the area's viewport.
+QRect shownRect(PageScrollArea* area, QWidget* control)
+{
+    return QRect(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+}
+
+} // namespace
+
+// A page taller than the room the frame leaves it keeps its controls at their own size and scrolls; the
+// focus, however it arrives (Tab from the bar, a click, a program), scrolls its control into view. A
+// short page fills its room with no scroll bar.
+TEST(MainWindow, PagesScrollRatherThanSqueeze)
+{
+    PageOfFields tall(40);
+    tall.show();
+    tall.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tall));
+    auto* area = qobject_cast<PageScrollArea*>(tall.findChild<QTabWidget*>()->currentWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->focusPolicy(), Qt::NoFocus); // no Tab stop without a mark
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_GE(tall.d_page->height(), tall.d_page->layout()->minimumSize().height());
+    for (QLineEdit* field : tall.d_fields)
+        EXPECT_EQ(field->height(), field->sizeHint().height()) << field->text().toStdString();
+
+    const QRect room = area->viewport()->rect();
+    for (QLineEdit* field : {tall.d_fields.last(), tall.d_fields.first(), tall.d_fields[20]}) {
+        SCOPED_TRACE(field->text().toStdString());
+        field->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_TRUE(room.contains(shownRect(area, field))) << area->verticalScrollBar()->value();
+    }
+    // Shift+Tab from the bar's first button walks back onto the page, to its last field.
+    QPushButton* cancel = buttonNamed(tall, "Cancel");
+    cancel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cancel, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), tall.d_fields.last());
+    EXPECT_TRUE(room.contains(shownRect(area, tall.d_fields.last())));
+
+    PageOfFields low(1);
+    low.show();
+    auto* lowArea = qobject_cast<PageScrollArea*>(low.findChild<QTabWidget*>()->currentWidget());
+    ASSERT_NE(lowArea, nullptr);
+    EXPECT_FALSE(lowArea->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(lowArea->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(low.d_page->size(), lowArea->viewport()->size());
 }
