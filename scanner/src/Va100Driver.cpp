@@ -62,6 +62,17 @@ bool isError(int16_t reply, int mode)
     return HandCsuApiErr(reply, mode, &Va100.VA100_Reply) != 0;
 }
 
+// An image ReadData with any reply but 0 delivered no data (or not all of it), also when the unit only
+// said it is busy or answered status 25, which are no errors elsewhere: the image is not there, and a
+// bitmap built from the empty buffer would be an all-black slip. The document's record is left as it
+// was, so the next read of the same number reads it.
+int imageReadFailed(int16_t reply)
+{
+    if (!isError(reply, kMapCommand))
+        Va100.VA100_Reply = DV_ERR_TRANSFER;
+    return Va100.VA100_Reply;
+}
+
 // Bytes moved per stored byte: the unit converts on the way out to 16 grey levels or to 100 dpi.
 uint32_t transferDivisor(int scanMode)
 {
@@ -409,8 +420,8 @@ int readCut(uint8_t* raw, char side, int scanMode, uint64_t address, uint64_t le
     int16_t reply = SCSILS_FilmRead(s.Va100_LSHandle, raw, side, scanMode, ppm, static_cast<uint32_t>(address), 0,
                                     kColumnBytes, part.firstBytes, 0);
     TraceText("ReadImage_Va100() - SCSILS_FilmRead( rc = %d )", reply);
-    if (isError(reply, kMapCommand))
-        return s.VA100_Reply;
+    if (reply != 0)
+        return imageReadFailed(reply);
 
     uint32_t cut = part.columnBytes;
     ClearBlackImage(raw, part.columns, &cut, scanMode);
@@ -433,8 +444,8 @@ int readCut(uint8_t* raw, char side, int scanMode, uint64_t address, uint64_t le
               static_cast<int>(remaining), static_cast<int>(skipped));
     reply = SCSILS_FilmRead(s.Va100_LSHandle, raw + firstLength, side, scanMode, ppm, static_cast<uint32_t>(rest), 0,
                             static_cast<uint16_t>(storedCut), static_cast<uint32_t>(remaining), 0);
-    if (isError(reply, kMapCommand))
-        return s.VA100_Reply;
+    if (reply != 0)
+        return imageReadFailed(reply);
     *rawLength = firstLength + static_cast<uint32_t>(remaining);
     *columnLength = ppm == kPpm100Dpi ? storedCut / 2 : storedCut;
     return DV_OK;
@@ -469,8 +480,8 @@ int ReadImage(Va100DocRecord& rec, char side, int clearBlack, uint32_t* rawLengt
                   static_cast<int>(count), 0);
         int16_t reply = SCSILS_FilmRead(s.Va100_LSHandle, raw, side, rec.scanMode, ppm, static_cast<uint32_t>(address),
                                         0, kColumnBytes, count, 0);
-        if (isError(reply, kMapCommand))
-            return s.VA100_Reply;
+        if (reply != 0)
+            return imageReadFailed(reply);
         *rawLength = count;
         *columnLength = ppm == kPpm100Dpi ? kColumnBytes / 2 : kColumnBytes;
     }

@@ -684,6 +684,36 @@ TEST_F(ScannerPolling, SlipAfterATimedOutStatusReadIsRead)
     }
 }
 
+// A VA100 that answers the image read busy or with status 25 and sends nothing: the message of a failed
+// read, nothing read, no black slip searched in silence, and the next slip is read.
+TEST_F(ScannerPolling, Va100ReadWithoutDataIsReported)
+{
+    using F = usbsim::Va100Model::Fault;
+    for (F fault : {F::ReadBusy, F::ReadStatus25}) {
+        SCOPED_TRACE(fault == F::ReadBusy ? "busy" : "status 25");
+        restart();
+        auto unit = plugVa100(103);
+        unit->powerCycled = false;
+        tick();
+        ASSERT_EQ(record->devices.size(), 1);
+        s_calls.clear();
+        unit->feed(va100Slip(slip(billNumber(3))));
+        unit->script(fault);
+        tick();
+        ASSERT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->messages[0].text, kInternalError + QStringLiteral("\nWo: DVReadImage Code: -2"));
+        EXPECT_TRUE(record->recognized.isEmpty());
+        EXPECT_TRUE(s_calls.received.empty()) << "no image of a read without data";
+        EXPECT_EQ(s_calls.resets, 1);
+
+        unit->feed(va100Slip(slip(billNumber(4))));
+        tick();
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), billNumber(4));
+        EXPECT_EQ(record->messages.size(), 1);
+    }
+}
+
 // A bitmap that cannot be written is reported, not dropped in silence; the images still go back.
 TEST_F(ScannerPolling, UnwritableBitmapIsReported)
 {

@@ -62,6 +62,19 @@ protected:
         DVFreeImage(nullptr, &image);
         return DVReadImage(handle, nullptr, clearBlack, 'F', 0, nr < 0 ? nrDoc : nr, &image, nullptr, nullptr, nullptr);
     }
+    // The image is the page, every pixel, in 256 (mode 5) or 16 grey levels (mode 3).
+    void expectPage(const Page& page, int16_t mode)
+    {
+        ASSERT_NE(image, 0u);
+        const Block b = readBlock(image);
+        ASSERT_EQ(b.width, page.width);
+        ASSERT_EQ(b.height, page.height);
+        Grey expected = b.grey;
+        for (int x = 0; x < b.width; ++x)
+            for (int y = 0; y < b.height; ++y)
+                expected.at(x, y) = mode == 5 ? page.at(x, y) : page.at(x, y) >> 4;
+        EXPECT_TRUE(b.grey.px == expected.px);
+    }
     // Scans and reads back a document of `columns` black columns, so that the next one starts there.
     void fill(size_t columns)
     {
@@ -159,14 +172,7 @@ TEST_F(Va100Test, BorderRemovalGivesThePageOnEverySubModel)
             ASSERT_EQ(scan(mode), 0);
             bus().clearTranscript();
             ASSERT_EQ(read(1), 0);
-            const Block b = readBlock(image);
-            ASSERT_EQ(b.width, page.width);
-            ASSERT_EQ(b.height, page.height);
-            Grey expected = b.grey;
-            for (int x = 0; x < b.width; ++x)
-                for (int y = 0; y < b.height; ++y)
-                    expected.at(x, y) = mode == 5 ? page.at(x, y) : page.at(x, y) >> 4;
-            EXPECT_TRUE(b.grey.px == expected.px);
+            expectPage(page, mode);
             // 101 and 102 read the rest already cut to the paper's height.
             const Bytes& last = unit->commands().back();
             const int cut = last[10] | last[11] << 8;
@@ -278,6 +284,35 @@ TEST_F(Va100Test, PaperJamAndReset)
     EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, status), -7);
     EXPECT_EQ(DVReset(handle, nullptr, '0'), 0);
     EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, status), 0);
+}
+
+// An image read that the unit answers busy or with status 25, sending nothing, is a failed read (the I/O
+// error), not an all-black slip with reply 0. The document stays: the next read of its number gives its
+// image, and the next slip is read as usual.
+TEST_F(Va100Test, ImageReadAnsweredWithoutDataFailsAndKeepsTheDocument)
+{
+    using F = usbsim::Va100Model::Fault;
+    const Page first = pageOf(700, 500), next = pageOf(400, 600);
+    for (int subModel : {103, 101}) {
+        for (F fault : {F::ReadBusy, F::ReadStatus25}) {
+            SCOPED_TRACE(testing::Message() << "sub-model " << subModel << (fault == F::ReadBusy ? " busy" : " 25"));
+            resetScannerLibrary();
+            bus().reset();
+            connect(subModel);
+            unit->feed(documentOf(first));
+            ASSERT_EQ(scan(), 0);
+            unit->script(fault);
+            EXPECT_EQ(read(), DV_ERR_TRANSFER);
+            EXPECT_EQ(image, 0u);
+            ASSERT_EQ(read(), 0) << "the same document read again";
+            expectPage(first, 5);
+            unit->feed(documentOf(next));
+            ASSERT_EQ(scan(), 0);
+            ASSERT_EQ(read(), 0);
+            expectPage(next, 5);
+            EXPECT_EQ(bus().blockedReads(), 0);
+        }
+    }
 }
 
 // A unit pulled out in the middle of an image read: the read fails as a lost unit, the status never

@@ -39,7 +39,9 @@ public:
         PaperJam,           // the next document jams while it is drawn in
         UnplugDuringStatus, // the unit is unplugged when the next TestUnit arrives
         SilentScan,         // the next document's data words and ready word read 0
-        WordBeyondMemory    // the next document reports a write position beyond the memory
+        WordBeyondMemory,   // the next document reports a write position beyond the memory
+        ReadBusy,           // the next image ReadData is answered BUSY and sends no data
+        ReadStatus25        // the next image ReadData is answered with status 25 and sends no data
     };
 
     // Sub-models 101 to 104: product texts "VA100USB", "VA100RS_", "VA100/3_" (with a serial number)
