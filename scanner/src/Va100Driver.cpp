@@ -326,8 +326,8 @@ int WmDocHandle_Va100()
     if (s.FreePerifMemory < s.Va100_MaxDimDocument)
         return DV_MEMORY_FULL;
 
-    const bool linearMemory =
-        p.scanModeToScan == 6 || (p.scanModeToScan >= 10 && p.scanModeToScan <= 13) || s.fOCRPresent;
+    // The colour and black-and-white modes that also take linear memory are refused at the option check.
+    const bool linearMemory = s.fOCRPresent != 0;
     if (linearMemory && isError(PERIPH_Reset(s.Va100_LSHandle, kResetType), kMapCommand))
         return s.VA100_Reply;
 
@@ -715,7 +715,11 @@ int VA100usbDocHandle(DV_HWND, char Type_com, int16_t Stamp, int16_t Validate, i
     }
     if (!oneOf(Side, {'X', 'F', 'B', 'N'}))
         return DV_ERR_SIDE;
-    if (!oneOf(ScanMode, {1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 30, 31, 34, 35}))
+    // The scan modes this library builds images for (16 and 256 grey levels at 100 and 200 dpi); the unit's
+    // others (black and white, 120 and 240 dpi, its colour and linear-memory modes) are refused as the
+    // option's error before anything is fed, as the ZO40 driver does: a slip scanned in one of them would
+    // come back unconverted or without an image, with reply 0.
+    if (!oneOf(ScanMode, {2, 3, 4, 5}))
         return DV_ERR_SCAN_MODE;
     if (!oneOf(Feeder, {0, 1}))
         return DV_ERR_FEEDER;
@@ -730,30 +734,10 @@ int VA100usbDocHandle(DV_HWND, char Type_com, int16_t Stamp, int16_t Validate, i
     if (!s.Va100_flg_open)
         return DV_ERR_NOT_OPEN;
 
+    // Every mode that passes is scanned as asked: none needs a conversion afterwards.
     s.Va100_fConvertInBW = s.Va100_fConvertTo120 = s.Va100_fConvertTo240 = 0;
-    int16_t toScan = ScanMode;
-    if (s.Type_VA100 != 102 || (ScanMode != 1 && ScanMode != 6)) {
-        switch (ScanMode) {
-        case 1:
-            toScan = 5;
-            s.Va100_fConvertInBW = 1;
-            break;
-        case 34:
-        case 35:
-            toScan = 5;
-            s.Va100_fConvertTo120 = ScanMode == 34 ? 2 : 1;
-            break;
-        case 30:
-        case 31:
-            toScan = 5;
-            s.Va100_fConvertTo240 = ScanMode == 30 ? 2 : 1;
-            break;
-        default:
-            break;
-        }
-    }
-    s.Va100_pm_dochandle = {Stamp,  Validate, CodeLine, Sorter, Side,
-                            toScan, ScanMode, Feeder,   Beep,   static_cast<int16_t>(WaitTimeout),
+    s.Va100_pm_dochandle = {Stamp,    Validate, CodeLine, Sorter, Side,
+                            ScanMode, ScanMode, Feeder,   Beep,   static_cast<int16_t>(WaitTimeout),
                             NrDoc};
     int rc = WmDocHandle_Va100();
     TraceFunction("VA100_DocHandle", rc, 2);
@@ -772,12 +756,13 @@ int VA100usbReadImage(DV_HWND, char Type_com, int16_t ClearBlack, char Side, lon
     Busy busy;
     if (!oneOf(ClearBlack, {0, 1, 2}))
         return DV_ERR_CLEAR_BLACK;
-    if (oneOf(Side, {'G', 'C', 'Y', 'H', 'D', 'W', 'I', 'E', 'Z'})) {
-        if (s.Type_VA100 != 104 && s.Type_VA100 != 105)
-            return DV_ILLEGAL_COMMAND;
-    } else if (!oneOf(Side, {'F', 'B', 'X'})) {
+    // A colour channel is an illegal command on a unit without colour. The colour sub-models' channels are
+    // never scanned either (the colour modes are refused at the document) and this library builds no colour
+    // image: there they are refused like any side it does not take, not answered with 0 and no image.
+    if (oneOf(Side, {'G', 'C', 'Y', 'H', 'D', 'W', 'I', 'E', 'Z'}))
+        return s.Type_VA100 == 104 || s.Type_VA100 == 105 ? DV_ERR_SIDE : DV_ILLEGAL_COMMAND;
+    if (!oneOf(Side, {'F', 'B', 'X'}))
         return DV_ERR_SIDE;
-    }
     // Only the last five documents can still be read; a number not yet given is refused too.
     if (s.IndexEntryImageDH - static_cast<uint64_t>(NrDoc) > 5)
         return DV_ERR_NO_SUCH_DOCUMENT;

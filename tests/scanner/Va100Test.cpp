@@ -315,6 +315,77 @@ TEST_F(Va100Test, ImageReadAnsweredWithoutDataFailsAndKeepsTheDocument)
     }
 }
 
+// Every option the driver refuses, each with its reply and in the order they are checked, before anything
+// reaches the unit; the scan modes that pass are the ones whose images are built.
+TEST_F(Va100Test, OptionsAreCheckedInOrderBeforeTheUnitHearsOfThem)
+{
+    connect(103);
+    unit->feed(documentOf(pageOf(300, 300)));
+    struct Case
+    {
+        int16_t stamp, validate, codeLine;
+        char side;
+        int16_t mode, feeder, sorter;
+        char wait;
+        int16_t beep;
+        bool nrDoc;
+        int reply;
+    };
+    std::vector<Case> cases = {
+        {2, 0, 0, 'F', 5, 0, 1, 'G', 0, true, -39}, // Stamp 2 and 3 and Sorter 2 to 4: refused by the front
+        {3, 0, 0, 'F', 5, 0, 1, 'G', 0, true, -39},  {5, 0, 0, 'F', 5, 0, 1, 'G', 0, true, -39},
+        {0, 3, 0, 'F', 5, 0, 1, 'G', 0, true, -41},  {0, 0, 2, 'F', 5, 0, 1, 'G', 0, true, -42},
+        {0, 0, 15, 'B', 5, 0, 1, 'G', 0, true, -33}, {0, 0, 0, 'Q', 5, 0, 1, 'G', 0, true, -33},
+        {0, 0, 0, 'F', 5, 2, 1, 'G', 0, true, -46},  {0, 0, 0, 'F', 5, 0, 3, 'G', 0, true, -47},
+        {0, 0, 0, 'F', 5, 0, 2, 'G', 0, true, -47},  {0, 0, 0, 'F', 5, 0, 4, 'G', 0, true, -47},
+        {0, 0, 0, 'F', 5, 0, 6, 'G', 0, true, -47},  {0, 0, 0, 'F', 5, 0, 1, 'Z', 0, true, -40},
+        {0, 0, 0, 'F', 5, 0, 1, 'G', 0, false, -43}, {0, 0, 0, 'F', 5, 0, 1, 'G', 2, true, -45},
+        {2, 3, 2, 'Q', 1, 2, 3, 'Z', 2, false, -39}, {0, 3, 2, 'Q', 1, 2, 3, 'Z', 2, false, -47},
+        {0, 3, 2, 'Q', 1, 2, 6, 'Z', 2, false, -41},
+    };
+    // The unit's modes whose images this library does not build: black and white, 120 and 240 dpi, the
+    // linear-memory and colour modes; and the ZO40's 300-dpi modes.
+    for (int16_t mode : {1, 6, 10, 11, 12, 13, 30, 31, 34, 35, 20, 21, 0})
+        cases.push_back({0, 0, 0, 'F', mode, 0, 1, 'G', 0, true, -44});
+    const size_t before = bus().transferCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stamp " << c.stamp << " mode " << c.mode << " sorter " << c.sorter);
+        long nr = -5;
+        EXPECT_EQ(DVDocHandle(handle, nullptr, c.stamp, c.validate, c.codeLine, c.side, c.mode, c.feeder, c.sorter,
+                              c.wait, c.beep, c.nrDoc ? &nr : nullptr, 0, 0),
+                  c.reply);
+        EXPECT_EQ(nr, -5);
+    }
+    EXPECT_EQ(DVReadImage(handle, nullptr, 3, 'F', 0, 1, &image, nullptr, nullptr, nullptr), -32);
+    EXPECT_EQ(DVReadImage(handle, nullptr, 1, 'Q', 0, 1, &image, nullptr, nullptr, nullptr), -33);
+    EXPECT_EQ(DVReadImage(handle, nullptr, 1, 'G', 0, 1, &image, nullptr, nullptr, nullptr), -9)
+        << "a colour channel on a unit without colour";
+    EXPECT_EQ(bus().transferCount(), before) << "nothing reached the unit";
+    EXPECT_EQ(unit->documentsWaiting(), 1u);
+
+    for (int16_t mode : {2, 3, 4, 5}) {
+        SCOPED_TRACE(mode);
+        unit->feed(documentOf(pageOf(300, 300)));
+        ASSERT_EQ(scan(mode), 0);
+        ASSERT_EQ(read(), 0);
+        EXPECT_NE(image, 0u);
+    }
+
+    // A colour sub-model: its channels are not built either.
+    DVFreeImage(nullptr, &image);
+    resetScannerLibrary();
+    bus().reset();
+    connect(104);
+    unit->feed(documentOf(pageOf(300, 300)));
+    ASSERT_EQ(scan(), 0);
+    for (char channel : {'G', 'C', 'Y', 'H', 'D', 'W', 'I', 'E', 'Z'})
+        EXPECT_EQ(DVReadImage(handle, nullptr, 1, channel, 0, nrDoc, &image, nullptr, nullptr, nullptr), -33)
+            << channel;
+    EXPECT_EQ(image, 0u);
+    ASSERT_EQ(read(), 0);
+    EXPECT_NE(image, 0u);
+}
+
 // A unit pulled out in the middle of an image read: the read fails as a lost unit, the status never
 // answers success again, and the disconnect still closes.
 TEST_F(Va100Test, UnplugMidReadAndAfter)
