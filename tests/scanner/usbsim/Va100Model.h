@@ -71,11 +71,13 @@ public:
         std::vector<uint8_t> rear;
     };
     void feed(Document document) { d_feeder.push_back(std::move(document)); }
+    void clearFeeder() { d_feeder.clear(); }
     virtual size_t documentsWaiting() const { return d_feeder.size(); }
     void script(Fault fault) { d_faults.push_back(fault); }
     void powerCycle();
 
     const std::vector<std::vector<uint8_t>>& commands() const { return d_commands; }
+    void clearCommands() { d_commands.clear(); }
     int resets() const { return d_resets; }
 
     void received(uint8_t endpoint, const std::vector<uint8_t>& data) override;
