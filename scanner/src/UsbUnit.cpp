@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <libusb.h>
+#include <vector>
 
 namespace usbunit {
 
@@ -12,6 +13,11 @@ namespace {
 
 constexpr int kMinimumEndpoints = 3;
 constexpr int kUsbDebugLevel = 3;
+// Bytes taken from the pipe in one read while it is emptied, and the most it takes in all: a unit that
+// never stops sending must not hold the caller for ever (the largest answer is a ZO40 data block of
+// under 9 MB).
+constexpr int kDrainPiece = 0x10000;
+constexpr long kDrainLimit = 64L << 20;
 
 } // namespace
 
@@ -96,14 +102,47 @@ bool bulkWrite(DVInfo* rec, const uint8_t* data, int length, unsigned timeout)
 {
     int sent = 0;
     int rc = libusb_bulk_transfer(rec->udev, rec->ep_write, const_cast<uint8_t*>(data), length, &sent, timeout);
-    return rc == 0 && sent == length;
+    if (rc == 0 && sent == length)
+        return true;
+    emptyPipe(rec);
+    return false;
 }
 
 bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout)
 {
     int got = 0;
     int rc = libusb_bulk_transfer(rec->udev, endpoint, data, length, &got, timeout);
-    return rc == 0 && got == length;
+    if (rc == 0 && got == length)
+        return true;
+    emptyPipe(rec);
+    return false;
+}
+
+void emptyPipe(DVInfo* rec)
+{
+    if (!rec->udev)
+        return;
+    // A halted endpoint refuses every transfer until the halt is cleared, so the halt goes first.
+    for (uint8_t endpoint : {rec->ep_read1, rec->ep_write, rec->ep_read2})
+        libusb_clear_halt(rec->udev, endpoint);
+    std::vector<uint8_t> scratch(kDrainPiece);
+    for (uint8_t endpoint : {rec->ep_read1, rec->ep_read2}) {
+        long dropped = 0;
+        for (;;) {
+            int got = 0;
+            int rc = libusb_bulk_transfer(rec->udev, endpoint, scratch.data(), kDrainPiece, &got, kDrainTimeoutMs);
+            dropped += got > 0 ? got : 0;
+            // Nothing more within the time limit, or the unit is gone: the pipe is empty.
+            if (got <= 0 || (rc != 0 && rc != LIBUSB_ERROR_TIMEOUT && rc != LIBUSB_ERROR_OVERFLOW))
+                break;
+            if (dropped >= kDrainLimit) {
+                TraceText("emptyPipe - the unit does not stop sending on endpoint %#x", endpoint);
+                break;
+            }
+        }
+        if (dropped > 0)
+            TraceText("emptyPipe - %ld bytes left on endpoint %#x dropped", dropped, endpoint);
+    }
 }
 
 uint32_t le32(const uint8_t* p)

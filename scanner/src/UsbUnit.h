@@ -1,7 +1,7 @@
 #pragma once
 // What the ZO40 and VA100 transports share: finding and opening a unit on the bus into its unit record,
-// bulk transfers to and from it, little-endian fields, the text fields of an Inquiry reply, and the end of
-// a wait for a busy unit.
+// bulk transfers to and from it, emptying its pipe after a failed transfer, little-endian fields, the text
+// fields of an Inquiry reply, and the end of a wait for a busy unit.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +23,19 @@ void closeUnit(uint16_t slot);
 void findAndOpen(DVInfo* rec, uint16_t vendor, uint16_t product, const char* foundText);
 
 // One bulk transfer with a time limit in milliseconds; true when all `length` bytes moved. A reply shorter
-// than asked is as useless as none: its fields would be stale.
+// than asked is as useless as none: its fields would be stale. A transfer that did not move everything
+// empties the pipe (emptyPipe) before it returns false.
 bool bulkWrite(DVInfo* rec, const uint8_t* data, int length, unsigned timeout);
 bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout);
+
+// A unit keeps what the host did not read: after a transfer that failed or ran out of time, the rest of
+// its answer (a status block, the rest of a slip's data) is still queued, and the next exchange would take
+// those bytes for its own reply - the previous slip's data for the next slip. Clears a halt on the unit's
+// three endpoints and reads and drops whatever is still queued on the two IN endpoints, until nothing more
+// comes within kDrainTimeoutMs. Every exchange that gives up after a failed transfer calls it, so the next
+// command (the reset after an error message, or the next slip) starts from an empty pipe.
+void emptyPipe(DVInfo* rec);
+constexpr unsigned kDrainTimeoutMs = 200;
 
 uint32_t le32(const uint8_t* p);
 void putLe32(uint8_t* p, uint32_t v);

@@ -62,6 +62,17 @@ bool isError(int16_t reply, int mode)
     return HandCsuApiErr(reply, mode, &Va100.VA100_Reply) != 0;
 }
 
+// An image ReadData with any reply but 0 delivered no data (or not all of it), also when the unit only
+// said it is busy or answered status 25, which are no errors elsewhere: the image is not there, and a
+// bitmap built from the empty buffer would be an all-black slip. The document's record is left as it
+// was, so the next read of the same number reads it.
+int imageReadFailed(int16_t reply)
+{
+    if (!isError(reply, kMapCommand))
+        Va100.VA100_Reply = DV_ERR_TRANSFER;
+    return Va100.VA100_Reply;
+}
+
 // Bytes moved per stored byte: the unit converts on the way out to 16 grey levels or to 100 dpi.
 uint32_t transferDivisor(int scanMode)
 {
@@ -315,8 +326,8 @@ int WmDocHandle_Va100()
     if (s.FreePerifMemory < s.Va100_MaxDimDocument)
         return DV_MEMORY_FULL;
 
-    const bool linearMemory =
-        p.scanModeToScan == 6 || (p.scanModeToScan >= 10 && p.scanModeToScan <= 13) || s.fOCRPresent;
+    // The colour and black-and-white modes that also take linear memory are refused at the option check.
+    const bool linearMemory = s.fOCRPresent != 0;
     if (linearMemory && isError(PERIPH_Reset(s.Va100_LSHandle, kResetType), kMapCommand))
         return s.VA100_Reply;
 
@@ -409,8 +420,8 @@ int readCut(uint8_t* raw, char side, int scanMode, uint64_t address, uint64_t le
     int16_t reply = SCSILS_FilmRead(s.Va100_LSHandle, raw, side, scanMode, ppm, static_cast<uint32_t>(address), 0,
                                     kColumnBytes, part.firstBytes, 0);
     TraceText("ReadImage_Va100() - SCSILS_FilmRead( rc = %d )", reply);
-    if (isError(reply, kMapCommand))
-        return s.VA100_Reply;
+    if (reply != 0)
+        return imageReadFailed(reply);
 
     uint32_t cut = part.columnBytes;
     ClearBlackImage(raw, part.columns, &cut, scanMode);
@@ -433,8 +444,8 @@ int readCut(uint8_t* raw, char side, int scanMode, uint64_t address, uint64_t le
               static_cast<int>(remaining), static_cast<int>(skipped));
     reply = SCSILS_FilmRead(s.Va100_LSHandle, raw + firstLength, side, scanMode, ppm, static_cast<uint32_t>(rest), 0,
                             static_cast<uint16_t>(storedCut), static_cast<uint32_t>(remaining), 0);
-    if (isError(reply, kMapCommand))
-        return s.VA100_Reply;
+    if (reply != 0)
+        return imageReadFailed(reply);
     *rawLength = firstLength + static_cast<uint32_t>(remaining);
     *columnLength = ppm == kPpm100Dpi ? storedCut / 2 : storedCut;
     return DV_OK;
@@ -469,8 +480,8 @@ int ReadImage(Va100DocRecord& rec, char side, int clearBlack, uint32_t* rawLengt
                   static_cast<int>(count), 0);
         int16_t reply = SCSILS_FilmRead(s.Va100_LSHandle, raw, side, rec.scanMode, ppm, static_cast<uint32_t>(address),
                                         0, kColumnBytes, count, 0);
-        if (isError(reply, kMapCommand))
-            return s.VA100_Reply;
+        if (reply != 0)
+            return imageReadFailed(reply);
         *rawLength = count;
         *columnLength = ppm == kPpm100Dpi ? kColumnBytes / 2 : kColumnBytes;
     }
@@ -704,7 +715,11 @@ int VA100usbDocHandle(DV_HWND, char Type_com, int16_t Stamp, int16_t Validate, i
     }
     if (!oneOf(Side, {'X', 'F', 'B', 'N'}))
         return DV_ERR_SIDE;
-    if (!oneOf(ScanMode, {1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 30, 31, 34, 35}))
+    // The scan modes this library builds images for (16 and 256 grey levels at 100 and 200 dpi); the unit's
+    // others (black and white, 120 and 240 dpi, its colour and linear-memory modes) are refused as the
+    // option's error before anything is fed, as the ZO40 driver does: a slip scanned in one of them would
+    // come back unconverted or without an image, with reply 0.
+    if (!oneOf(ScanMode, {2, 3, 4, 5}))
         return DV_ERR_SCAN_MODE;
     if (!oneOf(Feeder, {0, 1}))
         return DV_ERR_FEEDER;
@@ -719,30 +734,10 @@ int VA100usbDocHandle(DV_HWND, char Type_com, int16_t Stamp, int16_t Validate, i
     if (!s.Va100_flg_open)
         return DV_ERR_NOT_OPEN;
 
+    // Every mode that passes is scanned as asked: none needs a conversion afterwards.
     s.Va100_fConvertInBW = s.Va100_fConvertTo120 = s.Va100_fConvertTo240 = 0;
-    int16_t toScan = ScanMode;
-    if (s.Type_VA100 != 102 || (ScanMode != 1 && ScanMode != 6)) {
-        switch (ScanMode) {
-        case 1:
-            toScan = 5;
-            s.Va100_fConvertInBW = 1;
-            break;
-        case 34:
-        case 35:
-            toScan = 5;
-            s.Va100_fConvertTo120 = ScanMode == 34 ? 2 : 1;
-            break;
-        case 30:
-        case 31:
-            toScan = 5;
-            s.Va100_fConvertTo240 = ScanMode == 30 ? 2 : 1;
-            break;
-        default:
-            break;
-        }
-    }
-    s.Va100_pm_dochandle = {Stamp,  Validate, CodeLine, Sorter, Side,
-                            toScan, ScanMode, Feeder,   Beep,   static_cast<int16_t>(WaitTimeout),
+    s.Va100_pm_dochandle = {Stamp,    Validate, CodeLine, Sorter, Side,
+                            ScanMode, ScanMode, Feeder,   Beep,   static_cast<int16_t>(WaitTimeout),
                             NrDoc};
     int rc = WmDocHandle_Va100();
     TraceFunction("VA100_DocHandle", rc, 2);
@@ -761,12 +756,13 @@ int VA100usbReadImage(DV_HWND, char Type_com, int16_t ClearBlack, char Side, lon
     Busy busy;
     if (!oneOf(ClearBlack, {0, 1, 2}))
         return DV_ERR_CLEAR_BLACK;
-    if (oneOf(Side, {'G', 'C', 'Y', 'H', 'D', 'W', 'I', 'E', 'Z'})) {
-        if (s.Type_VA100 != 104 && s.Type_VA100 != 105)
-            return DV_ILLEGAL_COMMAND;
-    } else if (!oneOf(Side, {'F', 'B', 'X'})) {
+    // A colour channel is an illegal command on a unit without colour. The colour sub-models' channels are
+    // never scanned either (the colour modes are refused at the document) and this library builds no colour
+    // image: there they are refused like any side it does not take, not answered with 0 and no image.
+    if (oneOf(Side, {'G', 'C', 'Y', 'H', 'D', 'W', 'I', 'E', 'Z'}))
+        return s.Type_VA100 == 104 || s.Type_VA100 == 105 ? DV_ERR_SIDE : DV_ILLEGAL_COMMAND;
+    if (!oneOf(Side, {'F', 'B', 'X'}))
         return DV_ERR_SIDE;
-    }
     // Only the last five documents can still be read; a number not yet given is refused too.
     if (s.IndexEntryImageDH - static_cast<uint64_t>(NrDoc) > 5)
         return DV_ERR_NO_SUCH_DOCUMENT;

@@ -388,8 +388,10 @@ int16_t SCSIReadData(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t depth, 
         if (rc != 0)
             TraceText("DV_ReadData - libusb_bulk_transfer error!");
         TraceText("DV_ReadData - Esco dalla ReadFile - letti %d bytes", got);
-        if (got <= 0)
+        if (got <= 0) {
+            usbunit::emptyPipe(rec);
             return kNoData;
+        }
         done += static_cast<uint32_t>(got) < piece ? static_cast<uint32_t>(got) : piece;
     }
     return 0;

@@ -341,6 +341,8 @@ int WmDocHandle_Zo40()
             return code;
     }
 
+    // From here on a slip is drawn in: whatever the buffers held belongs to another slip.
+    s_zo40.Zo40_fDataWhole = 0;
     uint32_t flags = Zo40DocumentFlags(p.Stamp, p.Validate, p.Side, p.scanModeToScan, p.Sorter, p.Beep, p.ScanDocType);
     uint8_t payload[zo40::kDocumentPayloadLength] = {};
     zo40::putLe32(payload, flags);
@@ -364,6 +366,7 @@ int WmDocHandle_Zo40()
     code = ReadImage_Zo40(s_zo40.Zo40_LSHandle, p.scanModeToScan, length);
     if (code != DV_OK)
         return code;
+    s_zo40.Zo40_fDataWhole = 1;
     return test_peripheral_Zo40(s_zo40.Zo40_LSHandle, nullptr);
 }
 
@@ -606,8 +609,9 @@ int ZO40usbReadImage(DV_HWND, int16_t ClearBlack, char Side, DV_HIMAGE* FrontIma
         return DV_ERR_NOT_OPEN;
     }
     TraceText("WmReadImage() - inizio");
-    int rc = DV_ERR_NO_MEMORY; // no document was read yet: there is nothing to build from
-    if (s_zo40.Zo40_CurrentDimBufferDati != 0) {
+    // No document read yet: nothing to build from. The last slip's data not whole: its transfer failed.
+    int rc = s_zo40.Zo40_CurrentDimBufferDati == 0 ? DV_ERR_NO_MEMORY : DV_ERR_TRANSFER;
+    if (s_zo40.Zo40_CurrentDimBufferDati != 0 && s_zo40.Zo40_fDataWhole) {
         const Zo40ReadImageParams& r = s_zo40.Zo40_pm_readimage;
         rc = Smazzatura_Zo40(s_zo40, s_zo40.Zo40_FrontImageFromPeriph, s_zo40.Zo40_RearImageFromPeriph,
                              s_zo40.Zo40_FrontImage2FromPeriph, s_zo40.Zo40_CurrentDimBufferDati, r.Side,

@@ -63,6 +63,9 @@ struct Zo40State
     uint8_t* Zo40_RearImageFromPeriph;
     uint8_t* Zo40_FrontImage2FromPeriph;
     uint32_t Zo40_CurrentDimBufferDati;
+    // The buffers hold the whole data block of the slip last drawn in. A slip whose data did not arrive
+    // whole (or at all) must never come out of DVReadImage: its buffers hold part of it, or the slip before.
+    int Zo40_fDataWhole;
 
     Zo40DocHandleParams Zo40_pm_dochandle;
     Zo40ReadImageParams Zo40_pm_readimage;

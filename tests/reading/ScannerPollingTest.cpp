@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimerEvent>
 #include <functional>
+#include <libusb.h>
 #include <map>
 #include <vector>
 
@@ -98,6 +99,21 @@ QImage slip(const QByteArray& payload)
 usbsim::ScanLines scanOf(const QImage& page)
 {
     return usbsim::zo40ScanPage(page.constBits(), page.width(), page.height(), page.bytesPerLine());
+}
+
+// The same slip in a VA100, which stores it at 200 dpi.
+usbsim::Va100Model::Document va100Slip(const QImage& page)
+{
+    const QImage at200 =
+        page.scaled(page.width() * 2 / 3, page.height() * 2 / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_Grayscale8);
+    return {usbsim::va100StorePage(at200.constBits(), at200.width(), at200.height(), at200.bytesPerLine()), {}};
+}
+
+// The bill of slip number n: the same bill with an amount of its own.
+QByteArray billNumber(int n)
+{
+    return qrsamples::billPayload().replace("1949.75", QByteArray::number(n) + "00.05");
 }
 
 class ScannerPolling : public ScannerTest, public ReaderFixture
@@ -327,12 +343,7 @@ TEST_F(ScannerPolling, FindsAVa100WhenNoZo40IsThere)
         settings->setScanMode(Settings::_ScanMode(c.setting));
         record->recognized.clear();
         s_calls.clear();
-        const QImage page = slip(payload);
-        const QImage at200 = page.scaled(page.width() * 2 / 3, page.height() * 2 / 3, Qt::IgnoreAspectRatio,
-                                         Qt::SmoothTransformation)
-                                 .convertToFormat(QImage::Format_Grayscale8);
-        unit->feed({usbsim::va100StorePage(at200.constBits(), at200.width(), at200.height(), at200.bytesPerLine()),
-                    {}});
+        unit->feed(va100Slip(slip(payload)));
         tick();
         EXPECT_EQ(s_calls.scans, (std::vector<std::pair<char, int>>{{'F', c.libraryMode}}));
         ASSERT_EQ(record->recognized.size(), 1);
@@ -614,6 +625,132 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
         tick();
         ASSERT_EQ(record->recognized.size(), 1);
         EXPECT_EQ(record->recognized[0].text.toUtf8(), payload);
+        EXPECT_EQ(record->messages.size(), 1);
+    }
+}
+
+// A slip whose data do not come in time (the unit's first or a middle data transfer runs out of time, the
+// rest of the data still in the unit): the user gets the internal-error message with where and code,
+// nothing is read for that slip, the unit is reset, and every slip after it is read as itself, not as the
+// slip before.
+TEST_F(ScannerPolling, SlipsAfterATimedOutReadAreReadAsThemselves)
+{
+    const struct
+    {
+        const char* name;
+        int model;     // 40, or the VA100's sub-model
+        int transfer;  // the data transfer that times out
+        QString where; // the message's where and code
+    } cases[] = {
+        {"ZO40, first data transfer", 40, 1, QStringLiteral("\nWo: DVDocHandle Code: -4")},
+        {"ZO40, a middle data transfer", 40, 50, QStringLiteral("\nWo: DVDocHandle Code: -4")},
+        {"VA100, first data transfer", 103, 1, QStringLiteral("\nWo: DVReadImage Code: -2")},
+        {"VA100 101, a middle data transfer", 101, 10, QStringLiteral("\nWo: DVReadImage Code: -2")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        std::shared_ptr<usbsim::Zo40Model> zo40;
+        std::shared_ptr<usbsim::Va100Model> va100;
+        if (c.model == 40) {
+            zo40 = connectedZo40();
+        } else {
+            va100 = plugVa100(c.model);
+            va100->powerCycled = false;
+            tick();
+            ASSERT_EQ(record->devices.size(), 1);
+            record->devices.clear();
+        }
+        auto feed = [&](int n) {
+            if (zo40)
+                zo40->feedScan(scanOf(slip(billNumber(n))));
+            else
+                va100->feed(va100Slip(slip(billNumber(n))));
+        };
+        s_calls.clear();
+        feed(3);
+        bus().injectFault(c.transfer, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x83);
+        tick();
+        ASSERT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->messages[0].title, QStringLiteral("Dorvex"));
+        EXPECT_EQ(record->messages[0].text, kInternalError + c.where);
+        EXPECT_TRUE(record->recognized.isEmpty()) << "slip 3 was read";
+        EXPECT_EQ(s_calls.resets, 1);
+        EXPECT_TRUE(record->devices.isEmpty()) << "still connected";
+
+        for (int n : {4, 5}) {
+            SCOPED_TRACE(n);
+            record->recognized.clear();
+            feed(n);
+            tick();
+            ASSERT_EQ(record->recognized.size(), 1);
+            EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+            EXPECT_EQ(record->recognized[0].text.toUtf8(), billNumber(n));
+        }
+        EXPECT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(bus().blockedReads(), 0);
+    }
+}
+
+// A status request whose reply does not come in time: the unit counts as lost for that tick (no message),
+// is found again at the next, and the slip waiting in its feeder is read as itself.
+TEST_F(ScannerPolling, SlipAfterATimedOutStatusReadIsRead)
+{
+    for (int model : {40, 101}) {
+        SCOPED_TRACE(model);
+        restart();
+        std::shared_ptr<usbsim::Zo40Model> zo40;
+        std::shared_ptr<usbsim::Va100Model> va100;
+        if (model == 40) {
+            zo40 = connectedZo40();
+            zo40->feedScan(scanOf(slip(billNumber(3))));
+        } else {
+            va100 = plugVa100(model);
+            va100->powerCycled = false;
+            tick();
+            record->devices.clear();
+            va100->feed(va100Slip(slip(billNumber(3))));
+        }
+        bus().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x81);
+        tick();
+        ASSERT_EQ(record->devices.size(), 1);
+        EXPECT_FALSE(record->devices[0].available);
+        tick();
+        ASSERT_EQ(record->devices.size(), 2);
+        EXPECT_TRUE(record->devices[1].available) << "found again";
+        tick();
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), billNumber(3));
+        EXPECT_TRUE(record->messages.isEmpty());
+    }
+}
+
+// A VA100 that answers the image read busy or with status 25 and sends nothing: the message of a failed
+// read, nothing read, no black slip searched in silence, and the next slip is read.
+TEST_F(ScannerPolling, Va100ReadWithoutDataIsReported)
+{
+    using F = usbsim::Va100Model::Fault;
+    for (F fault : {F::ReadBusy, F::ReadStatus25}) {
+        SCOPED_TRACE(fault == F::ReadBusy ? "busy" : "status 25");
+        restart();
+        auto unit = plugVa100(103);
+        unit->powerCycled = false;
+        tick();
+        ASSERT_EQ(record->devices.size(), 1);
+        s_calls.clear();
+        unit->feed(va100Slip(slip(billNumber(3))));
+        unit->script(fault);
+        tick();
+        ASSERT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->messages[0].text, kInternalError + QStringLiteral("\nWo: DVReadImage Code: -2"));
+        EXPECT_TRUE(record->recognized.isEmpty());
+        EXPECT_TRUE(s_calls.received.empty()) << "no image of a read without data";
+        EXPECT_EQ(s_calls.resets, 1);
+
+        unit->feed(va100Slip(slip(billNumber(4))));
+        tick();
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), billNumber(4));
         EXPECT_EQ(record->messages.size(), 1);
     }
 }

@@ -62,6 +62,19 @@ protected:
         DVFreeImage(nullptr, &image);
         return DVReadImage(handle, nullptr, clearBlack, 'F', 0, nr < 0 ? nrDoc : nr, &image, nullptr, nullptr, nullptr);
     }
+    // The image is the page, every pixel, in 256 (mode 5) or 16 grey levels (mode 3).
+    void expectPage(const Page& page, int16_t mode)
+    {
+        ASSERT_NE(image, 0u);
+        const Block b = readBlock(image);
+        ASSERT_EQ(b.width, page.width);
+        ASSERT_EQ(b.height, page.height);
+        Grey expected = b.grey;
+        for (int x = 0; x < b.width; ++x)
+            for (int y = 0; y < b.height; ++y)
+                expected.at(x, y) = mode == 5 ? page.at(x, y) : page.at(x, y) >> 4;
+        EXPECT_TRUE(b.grey.px == expected.px);
+    }
     // Scans and reads back a document of `columns` black columns, so that the next one starts there.
     void fill(size_t columns)
     {
@@ -159,14 +172,7 @@ TEST_F(Va100Test, BorderRemovalGivesThePageOnEverySubModel)
             ASSERT_EQ(scan(mode), 0);
             bus().clearTranscript();
             ASSERT_EQ(read(1), 0);
-            const Block b = readBlock(image);
-            ASSERT_EQ(b.width, page.width);
-            ASSERT_EQ(b.height, page.height);
-            Grey expected = b.grey;
-            for (int x = 0; x < b.width; ++x)
-                for (int y = 0; y < b.height; ++y)
-                    expected.at(x, y) = mode == 5 ? page.at(x, y) : page.at(x, y) >> 4;
-            EXPECT_TRUE(b.grey.px == expected.px);
+            expectPage(page, mode);
             // 101 and 102 read the rest already cut to the paper's height.
             const Bytes& last = unit->commands().back();
             const int cut = last[10] | last[11] << 8;
@@ -278,6 +284,106 @@ TEST_F(Va100Test, PaperJamAndReset)
     EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, status), -7);
     EXPECT_EQ(DVReset(handle, nullptr, '0'), 0);
     EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, status), 0);
+}
+
+// An image read that the unit answers busy or with status 25, sending nothing, is a failed read (the I/O
+// error), not an all-black slip with reply 0. The document stays: the next read of its number gives its
+// image, and the next slip is read as usual.
+TEST_F(Va100Test, ImageReadAnsweredWithoutDataFailsAndKeepsTheDocument)
+{
+    using F = usbsim::Va100Model::Fault;
+    const Page first = pageOf(700, 500), next = pageOf(400, 600);
+    for (int subModel : {103, 101}) {
+        for (F fault : {F::ReadBusy, F::ReadStatus25}) {
+            SCOPED_TRACE(testing::Message() << "sub-model " << subModel << (fault == F::ReadBusy ? " busy" : " 25"));
+            resetScannerLibrary();
+            bus().reset();
+            connect(subModel);
+            unit->feed(documentOf(first));
+            ASSERT_EQ(scan(), 0);
+            unit->script(fault);
+            EXPECT_EQ(read(), DV_ERR_TRANSFER);
+            EXPECT_EQ(image, 0u);
+            ASSERT_EQ(read(), 0) << "the same document read again";
+            expectPage(first, 5);
+            unit->feed(documentOf(next));
+            ASSERT_EQ(scan(), 0);
+            ASSERT_EQ(read(), 0);
+            expectPage(next, 5);
+            EXPECT_EQ(bus().blockedReads(), 0);
+        }
+    }
+}
+
+// Every option the driver refuses, each with its reply and in the order they are checked, before anything
+// reaches the unit; the scan modes that pass are the ones whose images are built.
+TEST_F(Va100Test, OptionsAreCheckedInOrderBeforeTheUnitHearsOfThem)
+{
+    connect(103);
+    unit->feed(documentOf(pageOf(300, 300)));
+    struct Case
+    {
+        int16_t stamp, validate, codeLine;
+        char side;
+        int16_t mode, feeder, sorter;
+        char wait;
+        int16_t beep;
+        bool nrDoc;
+        int reply;
+    };
+    std::vector<Case> cases = {
+        {2, 0, 0, 'F', 5, 0, 1, 'G', 0, true, -39}, // Stamp 2 and 3 and Sorter 2 to 4: refused by the front
+        {3, 0, 0, 'F', 5, 0, 1, 'G', 0, true, -39},  {5, 0, 0, 'F', 5, 0, 1, 'G', 0, true, -39},
+        {0, 3, 0, 'F', 5, 0, 1, 'G', 0, true, -41},  {0, 0, 2, 'F', 5, 0, 1, 'G', 0, true, -42},
+        {0, 0, 15, 'B', 5, 0, 1, 'G', 0, true, -33}, {0, 0, 0, 'Q', 5, 0, 1, 'G', 0, true, -33},
+        {0, 0, 0, 'F', 5, 2, 1, 'G', 0, true, -46},  {0, 0, 0, 'F', 5, 0, 3, 'G', 0, true, -47},
+        {0, 0, 0, 'F', 5, 0, 2, 'G', 0, true, -47},  {0, 0, 0, 'F', 5, 0, 4, 'G', 0, true, -47},
+        {0, 0, 0, 'F', 5, 0, 6, 'G', 0, true, -47},  {0, 0, 0, 'F', 5, 0, 1, 'Z', 0, true, -40},
+        {0, 0, 0, 'F', 5, 0, 1, 'G', 0, false, -43}, {0, 0, 0, 'F', 5, 0, 1, 'G', 2, true, -45},
+        {2, 3, 2, 'Q', 1, 2, 3, 'Z', 2, false, -39}, {0, 3, 2, 'Q', 1, 2, 3, 'Z', 2, false, -47},
+        {0, 3, 2, 'Q', 1, 2, 6, 'Z', 2, false, -41},
+    };
+    // The unit's modes whose images this library does not build: black and white, 120 and 240 dpi, the
+    // linear-memory and colour modes; and the ZO40's 300-dpi modes.
+    for (int16_t mode : {1, 6, 10, 11, 12, 13, 30, 31, 34, 35, 20, 21, 0})
+        cases.push_back({0, 0, 0, 'F', mode, 0, 1, 'G', 0, true, -44});
+    const size_t before = bus().transferCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stamp " << c.stamp << " mode " << c.mode << " sorter " << c.sorter);
+        long nr = -5;
+        EXPECT_EQ(DVDocHandle(handle, nullptr, c.stamp, c.validate, c.codeLine, c.side, c.mode, c.feeder, c.sorter,
+                              c.wait, c.beep, c.nrDoc ? &nr : nullptr, 0, 0),
+                  c.reply);
+        EXPECT_EQ(nr, -5);
+    }
+    EXPECT_EQ(DVReadImage(handle, nullptr, 3, 'F', 0, 1, &image, nullptr, nullptr, nullptr), -32);
+    EXPECT_EQ(DVReadImage(handle, nullptr, 1, 'Q', 0, 1, &image, nullptr, nullptr, nullptr), -33);
+    EXPECT_EQ(DVReadImage(handle, nullptr, 1, 'G', 0, 1, &image, nullptr, nullptr, nullptr), -9)
+        << "a colour channel on a unit without colour";
+    EXPECT_EQ(bus().transferCount(), before) << "nothing reached the unit";
+    EXPECT_EQ(unit->documentsWaiting(), 1u);
+
+    for (int16_t mode : {2, 3, 4, 5}) {
+        SCOPED_TRACE(mode);
+        unit->feed(documentOf(pageOf(300, 300)));
+        ASSERT_EQ(scan(mode), 0);
+        ASSERT_EQ(read(), 0);
+        EXPECT_NE(image, 0u);
+    }
+
+    // A colour sub-model: its channels are not built either.
+    DVFreeImage(nullptr, &image);
+    resetScannerLibrary();
+    bus().reset();
+    connect(104);
+    unit->feed(documentOf(pageOf(300, 300)));
+    ASSERT_EQ(scan(), 0);
+    for (char channel : {'G', 'C', 'Y', 'H', 'D', 'W', 'I', 'E', 'Z'})
+        EXPECT_EQ(DVReadImage(handle, nullptr, 1, channel, 0, nrDoc, &image, nullptr, nullptr, nullptr), -33)
+            << channel;
+    EXPECT_EQ(image, 0u);
+    ASSERT_EQ(read(), 0);
+    EXPECT_NE(image, 0u);
 }
 
 // A unit pulled out in the middle of an image read: the read fails as a lost unit, the status never

@@ -2,6 +2,7 @@
 // public calls.
 #include "ScannerFixture.h"
 
+#include "scanner/src/UsbUnit.h"
 #include "scanner/src/Zo40Transport.h"
 
 #include <QDir>
@@ -278,10 +279,15 @@ TEST_F(Zo40ProtocolTest, DataThatStopsComingEndsTheDocumentAtTheTimeLimit)
     unit->script(usbsim::Zo40Model::Fault::DataStopsPartWay);
     unit->feedScan(page);
     EXPECT_EQ(docHandle(), -4);
-    const usbsim::Transfer& last = bus().transcript().back();
-    EXPECT_EQ(last.endpoint, 0x83);
-    EXPECT_EQ(last.result, LIBUSB_ERROR_TIMEOUT);
-    EXPECT_EQ(last.timeout, kZo40TransferTimeoutMs);
+    // The last data read of the document; the pipe is emptied after it with reads of a short limit.
+    const auto& t = bus().transcript();
+    auto last = std::find_if(t.rbegin(), t.rend(), [](const usbsim::Transfer& x) {
+        return x.endpoint == 0x83 && x.timeout == kZo40TransferTimeoutMs;
+    });
+    ASSERT_NE(last, t.rend());
+    EXPECT_EQ(last->result, LIBUSB_ERROR_TIMEOUT);
+    EXPECT_TRUE(std::all_of(t.rbegin(), last,
+                            [](const usbsim::Transfer& x) { return x.in && x.timeout == usbunit::kDrainTimeoutMs; }));
 
     unit->feedScan(page);
     ASSERT_EQ(docHandle(), 0);
@@ -352,12 +358,18 @@ TEST_F(Zo40ProtocolTest, SecondCommandWhileOneRunsIsRefused)
     EXPECT_EQ(DVReset(handle, nullptr, '0'), 0) << "free again afterwards";
 }
 
+// A jam holds until a reset; the slip before it is not handed out again as the jammed one's image.
 TEST_F(Zo40ProtocolTest, JamHoldsUntilReset)
 {
     handle = connectZo40();
+    unit->feedScan(page);
+    ASSERT_EQ(docHandle(), 0);
+    ASSERT_EQ(readImages(), 0);
     unit->script(usbsim::Zo40Model::Fault::PaperJam);
     unit->feedScan(page);
     EXPECT_EQ(docHandle(), -7);
+    EXPECT_EQ(readImages(), DV_ERR_TRANSFER);
+    EXPECT_EQ(frontImage, 0u);
     EXPECT_EQ(status(), -7);
     EXPECT_EQ(DVReset(handle, nullptr, '0'), 0);
     EXPECT_EQ(status(), 0);

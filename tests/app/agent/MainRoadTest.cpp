@@ -143,6 +143,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", home.path());
         env.remove("QT_QPA_PLATFORM");
+        // The program loads its own scanner library, unless a test puts the simulated one in its way.
+        env.remove("LD_LIBRARY_PATH");
         return env;
     }
 
@@ -288,6 +290,62 @@ TEST_F(MainRoad, SlipInTheVa100IsTyped)
                &log);
     EXPECT_TRUE(log.contains("Scanner connected: VA100")) << log.toStdString();
     EXPECT_TRUE(QDir(feeder.path()).entryList({"*.png"}).isEmpty());
+}
+
+// Slip 3's data do not come in time from the scanner (its first data transfer runs out of time, the data
+// still in the unit), then slip 4 is laid in: the whole program on the simulated ZO40 and VA100, typing
+// with the real X11 keyboard. The user gets the internal-error box for slip 3, nothing is typed for it, and
+// slip 4 is typed as slip 4, not as the slip before.
+TEST_F(MainRoad, SlipAfterATimedOutReadIsTypedAsItself)
+{
+    const struct
+    {
+        const char* model;
+        QString text;
+    } cases[] = {
+        {"ZO40", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVDocHandle Code: -4")},
+        {"VA100", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVReadImage Code: -2")},
+    };
+    const QString slip4 = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        QTemporaryDir feeder;
+        // The simulated unit this test process loads in place of the scanner library sits on the bus while
+        // the variable names its feeder.
+        qputenv("RAVAVIVE_SIM_FEEDER", feeder.path().toLocal8Bit());
+        qputenv("RAVAVIVE_SIM_MODEL", c.model);
+        storeChoice(true, "Texteditor Kontrolle");
+        DesktopLayers desktop = makeDesktopLayers();
+        auto agent = std::make_unique<DorvexAgent>(*desktop.keyboard, *desktop.focus);
+        agent->setSoundPlayer(&sounds);
+        catcher().seen.clear();
+        editor.clear();
+
+        // Slip 3: another bill, the payment part of an A4 page as the unit sees it.
+        QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+        ASSERT_TRUE(qrsamples::a4Page(code, 300).toImage(false, false).save(feeder.filePath("3.timeout.png")));
+        QRcode_free(code);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher().seen.isEmpty(); }, 30000)) << "no message for slip 3";
+        ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
+        EXPECT_EQ(catcher().seen[0].text, c.text);
+        QTest::qWait(500);
+        EXPECT_EQ(editor.toPlainText(), "") << "typed for slip 3";
+
+        // The user goes back to the payment software and lays in slip 4.
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000));
+        ASSERT_TRUE(QFile::copy(kCorpus + "/set-b/qrbill_ex1.png", feeder.filePath("4.png")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == slip4; }, 60000))
+            << editor.toPlainText().toStdString();
+        QTest::qWait(300); // nothing more arrives
+        EXPECT_EQ(editor.toPlainText(), slip4);
+        EXPECT_EQ(catcher().seen.size(), 1);
+        EXPECT_TRUE(QDir(feeder.path()).entryList({"*.png"}).isEmpty());
+
+        agent.reset();
+        qunsetenv("RAVAVIVE_SIM_FEEDER");
+        qunsetenv("RAVAVIVE_SIM_MODEL");
+    }
 }
 
 // The slip lies turned by 2 degrees in the feeder: the scanner library straightens it, its bill is typed,

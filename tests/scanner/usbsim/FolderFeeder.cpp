@@ -5,7 +5,8 @@
 // file in it, in name order, is a page waiting to be drawn in (BMP files are left alone, so the scans a test saves
 // there stay put). Status polls report a document while one is there; a scan takes the first one, reads it as 300-dpi
 // grey pixels (see zo40ScanPage; the VA100 takes it at 200 dpi, see va100StorePage) and removes the file. Without the
-// variable the bus is empty: no scanner is attached.
+// variable the bus is empty: no scanner is attached. A page whose file name holds ".timeout." is a slip whose data the
+// unit does not send in time: the first data transfer of its scan runs out of time, the data still in the unit.
 #include "Va100Model.h"
 #include "Zo40Model.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <cstdlib>
+#include <libusb.h>
 
 namespace {
 
@@ -31,6 +33,9 @@ QImage takePage(const QString& folder)
     QString path = QDir(folder).filePath(waiting.first());
     QImage image(path);
     QFile::remove(path);
+    if (waiting.first().contains(QStringLiteral(".timeout.")))
+        usbsim::Bus::instance().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT,
+                                            usbsim::Zo40Model::kRead2);
     return image.isNull() ? image : image.convertToFormat(QImage::Format_Grayscale8);
 }
 

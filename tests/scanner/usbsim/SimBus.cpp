@@ -119,8 +119,15 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
 
     if (!device->plugged())
         return finish(LIBUSB_ERROR_NO_DEVICE);
-    if (fire && due.kind == FaultKind::Error)
+    if (fire && due.kind == FaultKind::Stall)
+        device->d_halted[endpoint] = true;
+    if (device->halted(endpoint))
+        return finish(LIBUSB_ERROR_PIPE);
+    if (fire && due.kind == FaultKind::Error) {
+        if (due.value == LIBUSB_ERROR_TIMEOUT)
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, waitCapMs)));
         return finish(due.value);
+    }
     const auto& eps = device->endpoints();
     if (std::find(eps.begin(), eps.end(), endpoint) == eps.end())
         return finish(LIBUSB_ERROR_IO);
@@ -193,6 +200,19 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
         }
     }
     return finish(result);
+}
+
+int Bus::clearHalt(Device* device, uint8_t endpoint)
+{
+    activity();
+    if (!device->plugged())
+        return LIBUSB_ERROR_NO_DEVICE;
+    const auto& eps = device->endpoints();
+    if (std::find(eps.begin(), eps.end(), endpoint) == eps.end())
+        return LIBUSB_ERROR_NOT_FOUND;
+    device->d_halted[endpoint] = false;
+    ++device->d_haltsCleared[endpoint];
+    return 0;
 }
 
 } // namespace usbsim

@@ -3,7 +3,9 @@
 // Devices are scripted objects; every bulk transfer is kept in a transcript, and faults can be injected
 // per transfer. A read with nothing to read waits for its time limit and then fails with a time-out, as on a
 // real unit (the wait is cut to waitCapMs so that the tests stay quick); one without a time limit would
-// block for ever: it is counted and fails at once instead of hanging the test.
+// block for ever: it is counted and fails at once instead of hanging the test. Like a real unit, a device
+// keeps what the host did not read: a read that fails or times out leaves the answer queued for the next
+// read of that endpoint, and clearing an endpoint's halt drops nothing.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -39,6 +41,19 @@ public:
     size_t queued(uint8_t endpoint) const;
     void clearQueues() { d_queues.clear(); }
 
+    // An endpoint halts with a Stall fault and refuses every transfer until the host clears the halt.
+    bool halted(uint8_t endpoint) const
+    {
+        auto it = d_halted.find(endpoint);
+        return it != d_halted.end() && it->second;
+    }
+    // How often the host cleared the halt of the endpoint (halted or not).
+    int haltsCleared(uint8_t endpoint) const
+    {
+        auto it = d_haltsCleared.find(endpoint);
+        return it == d_haltsCleared.end() ? 0 : it->second;
+    }
+
 private:
     friend class Bus;
     struct Chunk
@@ -52,6 +67,8 @@ private:
     std::vector<uint8_t> d_endpoints;
     bool d_plugged = false;
     std::map<uint8_t, std::deque<Chunk>> d_queues;
+    std::map<uint8_t, bool> d_halted;
+    std::map<uint8_t, int> d_haltsCleared;
 };
 
 struct Transfer
@@ -67,10 +84,12 @@ struct Transfer
 
 enum class FaultKind
 {
-    Error,    // the transfer fails with `value` (a libusb error code), nothing moves
+    Error,    // the transfer fails with `value` (a libusb error code), nothing moves; LIBUSB_ERROR_TIMEOUT
+              // first waits for the time limit, as a unit that does not answer in time
     Short,    // the transfer moves at most `value` bytes (0: a zero-length read)
     Overflow, // the reply is longer than asked: the buffer fills and the transfer reports an overflow
-    Unplug    // the device is unplugged before the transfer
+    Unplug,   // the device is unplugged before the transfer
+    Stall     // the endpoint halts: this transfer and every later one on it fail until the halt is cleared
 };
 
 class Bus
@@ -117,6 +136,7 @@ public:
 
     // Entry points of the libusb implementation.
     int bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* transferred, unsigned timeout);
+    int clearHalt(Device* device, uint8_t endpoint);
     void contextUp() { ++d_contexts; }
     void contextDown() { --d_contexts; }
     void handleOpened() { ++d_openHandles; }

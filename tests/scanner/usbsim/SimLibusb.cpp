@@ -190,4 +190,9 @@ int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle* handle, unsigned char
     return rc;
 }
 
+int LIBUSB_CALL libusb_clear_halt(libusb_device_handle* handle, unsigned char endpoint)
+{
+    return usbsim::Bus::instance().clearHalt(handle->dev->device.get(), endpoint);
+}
+
 } // extern "C"

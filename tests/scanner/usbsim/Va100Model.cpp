@@ -215,6 +215,13 @@ void Va100Model::readData(const std::vector<uint8_t>& block)
         queue(kRead1, status(5));
         return;
     }
+    for (auto refusal :
+         {std::make_pair(Fault::ReadBusy, uint8_t(2)), std::make_pair(Fault::ReadStatus25, uint8_t(25))}) {
+        if (takeFault(refusal.first)) {
+            queue(kRead1, status(refusal.second));
+            return;
+        }
+    }
     queue(kRead1, status(0));
     const std::vector<uint8_t>& plane = rear ? d_rear : d_front;
     const size_t step = dpi200 ? 1 : 2;

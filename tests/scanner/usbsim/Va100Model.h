@@ -39,7 +39,9 @@ public:
         PaperJam,           // the next document jams while it is drawn in
         UnplugDuringStatus, // the unit is unplugged when the next TestUnit arrives
         SilentScan,         // the next document's data words and ready word read 0
-        WordBeyondMemory    // the next document reports a write position beyond the memory
+        WordBeyondMemory,   // the next document reports a write position beyond the memory
+        ReadBusy,           // the next image ReadData is answered BUSY and sends no data
+        ReadStatus25        // the next image ReadData is answered with status 25 and sends no data
     };
 
     // Sub-models 101 to 104: product texts "VA100USB", "VA100RS_", "VA100/3_" (with a serial number)
@@ -69,11 +71,13 @@ public:
         std::vector<uint8_t> rear;
     };
     void feed(Document document) { d_feeder.push_back(std::move(document)); }
+    void clearFeeder() { d_feeder.clear(); }
     virtual size_t documentsWaiting() const { return d_feeder.size(); }
     void script(Fault fault) { d_faults.push_back(fault); }
     void powerCycle();
 
     const std::vector<std::vector<uint8_t>>& commands() const { return d_commands; }
+    void clearCommands() { d_commands.clear(); }
     int resets() const { return d_resets; }
 
     void received(uint8_t endpoint, const std::vector<uint8_t>& data) override;

@@ -103,6 +103,7 @@ public:
 
     // Every command received, in order.
     const std::vector<std::vector<uint8_t>>& commands() const { return d_commands; }
+    void clearCommands() { d_commands.clear(); }
     int resets() const { return d_resets; }
 
     void received(uint8_t endpoint, const std::vector<uint8_t>& data) override;
