@@ -227,7 +227,9 @@ void DorvexAgent::readStartFile()
     const QString path = d_startFile;
     d_startFile.clear();
     restoreFront();
+    d_startFileReading = path;
     d_deviceManager->loadFromFile(path);
+    d_startFileReading.clear();
 }
 
 DorvexAgent::~DorvexAgent()
@@ -825,8 +827,22 @@ void DorvexAgent::showNoPaymentSoftware()
                                          tr("Sie haben noch keine Zahlungs-Software ausgewählt. Wählen Sie bitte "
                                             "Ihre Zahlungs-Software aus."));
     });
-    QMetaObject::invokeMethod(
-        this, [this] { runSettingsDlg(SettingsDlg::BankingSection); }, Qt::QueuedConnection);
+    if (d_startFileReading.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this] { runSettingsDlg(SettingsDlg::BankingSection); }, Qt::QueuedConnection);
+        return;
+    }
+    // The file named on the command line (first steps were closed without a choice) is not lost: it
+    // waits for the settings like a first dialog and is typed into the payment software chosen there.
+    // When the settings end with no script loaded (cancelled, say) and no other first dialog follows,
+    // the file goes: the box has said why, and reading it again would only bring the box back.
+    d_startFile = d_startFileReading;
+    queueFirstDialog([this] {
+        runSettingsDlg(SettingsDlg::BankingSection);
+        const QByteArray chosen = d_settings->currentBankName();
+        if (d_firstDialogsPending == 1 && !holdsScriptOf(chosen))
+            d_startFile.clear();
+    });
 }
 
 void DorvexAgent::showNoKeyboard()

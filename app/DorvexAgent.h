@@ -212,6 +212,9 @@ private:
     // First dialogs queued and not yet closed; the start file is read when none is left.
     int d_firstDialogsPending = 0;
     QString d_startFile;
+    // The start file while it is being read: when no payment software is chosen yet, it waits for the
+    // settings that the box about it opens.
+    QString d_startFileReading;
     // The missing payment software already reported in this run.
     QByteArray d_reportedMissingSoftware;
     // Fixed at construction: a desktop with a system tray gets the icon and popup, others the window.

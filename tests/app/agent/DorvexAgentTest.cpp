@@ -876,8 +876,9 @@ TEST_F(Agent, SlipReadWhileADialogIsOpenIsDroppedWithTheFailureSound)
 // back from the program's own window. A payment software that the configuration lists but holds no
 // section for is named in its box and the settings follow; the file waits for them, and for the next
 // box and settings when the one chosen there has no section either, and is typed with the usable one
-// chosen at last. Cancelled, the file ends in the one box about the missing payment software, which
-// closes, and nothing is typed.
+// chosen at last. First steps cancelled, the file is read and gives the box about the missing payment
+// software; it then waits for the settings that follow the box and is typed into the software chosen
+// there; cancelled there too, nothing is typed and nothing more opens.
 TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
 {
     const QString bill = testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png";
@@ -905,6 +906,14 @@ TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
     const Case cases[] = {
         {"chosen", kEditor, {}, {firstSteps}, {}, true},
         {"cancelled", "", {}, {firstSteps, box, settings}, {noSoftware}, false},
+        {"cancelled, then chosen in the settings that the box opens", "", {kEditor}, {firstSteps, box, settings},
+         {noSoftware}, true},
+        {"cancelled, then one listed without a section, then a usable one",
+         "",
+         {listedOnly, kEditor},
+         {firstSteps, box, settings, box, settings},
+         {noSoftware, missing(listedOnly)},
+         true},
         {"listed without a section, then a usable one in the settings",
          listedOnly,
          {kEditor},
