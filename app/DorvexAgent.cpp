@@ -803,12 +803,19 @@ void DorvexAgent::closeEvent(QCloseEvent* event)
 void DorvexAgent::handleRecognized(QString text, QImage img, int type)
 {
     // While a dialog or box of ours is open the controller's signals are blocked and the result is
-    // dropped: its keystrokes would land in our own window. The failure sound tells the user to scan the
-    // slip again once the window is closed.
-    if (signalsBlocked() && type != DeviceManager::NoCode) {
-        qWarning("Scan result dropped: a dialog of the program is open");
-        d_dispatcher->playSound(false);
-        return;
+    // dropped: its keystrokes would land in our own window. An open menu of ours (the tray popup, a menu
+    // of the window) grabs the keyboard, so the keystrokes would go to it and could even choose one of
+    // its entries: dropped too. The failure sound tells the user to scan the slip again once the window
+    // is closed.
+    if (type != DeviceManager::NoCode) {
+        const char* open = signalsBlocked()                  ? "a dialog"
+                           : QApplication::activePopupWidget() ? "a menu"
+                                                             : nullptr;
+        if (open) {
+            qWarning("Scan result dropped: %s of the program is open", open);
+            d_dispatcher->playSound(false);
+            return;
+        }
     }
     emit notifyScan(text, img, type);
 }

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -144,6 +145,21 @@ inline QList<int> pausesOf(const QSignalSpy& spy)
         if (e.at(0).toInt() == KeyEvent::Pause)
             pauses << e.at(1).toInt();
     return pauses;
+}
+
+// A popup runs its own loop inside the call that opens it: `then` runs from that loop, once, as soon as
+// the popup shows.
+inline void whenShown(QTimer& look, std::function<QWidget*()> popup, std::function<void()> then)
+{
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&look, popup, then] {
+        QWidget* w = popup();
+        if (!w || !w->isVisible())
+            return;
+        look.stop();
+        then();
+    });
+    look.start();
 }
 
 // What the shipped "Texteditor Kontrolle" script types for a QR-bill payload: every field with its label

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -869,6 +870,48 @@ TEST_F(Agent, SlipReadWhileADialogIsOpenIsDroppedWithTheFailureSound)
         EXPECT_EQ(typedText(*events), typedBill);
         EXPECT_EQ(catcher().seen.size(), 1);
     }
+}
+
+// An open menu of ours grabs the keyboard: a slip read meanwhile would be typed into the menu, whose
+// entries answer to letters, so it is dropped with the failure sound; the next slip after the menu
+// closed is typed. (The tray popup, which exists only with a tray, is the main road's case.)
+TEST_F(Agent, SlipReadWhileAMenuIsOpenIsDroppedWithTheFailureSound)
+{
+    const QString bill = testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png";
+    const QString typedBill = editorControlText(
+        testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt"));
+    storeChoice(true, kEditor);
+    QSettings().setValue("Settings/FailSoundEnabled", true);
+    QSettings().setValue("Settings/OkImageEnabled", false);
+    DorvexAgent& agent = makeAgent();
+    ASSERT_FALSE(agent.isTrayMode());
+    QMenu* menu = agent.fileMenu();
+    bool seenOpen = false;
+    int eventsWhileOpen = -1;
+    QStringList log;
+    QTimer look;
+    whenShown(look, [&]() -> QWidget* { return menu; }, [&] {
+        seenOpen = QApplication::activePopupWidget() == menu;
+        testsupport::LogCapture capture;
+        agent.deviceManager()->loadFromFile(bill);
+        log = capture.lines();
+        QTest::qWait(30);
+        eventsWhileOpen = events->size();
+        menu->close();
+    });
+    sounds.played.clear();
+    events->clear();
+    menu->exec(QPoint(100, 100));
+    ASSERT_TRUE(seenOpen);
+    EXPECT_EQ(eventsWhileOpen, 0);
+    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    EXPECT_TRUE(log.contains("Scan result dropped: a menu of the program is open")) << log.join('|').toStdString();
+    EXPECT_TRUE(catcher().seen.isEmpty());
+
+    events->clear();
+    agent.deviceManager()->loadFromFile(bill);
+    QTest::qWait(30);
+    EXPECT_EQ(typedText(*events), typedBill);
 }
 
 // First start with a file named on the command line: the first dialogs come first and one at a time;

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -461,6 +462,51 @@ TEST_F(MainRoad, ParameterCodeAndWebAddress)
     typeBill();
 }
 
+// The tray popup grabs the keyboard while it is open: a slip read meanwhile is dropped with the failure
+// sound, not one keystroke goes anywhere, and the next slip after the popup closed is typed.
+TEST_F(MainRoad, SlipReadWhileTheTrayPopupIsOpenIsDropped)
+{
+    storeChoice(true, "E-Banking Formular");
+    QSettings().setValue("Settings/FailSoundEnabled", true);
+    DesktopLayers desktop = makeDesktopLayers(); // the real X11 keyboard and focus
+    DorvexAgent agent(*desktop.keyboard, *desktop.focus);
+    agent.setSoundPlayer(&sounds);
+    ASSERT_TRUE(agent.isTrayMode());
+    QSignalSpy keys(agent.paramEngine(), &ParamEngine::emitKeyEvent);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    const QString bill = kCorpus + "/set-b/qrbill_ex1.png";
+    const QString typed = "CH4431999123000889012\tRobert Schneider AG\t123949.75\t210000000003139471430009017\t"
+                          "Instruction of 15.09.2019";
+
+    editor.clear();
+    sounds.played.clear();
+    bool seenOpen = false;
+    QStringList log;
+    QTimer look;
+    whenShown(look, [&]() -> QWidget* { return agent.trayMenu(); }, [&] {
+        seenOpen = QApplication::activePopupWidget() == agent.trayMenu();
+        testsupport::LogCapture capture;
+        agent.deviceManager()->loadFromFile(bill);
+        log = capture.lines();
+        QTest::qWait(200);
+        agent.trayMenu()->close();
+    });
+    agent.activateMenu();
+    EXPECT_TRUE(seenOpen);
+    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    EXPECT_TRUE(log.contains("Scan result dropped: a menu of the program is open")) << log.join('|').toStdString();
+    EXPECT_EQ(typedText(keys), "");
+    QTest::qWait(200);
+    EXPECT_EQ(editor.toPlainText(), "");
+
+    // The next slip after the popup is typed into the payment software.
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000));
+    agent.deviceManager()->loadFromFile(bill);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == typed; }, 60000))
+        << editor.toPlainText().toStdString();
+}
+
 // With a system tray: the icon shows the scanner status, the window stays hidden, the menu bar offers
 // settings, scan from file, quit and about; a click on the icon opens the popup (remembering the
 // application in front) and a second activation closes it; while a box of the controller is open the
@@ -504,16 +550,11 @@ TEST_F(MainRoad, TrayModeIconAndPopup)
     focus.setFront(55);
     bool seenOpen = false, seenEnabled = false;
     QTimer look;
-    look.setInterval(50);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        if (!agent.trayMenu()->isVisible())
-            return;
-        look.stop();
+    whenShown(look, [&]() -> QWidget* { return agent.trayMenu(); }, [&] {
         seenOpen = true;
         seenEnabled = agent.trayMenu()->isEnabled();
         agent.activateMenu(); // the second activation closes it
     });
-    look.start();
     QProcess click;
     const QPoint c = agent.trayIcon()->geometry().center();
     click.start("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
