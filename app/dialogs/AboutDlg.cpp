@@ -41,6 +41,9 @@ QLabel* linkLabel(const QString& html, QWidget* parent)
     auto* label = new QLabel(html, parent);
     label->setTextFormat(Qt::RichText);
     label->setOpenExternalLinks(true);
+    // Tab reaches every link and Return opens it: on a page that scrolls, that is also how the
+    // keyboard brings the lines at its end into view.
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     return label;
 }
 

@@ -196,6 +196,7 @@ QWidget* TestCenterDlg::buildScanTestPage(QWidget* tab)
                               helpPage);
     manual->setTextFormat(Qt::RichText);
     manual->setOpenExternalLinks(true);
+    manual->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     help->addWidget(manual);
     help->addStretch();
     d_gratulation->addWidget(helpPage);

@@ -279,6 +279,12 @@ protected:
                 EXPECT_TRUE(reached.contains(w)) << describe(w).toStdString();
             }
         }
+        // A link is a control too: the keyboard reaches it (and so scrolls it into view).
+        for (QLabel* label : area->widget()->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(area->widget()) && label->text().contains(QLatin1String("href"))) {
+                EXPECT_TRUE(reached.contains(label)) << label->text().left(60).toStdString();
+            }
+        }
     }
 
     static QImage orangeSlip(const QString& qrFile)
