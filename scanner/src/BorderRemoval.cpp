@@ -209,11 +209,6 @@ void byDepth(uint8_t* block, Pass pass)
 
 } // namespace
 
-bool cropsBitCount(int bits)
-{
-    return bits == 1 || bits == 4 || bits == 8 || bits == 24;
-}
-
 void cropDocumentEnd(uint8_t* block, const BlackLimits& limits)
 {
     byDepth(block, [&](auto& crop) { crop.documentEnd(limits); });

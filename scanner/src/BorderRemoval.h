@@ -4,6 +4,7 @@
 // black when it holds at most its limit of bright units: a unit is a pixel at 1, 4 and 8 bits and each
 // colour byte of a pixel at 24 bits; it is bright when it is a set bit, or a grey value above
 // Limite16Grigi (4 bits) or Limite256Grigi (8 bits, and each byte at 24 bits).
+// A bitmap of any other bit count is left as it is by every pass.
 //
 // No pass ever removes a column that lies in the document: padding never counts as part of the image,
 // and where a crop could only keep whole bytes or whole pixels it keeps a few black units rather than
@@ -20,9 +21,6 @@ struct BlackLimits
     int64_t column; // bright units a black column may hold
     int64_t run;    // black rows in a row that end the document
 };
-
-// The bit counts the passes work on: 1, 4, 8 and 24. Any other bitmap is left as it is.
-bool cropsBitCount(int bits);
 
 // The document ends below the first run of `run` black rows, counted from the bottom row upwards: the
 // rows from that run on are dropped. When every row up to the run's end is black, the run is kept.

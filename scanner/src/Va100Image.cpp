@@ -43,8 +43,6 @@ void cleanOrStraighten(uint8_t* block, size_t blockSize, int ClearBlack)
 
 void ClearAllBlack(uint8_t* block)
 {
-    if (!cropsBitCount(bmp::bitCount(block)))
-        return;
     const BlackLimits limits = lineLimits(block);
     cropDocumentEnd(block, limits);
     cropBottomRows(block, limits);
