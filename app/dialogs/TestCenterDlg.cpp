@@ -267,7 +267,7 @@ void TestCenterDlg::playSound(const QString& file)
         QSound::play(file);
 }
 
-bool TestCenterDlg::qrFields(const QString& text, QString* account, QString* reference, QString* amount)
+void TestCenterDlg::qrFields(const QString& text, QString* account, QString* reference, QString* amount)
 {
     account->clear();
     reference->clear();
@@ -275,21 +275,17 @@ bool TestCenterDlg::qrFields(const QString& text, QString* account, QString* ref
     const QrBill bill = QrBill::fromPayload(text);
     if (!bill.isSpc()) {
         *reference = tr("Kein Swiss QR Code.");
-        return false;
+        return;
     }
     if (!isKnownVersion(bill.lines().value(1))) {
         *reference = tr("Unbekannte Swiss QR Code Version.");
-        return false;
+        return;
     }
-    // A payload cut short is no complete bill: its fields are never read past its end.
-    if (!bill.isComplete()) {
-        *reference = tr("Kein Swiss QR Code.");
-        return false;
-    }
+    // A bill cut short (no closing "EPD", fewer lines than its version has) still shows what it holds:
+    // the code was read, and the user sees which of its lines came through. A line it lacks stays empty.
     *account = bill.field(QStringLiteral("IBAN"));
     *reference = bill.field(QStringLiteral("Ref"));
     *amount = bill.field(QStringLiteral("Amt"));
-    return true;
 }
 
 void TestCenterDlg::handleScan(QString text, const QImage& image, int kind)
@@ -311,13 +307,12 @@ void TestCenterDlg::handleScan(QString text, const QImage& image, int kind)
 
     QString account, reference, amount;
     if (kind == DeviceManager::QrCode) {
-        if (qrFields(text, &account, &reference, &amount)) {
-            d_resultText->setText(tr("Gratulation! Sie haben erfolgreich einen Swiss QR Code eingelesen. Der Code "
-                                     "beinhaltet folgende Daten:"));
-            succeed(account, reference, amount);
-        } else {
-            fail(reference);
-        }
+        // Any QR code that was read is a successful read, a parameter code or a web link too: the test
+        // is of the reading, and the reference field says why a code is no QR-bill.
+        qrFields(text, &account, &reference, &amount);
+        d_resultText->setText(tr("Gratulation! Sie haben erfolgreich einen Swiss QR Code eingelesen. Der Code "
+                                 "beinhaltet folgende Daten:"));
+        succeed(account, reference, amount);
     } else if (kind == DeviceManager::Codeline) {
         d_resultText->setText(tr("Gratulation! Sie haben erfolgreich einen Einzahlungsschein eingelesen. Die "
                                  "Codierzeile beinhaltet folgende Daten:"));
@@ -332,10 +327,10 @@ void TestCenterDlg::handleScan(QString text, const QImage& image, int kind)
             }
             succeed(account, reference, amount);
         } else {
-            fail(QString());
+            fail();
         }
     } else {
-        fail(QString());
+        fail();
     }
     d_busy = false;
 }
@@ -350,12 +345,11 @@ void TestCenterDlg::succeed(const QString& account, const QString& reference, co
     d_scanOk = true;
 }
 
-void TestCenterDlg::fail(const QString& reason)
+void TestCenterDlg::fail()
 {
     playSound(d_appPath.errorSoundPath());
-    const QString message =
-        tr("Code konnte nicht eingelesen werden. Falscher Code oder nicht lesbar. Nochmals versuchen");
-    MyMessageBox::critical(this, tr("Test Center"), reason.isEmpty() ? message : reason + QLatin1Char('\n') + message);
+    MyMessageBox::critical(this, tr("Test Center"),
+                           tr("Code konnte nicht eingelesen werden. Falscher Code oder nicht lesbar. Nochmals versuchen"));
     d_gratulation->setCurrentIndex(0);
 }
 
