@@ -196,6 +196,13 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
     }
     if (!d_keyTransmitter->canType())
         showNoKeyboard();
+
+    // The boxes above run loops of their own, which would open a queued first dialog over them: the
+    // first dialogs go out only now that every box of the construction is closed.
+    d_constructing = false;
+    for (const std::function<void()>& post : d_heldFirstDialogs)
+        post();
+    d_heldFirstDialogs.clear();
 }
 
 void DorvexAgent::queueFirstDialog(std::function<void()> run)
@@ -204,14 +211,20 @@ void DorvexAgent::queueFirstDialog(std::function<void()> run)
     // chosen in first steps that the configuration lacks is named in a box, and the settings follow),
     // and the start file waits for that one too.
     ++d_firstDialogsPending;
-    QMetaObject::invokeMethod(
-        this,
-        [this, run] {
-            run();
-            if (--d_firstDialogsPending == 0)
-                readStartFile();
-        },
-        Qt::QueuedConnection);
+    auto post = [this, run] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, run] {
+                run();
+                if (--d_firstDialogsPending == 0)
+                    readStartFile();
+            },
+            Qt::QueuedConnection);
+    };
+    if (d_constructing)
+        d_heldFirstDialogs.append(post);
+    else
+        post();
 }
 
 void DorvexAgent::scanFileAtStart(const QString& path)

@@ -211,6 +211,10 @@ private:
     int d_blockDepth = 0;
     // First dialogs queued and not yet closed; the start file is read when none is left.
     int d_firstDialogsPending = 0;
+    // While the constructor runs, first dialogs wait here and are queued only once it has shown its
+    // boxes: one modal window at a time.
+    bool d_constructing = true;
+    QList<std::function<void()>> d_heldFirstDialogs;
     QString d_startFile;
     // The start file while it is being read: when no payment software is chosen yet, it waits for the
     // settings that the box about it opens.

@@ -43,48 +43,66 @@ using Agent = AgentFixture;
 
 // Start-up by the stored state: first use queues the test center and loads nothing; a chosen payment
 // software is loaded at once; none chosen queues the settings at the payment-software page; one that the
-// configuration lacks is named in a critical box before the settings open there.
+// configuration lacks is named in a critical box before the settings open there. Without a desktop
+// keyboard its box comes first and alone: the first dialog waits until it is closed.
 TEST_F(Agent, StartupLoadsTheScriptOrQueuesTheFirstDialog)
 {
     struct Case
     {
         bool done;
         QByteArray bank;
+        bool keyboard;
         QByteArray loaded;
         QStringList dialogs;
     };
+    const QString missing = QString::fromUtf8("Die Zahlungssoftware 'Nirgends Bank' ist in der Konfigurationsdatei "
+                                              "nicht vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus");
+    const QString noKeyboard = QString::fromUtf8("Dorvex kann keine Tastenanschläge an andere Programme senden: Die "
+                                                 "Tastatur des Desktops ist nicht erreichbar. Es wird nichts "
+                                                 "eingetippt.");
     const QList<Case> cases = {
-        {false, kEditor, "", {"TestCenterDlg"}},
-        {true, kEditor, kEditor, {}},
-        {true, "", "", {"SettingsDlg"}},
-        {true, "Nirgends Bank", "", {"MyMessageBox", "SettingsDlg"}},
+        {false, kEditor, true, "", {"TestCenterDlg"}},
+        {true, kEditor, true, kEditor, {}},
+        {true, "", true, "", {"SettingsDlg"}},
+        {true, "Nirgends Bank", true, "", {"MyMessageBox", "SettingsDlg"}},
+        {false, kEditor, false, "", {"MyMessageBox", "TestCenterDlg"}},
+        {true, "", false, "", {"MyMessageBox", "SettingsDlg"}},
+        {true, "Nirgends Bank", false, "", {"MyMessageBox", "MyMessageBox", "SettingsDlg"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bank.toStdString() + (c.done ? " done" : " first use"));
+        SCOPED_TRACE(c.bank.toStdString() + (c.done ? " done" : " first use") + (c.keyboard ? "" : " no keyboard"));
         storeChoice(c.done, c.bank);
+        keyboard.setAvailable(c.keyboard);
         DorvexAgent& agent = makeAgent();
-        if (c.dialogs.size() < 2) {
+        if (c.bank != "Nirgends Bank") {
             EXPECT_EQ(agent.paramEngine()->targetApplication(), c.loaded);
         }
         EXPECT_EQ(agent.paramEngine()->commands().isEmpty(), c.loaded.isEmpty());
         EXPECT_EQ(catcher().classNames(), c.dialogs);
+        QStringList boxTexts;
         for (const ModalCatcher::Seen& s : catcher().seen) {
             // The test center takes the scans itself; everything else drops them.
             EXPECT_EQ(s.signalsBlocked, s.className != "TestCenterDlg");
             EXPECT_FALSE(s.actionsEnabled);
             EXPECT_TRUE(s.busy);
+            // One box or dialog at a time, never one over the other.
+            EXPECT_EQ(s.modalWindows, 1) << s.className.toStdString();
             if (s.className == "SettingsDlg") {
                 EXPECT_EQ(s.tab, SettingsDlg::pageOf(SettingsDlg::BankingSection));
             }
+            if (s.className == "MyMessageBox")
+                boxTexts << s.text;
         }
-        if (c.dialogs.size() == 2) {
-            EXPECT_EQ(catcher().seen[0].text,
-                      QString::fromUtf8("Die Zahlungssoftware 'Nirgends Bank' ist in der Konfigurationsdatei nicht "
-                                        "vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus"));
-        }
+        QStringList expectedTexts;
+        if (c.bank == "Nirgends Bank")
+            expectedTexts << missing;
+        if (!c.keyboard)
+            expectedTexts << noKeyboard;
+        EXPECT_EQ(boxTexts, expectedTexts);
         TearDown();
         SetUp();
     }
+    keyboard.setAvailable(true);
 }
 
 // Without a system tray: the window is shown near the top-left corner (a stored position that does not
