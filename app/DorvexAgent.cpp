@@ -514,7 +514,7 @@ void DorvexAgent::restoreFront()
 
 // ---- loading the payment software's script
 
-bool DorvexAgent::setTargetApplication()
+bool DorvexAgent::setTargetApplication(MissingReport report)
 {
     d_paramEngine->setMinDelay(ScanDispatcher::minDelayOf(d_settings->parameter(kMinDelay)));
     const QByteArray name = d_settings->currentBankName();
@@ -524,9 +524,7 @@ bool DorvexAgent::setTargetApplication()
     switch (code) {
     case ParamEngine::NoCommands:
     case ParamEngine::NoSection:
-        // Once per start and name: a user who keeps the name (the configuration may come back) is not
-        // asked again each time the settings close.
-        if (d_reportedMissingSoftware == name)
+        if (report == MissingReport::OncePerStart && d_reportedMissingSoftware == name)
             return false;
         d_reportedMissingSoftware = name;
         raise();
@@ -583,13 +581,10 @@ void DorvexAgent::switchCurrentBank()
 void DorvexAgent::notifyConfigChanged()
 {
     Blocked blocked(this);
-    const bool loaded = setTargetApplication();
-    const QByteArray name = d_settings->currentBankName();
-    // The success sound confirms a script that is loaded now. With no payment software chosen there is
-    // nothing to load, and the failure sound says so; a missing one has had its box.
-    if (name.isEmpty())
-        d_dispatcher->playSound(false);
-    else if (loaded && d_paramEngine->targetApplication() == name)
+    // The success sound confirms that the configuration was read again without an error to report; with
+    // no payment software chosen there is nothing in it to fail. A missing payment software gets its box
+    // and then the settings at each press.
+    if (setTargetApplication(MissingReport::Always))
         d_dispatcher->playSound(true);
 }
 
@@ -616,7 +611,7 @@ void DorvexAgent::runSettingsDlg(int page)
         renameActions();
     }
     if (!holdsScriptOf(d_settings->currentBankName()))
-        setTargetApplication();
+        setTargetApplication(MissingReport::OncePerStart);
     updateBanken();
 }
 
@@ -648,7 +643,7 @@ void DorvexAgent::runTestcenterDlg(bool firstSteps)
             const QString target = dlg.getTarget();
             if (!target.isEmpty()) {
                 d_settings->setBank(0, target.toLatin1());
-                setTargetApplication();
+                setTargetApplication(MissingReport::OncePerStart);
             }
             updateBanken();
         }

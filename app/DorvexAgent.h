@@ -62,8 +62,18 @@ public:
     // Reads the file named on the command line: at once, or after the first dialogs when any are due.
     void scanFileAtStart(const QString& path);
 
-    // Loads the script of the active payment software; false when a configuration error was reported.
-    bool setTargetApplication();
+    // Whether a payment software that the configuration lacks is named in a box on every load or once
+    // per start and name. The loads a user asks for (the reload shortcut, a payment-software action)
+    // always say why nothing was loaded; the loads the program starts by itself after the settings or
+    // first steps closed do so once, so a user who keeps the name is not asked again each time.
+    enum class MissingReport
+    {
+        Always,
+        OncePerStart
+    };
+    // Loads the script of the active payment software; false when a configuration error was reported
+    // (or, once reported, would have been).
+    bool setTargetApplication(MissingReport report = MissingReport::Always);
     void updateBanken();
     void updatePenMode();
 

@@ -226,9 +226,10 @@ TEST_F(Agent, ModeActionsFollowTheStore)
     EXPECT_EQ(agent.settings()->penMode(), Settings::CodelineOrQr);
 }
 
-// Choosing another payment software loads its script; the reload shortcut confirms a loaded script with
-// the success sound, plays the failure sound when none is chosen, and stays silent when the chosen one is
-// missing (its box says so).
+// Choosing another payment software loads its script. The reload shortcut reads the configuration again
+// and confirms with the success sound, also when no payment software is chosen (nothing in the file can
+// fail then); a chosen one that the configuration lacks gets its box and then the settings at the
+// payment-software page at every press, and no sound.
 TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
 {
     storeChoice(true, kEditor);
@@ -245,19 +246,36 @@ TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
     // The window shortcut, typed into the window.
     QApplication::setActiveWindow(&agent);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&agent));
-    QTest::keyClick(&agent, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    const auto pressReload = [&] {
+        QTest::keyClick(&agent, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::qWait(30);
+    };
+    pressReload();
     EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
 
     QSettings().setValue("Config/CurrentTargetApplication", 3); // an empty slot
-    agent.notifyConfigChanged();
-    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav", "ocr_error.wav"}));
+    pressReload();
+    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav", "ocr_read.wav"}));
+    EXPECT_TRUE(catcher().seen.isEmpty());
+
     QSettings().setValue("Config/TargetApplication/3", "Nirgends Bank");
-    agent.notifyConfigChanged();
-    QTest::qWait(30);
-    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav", "ocr_error.wav"}));
-    EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg"}));
-    EXPECT_TRUE(agent.settingsAction()->isEnabled());
-    EXPECT_FALSE(agent.signalsBlocked());
+    const QString missing = QString::fromUtf8("Die Zahlungssoftware 'Nirgends Bank' ist in der Konfigurationsdatei "
+                                              "nicht vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus");
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        pressReload();
+        ASSERT_EQ(catcher().seen.size(), 2 * press);
+        EXPECT_EQ(catcher().seen[2 * press - 2].className, "MyMessageBox");
+        EXPECT_EQ(catcher().seen[2 * press - 2].text, missing);
+        EXPECT_EQ(catcher().seen[2 * press - 1].className, "SettingsDlg");
+        EXPECT_EQ(catcher().seen[2 * press - 1].tab, SettingsDlg::pageOf(SettingsDlg::BankingSection));
+        EXPECT_EQ(sounds.played.size(), 2);
+        EXPECT_TRUE(agent.settingsAction()->isEnabled());
+        EXPECT_FALSE(agent.signalsBlocked());
+        agent.activateWindow();
+        QApplication::setActiveWindow(&agent);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&agent));
+    }
 }
 
 // A payment software that the configuration lacked at start is loaded once the configuration has been
@@ -1059,8 +1077,9 @@ TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
     }
 }
 
-// A stored payment software that the configuration no longer lists is reported once per start: the
-// settings closed with OK and the name unchanged keep it, and neither the box nor the settings return.
+// A stored payment software that the configuration no longer lists is reported once per start on the
+// loads the program starts itself: the settings closed with OK and the name unchanged keep it, and neither
+// the box nor the settings return. The reload shortcut, which the user presses to load it, says so again.
 TEST_F(Agent, MissingPaymentSoftwareIsReportedOncePerStart)
 {
     storeChoice(true, "Nirgends Bank");
@@ -1075,8 +1094,12 @@ TEST_F(Agent, MissingPaymentSoftwareIsReportedOncePerStart)
     QTest::qWait(200);
     EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg"}));
     EXPECT_EQ(agent.settings()->currentBankName(), "Nirgends Bank");
+    agent.settingsAction()->trigger();
+    QTest::qWait(100);
+    EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg", "SettingsDlg"}));
     agent.notifyConfigChanged();
     QTest::qWait(100);
-    EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg"}));
+    EXPECT_EQ(catcher().classNames(),
+              QStringList({"MyMessageBox", "SettingsDlg", "SettingsDlg", "MyMessageBox", "SettingsDlg"}));
     EXPECT_TRUE(sounds.played.isEmpty());
 }
