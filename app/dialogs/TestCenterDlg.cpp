@@ -1,5 +1,6 @@
 #include "TestCenterDlg.h"
 
+#include "ElidingLabel.h"
 #include "reading/DeviceManager.h"
 #include "Linvaro/EsrBeleg.h"
 #include "output/IniFileParser.h"
@@ -207,22 +208,23 @@ QWidget* TestCenterDlg::buildScanTestPage(QWidget* tab)
     d_resultText = new QLabel(QStringLiteral("hier kommt ein text\n\n"), resultPage);
     d_resultText->setWordWrap(true);
     result->addWidget(d_resultText);
-    QHBoxLayout* fields = row(d_scale, 20);
-    d_konto = new QLabel(resultPage);
-    d_refNr = new QLabel(resultPage);
-    d_betrag = new QLabel(resultPage);
-    // Payload text is shown as it is, never taken as markup.
-    for (QLabel* l : {d_konto, d_refNr, d_betrag})
-        l->setTextFormat(Qt::PlainText);
-    fields->addWidget(new QLabel(tr("Konto:"), resultPage));
-    fields->addWidget(d_konto);
-    fields->addStretch();
-    fields->addWidget(new QLabel(tr("Referenz-Nr:"), resultPage));
-    fields->addWidget(d_refNr);
-    fields->addStretch();
-    fields->addWidget(new QLabel(tr("Betrag:"), resultPage));
-    fields->addWidget(d_betrag);
-    fields->addStretch();
+    // One value to a line, under one another: side by side, account, reference and amount with their
+    // captions need more room than the column beside the slip picture has at a high dpi, and the page
+    // would scroll sideways. A value longer than the column (a bill whose lines slipped) is cut short.
+    auto* fields = new QGridLayout();
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setHorizontalSpacing(scaled(20));
+    fields->setVerticalSpacing(scaled(5));
+    d_konto = new ElidingLabel(resultPage);
+    d_refNr = new ElidingLabel(resultPage);
+    d_betrag = new ElidingLabel(resultPage);
+    fields->addWidget(new QLabel(tr("Konto:"), resultPage), 0, 0);
+    fields->addWidget(d_konto, 0, 1);
+    fields->addWidget(new QLabel(tr("Referenz-Nr:"), resultPage), 1, 0);
+    fields->addWidget(d_refNr, 1, 1);
+    fields->addWidget(new QLabel(tr("Betrag:"), resultPage), 2, 0);
+    fields->addWidget(d_betrag, 2, 1);
+    fields->setColumnStretch(1, 1);
     result->addLayout(fields);
     result->addWidget(new QLabel(tr("<b>Ihr Gerät ist nun betriebsbereit</b>"), resultPage));
     d_gratulation->addWidget(resultPage);
