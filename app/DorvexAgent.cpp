@@ -196,6 +196,13 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
     }
     if (!d_keyTransmitter->canType())
         showNoKeyboard();
+
+    // The boxes above run loops of their own, which would open a queued first dialog over them: the
+    // first dialogs go out only now that every box of the construction is closed.
+    d_constructing = false;
+    for (const std::function<void()>& post : d_heldFirstDialogs)
+        post();
+    d_heldFirstDialogs.clear();
 }
 
 void DorvexAgent::queueFirstDialog(std::function<void()> run)
@@ -204,14 +211,20 @@ void DorvexAgent::queueFirstDialog(std::function<void()> run)
     // chosen in first steps that the configuration lacks is named in a box, and the settings follow),
     // and the start file waits for that one too.
     ++d_firstDialogsPending;
-    QMetaObject::invokeMethod(
-        this,
-        [this, run] {
-            run();
-            if (--d_firstDialogsPending == 0)
-                readStartFile();
-        },
-        Qt::QueuedConnection);
+    auto post = [this, run] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, run] {
+                run();
+                if (--d_firstDialogsPending == 0)
+                    readStartFile();
+            },
+            Qt::QueuedConnection);
+    };
+    if (d_constructing)
+        d_heldFirstDialogs.append(post);
+    else
+        post();
 }
 
 void DorvexAgent::scanFileAtStart(const QString& path)
@@ -501,7 +514,7 @@ void DorvexAgent::restoreFront()
 
 // ---- loading the payment software's script
 
-bool DorvexAgent::setTargetApplication()
+bool DorvexAgent::setTargetApplication(MissingReport report)
 {
     d_paramEngine->setMinDelay(ScanDispatcher::minDelayOf(d_settings->parameter(kMinDelay)));
     const QByteArray name = d_settings->currentBankName();
@@ -511,9 +524,7 @@ bool DorvexAgent::setTargetApplication()
     switch (code) {
     case ParamEngine::NoCommands:
     case ParamEngine::NoSection:
-        // Once per start and name: a user who keeps the name (the configuration may come back) is not
-        // asked again each time the settings close.
-        if (d_reportedMissingSoftware == name)
+        if (report == MissingReport::OncePerStart && d_reportedMissingSoftware == name)
             return false;
         d_reportedMissingSoftware = name;
         raise();
@@ -570,13 +581,10 @@ void DorvexAgent::switchCurrentBank()
 void DorvexAgent::notifyConfigChanged()
 {
     Blocked blocked(this);
-    const bool loaded = setTargetApplication();
-    const QByteArray name = d_settings->currentBankName();
-    // The success sound confirms a script that is loaded now. With no payment software chosen there is
-    // nothing to load, and the failure sound says so; a missing one has had its box.
-    if (name.isEmpty())
-        d_dispatcher->playSound(false);
-    else if (loaded && d_paramEngine->targetApplication() == name)
+    // The success sound confirms that the configuration was read again without an error to report; with
+    // no payment software chosen there is nothing in it to fail. A missing payment software gets its box
+    // and then the settings at each press.
+    if (setTargetApplication(MissingReport::Always))
         d_dispatcher->playSound(true);
 }
 
@@ -603,7 +611,7 @@ void DorvexAgent::runSettingsDlg(int page)
         renameActions();
     }
     if (!holdsScriptOf(d_settings->currentBankName()))
-        setTargetApplication();
+        setTargetApplication(MissingReport::OncePerStart);
     updateBanken();
 }
 
@@ -635,7 +643,7 @@ void DorvexAgent::runTestcenterDlg(bool firstSteps)
             const QString target = dlg.getTarget();
             if (!target.isEmpty()) {
                 d_settings->setBank(0, target.toLatin1());
-                setTargetApplication();
+                setTargetApplication(MissingReport::OncePerStart);
             }
             updateBanken();
         }

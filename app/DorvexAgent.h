@@ -62,8 +62,18 @@ public:
     // Reads the file named on the command line: at once, or after the first dialogs when any are due.
     void scanFileAtStart(const QString& path);
 
-    // Loads the script of the active payment software; false when a configuration error was reported.
-    bool setTargetApplication();
+    // Whether a payment software that the configuration lacks is named in a box on every load or once
+    // per start and name. The loads a user asks for (the reload shortcut, a payment-software action)
+    // always say why nothing was loaded; the loads the program starts by itself after the settings or
+    // first steps closed do so once, so a user who keeps the name is not asked again each time.
+    enum class MissingReport
+    {
+        Always,
+        OncePerStart
+    };
+    // Loads the script of the active payment software; false when a configuration error was reported
+    // (or, once reported, would have been).
+    bool setTargetApplication(MissingReport report = MissingReport::Always);
     void updateBanken();
     void updatePenMode();
 
@@ -211,6 +221,10 @@ private:
     int d_blockDepth = 0;
     // First dialogs queued and not yet closed; the start file is read when none is left.
     int d_firstDialogsPending = 0;
+    // While the constructor runs, first dialogs wait here and are queued only once it has shown its
+    // boxes: one modal window at a time.
+    bool d_constructing = true;
+    QList<std::function<void()>> d_heldFirstDialogs;
     QString d_startFile;
     // The start file while it is being read: when no payment software is chosen yet, it waits for the
     // settings that the box about it opens.

@@ -74,7 +74,7 @@ void QrCodeSuccessDlg::setResult(const QString& text, const QImage& image)
         }
 
         if (lines.size() > kFieldCount) {
-            d_noteLabel->setText(tr("Nicht alle Datenfelder konnten dargestellt werden!"));
+            d_noteLabel->setText(QStringLiteral("Nicht alle Datenfelder konnten dargestellt werden!"));
             d_noteLabel->show();
             qDebug().noquote() << "QrCodeSuccessDlg::setResult: not all fields shown" << text;
         }

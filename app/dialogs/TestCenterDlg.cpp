@@ -1,5 +1,6 @@
 #include "TestCenterDlg.h"
 
+#include "ElidingLabel.h"
 #include "reading/DeviceManager.h"
 #include "Linvaro/EsrBeleg.h"
 #include "output/IniFileParser.h"
@@ -207,22 +208,23 @@ QWidget* TestCenterDlg::buildScanTestPage(QWidget* tab)
     d_resultText = new QLabel(QStringLiteral("hier kommt ein text\n\n"), resultPage);
     d_resultText->setWordWrap(true);
     result->addWidget(d_resultText);
-    QHBoxLayout* fields = row(d_scale, 20);
-    d_konto = new QLabel(resultPage);
-    d_refNr = new QLabel(resultPage);
-    d_betrag = new QLabel(resultPage);
-    // Payload text is shown as it is, never taken as markup.
-    for (QLabel* l : {d_konto, d_refNr, d_betrag})
-        l->setTextFormat(Qt::PlainText);
-    fields->addWidget(new QLabel(tr("Konto:"), resultPage));
-    fields->addWidget(d_konto);
-    fields->addStretch();
-    fields->addWidget(new QLabel(tr("Referenz-Nr:"), resultPage));
-    fields->addWidget(d_refNr);
-    fields->addStretch();
-    fields->addWidget(new QLabel(tr("Betrag:"), resultPage));
-    fields->addWidget(d_betrag);
-    fields->addStretch();
+    // One value to a line, under one another: side by side, account, reference and amount with their
+    // captions need more room than the column beside the slip picture has at a high dpi, and the page
+    // would scroll sideways. A value longer than the column (a bill whose lines slipped) is cut short.
+    auto* fields = new QGridLayout();
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setHorizontalSpacing(scaled(20));
+    fields->setVerticalSpacing(scaled(5));
+    d_konto = new ElidingLabel(resultPage);
+    d_refNr = new ElidingLabel(resultPage);
+    d_betrag = new ElidingLabel(resultPage);
+    fields->addWidget(new QLabel(tr("Konto:"), resultPage), 0, 0);
+    fields->addWidget(d_konto, 0, 1);
+    fields->addWidget(new QLabel(tr("Referenz-Nr:"), resultPage), 1, 0);
+    fields->addWidget(d_refNr, 1, 1);
+    fields->addWidget(new QLabel(tr("Betrag:"), resultPage), 2, 0);
+    fields->addWidget(d_betrag, 2, 1);
+    fields->setColumnStretch(1, 1);
     result->addLayout(fields);
     result->addWidget(new QLabel(tr("<b>Ihr Gerät ist nun betriebsbereit</b>"), resultPage));
     d_gratulation->addWidget(resultPage);
@@ -267,7 +269,7 @@ void TestCenterDlg::playSound(const QString& file)
         QSound::play(file);
 }
 
-bool TestCenterDlg::qrFields(const QString& text, QString* account, QString* reference, QString* amount)
+void TestCenterDlg::qrFields(const QString& text, QString* account, QString* reference, QString* amount)
 {
     account->clear();
     reference->clear();
@@ -275,21 +277,17 @@ bool TestCenterDlg::qrFields(const QString& text, QString* account, QString* ref
     const QrBill bill = QrBill::fromPayload(text);
     if (!bill.isSpc()) {
         *reference = tr("Kein Swiss QR Code.");
-        return false;
+        return;
     }
     if (!isKnownVersion(bill.lines().value(1))) {
         *reference = tr("Unbekannte Swiss QR Code Version.");
-        return false;
+        return;
     }
-    // A payload cut short is no complete bill: its fields are never read past its end.
-    if (!bill.isComplete()) {
-        *reference = tr("Kein Swiss QR Code.");
-        return false;
-    }
+    // A bill cut short (no closing "EPD", fewer lines than its version has) still shows what it holds:
+    // the code was read, and the user sees which of its lines came through. A line it lacks stays empty.
     *account = bill.field(QStringLiteral("IBAN"));
     *reference = bill.field(QStringLiteral("Ref"));
     *amount = bill.field(QStringLiteral("Amt"));
-    return true;
 }
 
 void TestCenterDlg::handleScan(QString text, const QImage& image, int kind)
@@ -311,13 +309,12 @@ void TestCenterDlg::handleScan(QString text, const QImage& image, int kind)
 
     QString account, reference, amount;
     if (kind == DeviceManager::QrCode) {
-        if (qrFields(text, &account, &reference, &amount)) {
-            d_resultText->setText(tr("Gratulation! Sie haben erfolgreich einen Swiss QR Code eingelesen. Der Code "
-                                     "beinhaltet folgende Daten:"));
-            succeed(account, reference, amount);
-        } else {
-            fail(reference);
-        }
+        // Any QR code that was read is a successful read, a parameter code or a web link too: the test
+        // is of the reading, and the reference field says why a code is no QR-bill.
+        qrFields(text, &account, &reference, &amount);
+        d_resultText->setText(tr("Gratulation! Sie haben erfolgreich einen Swiss QR Code eingelesen. Der Code "
+                                 "beinhaltet folgende Daten:"));
+        succeed(account, reference, amount);
     } else if (kind == DeviceManager::Codeline) {
         d_resultText->setText(tr("Gratulation! Sie haben erfolgreich einen Einzahlungsschein eingelesen. Die "
                                  "Codierzeile beinhaltet folgende Daten:"));
@@ -332,10 +329,10 @@ void TestCenterDlg::handleScan(QString text, const QImage& image, int kind)
             }
             succeed(account, reference, amount);
         } else {
-            fail(QString());
+            fail();
         }
     } else {
-        fail(QString());
+        fail();
     }
     d_busy = false;
 }
@@ -350,12 +347,11 @@ void TestCenterDlg::succeed(const QString& account, const QString& reference, co
     d_scanOk = true;
 }
 
-void TestCenterDlg::fail(const QString& reason)
+void TestCenterDlg::fail()
 {
     playSound(d_appPath.errorSoundPath());
-    const QString message =
-        tr("Code konnte nicht eingelesen werden. Falscher Code oder nicht lesbar. Nochmals versuchen");
-    MyMessageBox::critical(this, tr("Test Center"), reason.isEmpty() ? message : reason + QLatin1Char('\n') + message);
+    MyMessageBox::critical(this, tr("Test Center"),
+                           tr("Code konnte nicht eingelesen werden. Falscher Code oder nicht lesbar. Nochmals versuchen"));
     d_gratulation->setCurrentIndex(0);
 }
 

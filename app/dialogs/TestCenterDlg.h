@@ -32,9 +32,9 @@ public:
     // Plays a sound file when the store's "Settings/SignalsEnabled" allows it.
     static void playSound(const QString& file);
 
-    // What a QR payload shows: account, reference, amount; false when it is no QR-bill this dialog knows,
-    // with the reason in `reference`.
-    static bool qrFields(const QString& text, QString* account, QString* reference, QString* amount);
+    // What a QR payload shows: account, reference and amount of a bill of version 0100 or 0200 (a line
+    // the payload lacks stays empty); for any other code the reason in `reference`.
+    static void qrFields(const QString& text, QString* account, QString* reference, QString* amount);
 
     // For tests and the screenshot run.
     QLineEdit* line() const { return d_line; }
@@ -63,7 +63,7 @@ private:
     QWidget* buildTargetPage(QWidget* tab);
     QWidget* buildScanTestPage(QWidget* tab);
     void succeed(const QString& account, const QString& reference, const QString& amount);
-    void fail(const QString& reason);
+    void fail();
 
     QStackedLayout* d_pages;
     QPushButton* d_next;

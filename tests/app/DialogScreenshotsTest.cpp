@@ -413,6 +413,86 @@ TEST_F(LargeDialogs, TestCenterAndAboutBox)
     about.hide();
 }
 
+// After a successful test scan the result page keeps to the dialog's width: it never scrolls sideways,
+// the slip picture stays in view, and the account, reference and amount of every corpus bill show whole.
+// A value longer than the room (a bill whose lines slipped, a long message where the reference stands)
+// is cut short inside the page and keeps its whole text. Pictures of the bill with the longest values
+// and of the slipped one.
+TEST_F(LargeDialogs, TestCenterResultKeepsToThePageWidth)
+{
+    const auto shown = [](const QString& payload) {
+        return payload.section('\n', 3, 3) + payload.section('\n', 28, 28) + payload.section('\n', 18, 18);
+    };
+    struct Case
+    {
+        QString name; // a picture is saved under it when it is not empty
+        QString payload;
+        bool whole;
+    };
+    QList<Case> cases;
+    for (const testsupport::QrBillFixture& f : testsupport::qrBillCorpus({"png"}))
+        cases.append({QString(), QString::fromUtf8(f.payload), true});
+    ASSERT_FALSE(cases.isEmpty());
+    Case& longest = *std::max_element(cases.begin(), cases.end(), [&](const Case& a, const Case& b) {
+        return shown(a.payload).size() < shown(b.payload).size();
+    });
+    longest.name = "testcenter_result_longest";
+    QStringList slipped = longest.payload.split('\n');
+    slipped[28] = QStringLiteral("Rechnung 2020-0815 vom 15.06.2020, Auftrag 4711 (Wartung der Heizung und "
+                                 "Ersatz der Umwaelzpumpe im Keller), zahlbar innert 30 Tagen netto");
+    cases.append({"testcenter_result_long_reference", slipped.join('\n'), false});
+
+    TestCenterDlg dlg(nullptr, d_settings->d_appPath, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.payload).toStdString());
+        dlg.handleRepeat();
+        dlg.handleScan(c.payload, QImage(), DeviceManager::QrCode);
+        ASSERT_EQ(dlg.resultPage(), 1);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        QCoreApplication::processEvents();
+        PageScrollArea* area = areaOf(dlg);
+        ASSERT_NE(area, nullptr);
+        area->horizontalScrollBar()->setValue(0);
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(area->widget()->width(), area->viewport()->width());
+
+        QLabel* picture = nullptr;
+        for (QLabel* label : area->widget()->findChildren<QLabel*>())
+            if (!label->pixmap(Qt::ReturnByValue).isNull() && label->width() > dlg.scaled(100))
+                picture = label;
+        ASSERT_NE(picture, nullptr);
+        const int pictureLeft = picture->mapTo(area->viewport(), QPoint(0, 0)).x();
+        EXPECT_GE(pictureLeft, 0);
+        EXPECT_LE(pictureLeft + picture->width(), area->viewport()->width());
+
+        const QString lines[] = {c.payload.section('\n', 3, 3), c.payload.section('\n', 28, 28),
+                                 c.payload.section('\n', 18, 18)};
+        const QLabel* values[] = {dlg.konto(), dlg.refNr(), dlg.betrag()};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(lines[i].toStdString());
+            EXPECT_EQ(values[i]->text(), lines[i]);
+            // Inside the page's width (the page may scroll downwards on a low screen).
+            const int left = values[i]->mapTo(area->viewport(), QPoint(0, 0)).x();
+            EXPECT_GE(left, 0);
+            EXPECT_LE(left + values[i]->width(), area->viewport()->width());
+            const int whole = values[i]->fontMetrics().horizontalAdvance(lines[i]);
+            if (c.whole || i != 1) {
+                EXPECT_GE(values[i]->contentsRect().width(), whole);
+            } else {
+                EXPECT_LT(values[i]->contentsRect().width(), whole);
+            }
+        }
+        if (!c.name.isEmpty()) {
+            // The picture shows the values, wherever a low screen has scrolled the page to.
+            area->ensureWidgetVisible(dlg.betrag());
+            shoot(dlg, c.name);
+            area->verticalScrollBar()->setValue(0);
+        }
+    }
+    dlg.hide();
+}
+
 // Tab goes round every large dialog from the control it starts at; whatever it lands on in a page that
 // scrolls is brought into view. Return then does what the bar's default button does.
 TEST_F(LargeDialogs, TabAndReturnInTheLargeDialogs)

@@ -78,6 +78,9 @@ QString version0100Payload()
     return lines.join("\r\n");
 }
 
+// Every QR code that was read is a successful read: a QR-bill shows its account, reference and amount,
+// as far as its lines reach; any other code shows why it is none in the reference field. Only a result
+// that is no QR code and a code line that fails take the failure step with its box.
 TEST_F(TestCenterTest, ScanTestShowsWhatWasRead)
 {
     struct Case
@@ -87,105 +90,50 @@ TEST_F(TestCenterTest, ScanTestShowsWhatWasRead)
         int kind;
         bool success;
         QString account, reference, amount; // on success
-        QString boxText;                    // on failure
     };
     QList<Case> cases;
     for (const testsupport::QrBillFixture& bill : testsupport::qrBillCorpus({"png"})) {
         const QString payload = QString::fromUtf8(bill.payload);
         const QStringList lines = payload.split(QRegularExpression("\r\n|\n|\r"));
-        cases.append({QFileInfo(bill.file).fileName(),
-                      payload,
-                      DeviceManager::QrCode,
-                      true,
-                      lines[3],
-                      lines[28],
-                      lines[18],
-                      {}});
+        cases.append({QFileInfo(bill.file).fileName(), payload, DeviceManager::QrCode, true, lines[3], lines[28],
+                      lines[18]});
     }
     ASSERT_GE(cases.size(), 10);
     const QString bill = QString::fromUtf8(testsupport::qrBillCorpus({"png"}).first().payload);
+    ASSERT_EQ(bill.section('\n', 30, 30), "EPD");
+    const QString iban = bill.section('\n', 3, 3), amount = bill.section('\n', 18, 18),
+                  reference = bill.section('\n', 28, 28);
+    const QString noBill = "Kein Swiss QR Code.", unknown = "Unbekannte Swiss QR Code Version.";
+    const int qr = DeviceManager::QrCode;
     cases += QList<Case>{
-        {"version 0100",
-         version0100Payload(),
-         2,
-         true,
-         "CH4431999123000889012",
-         "210000000003139471430009017",
-         "1949.75",
-         {}},
-        {"SPC with a blank",
-         QString(bill).replace(0, 3, "SPC "),
-         DeviceManager::QrCode,
-         false,
-         {},
-         {},
-         {},
-         "Kein Swiss QR Code."},
-        {"spc in lower case",
-         QString(bill).replace(0, 3, "spc"),
-         DeviceManager::QrCode,
-         false,
-         {},
-         {},
-         {},
-         "Kein Swiss QR Code."},
-        {"parameter code", "params:\nmindelay=20\n", DeviceManager::QrCode, false, {}, {}, {}, "Kein Swiss QR Code."},
-        {"unknown version",
-         QString(bill).replace("0200", "0300"),
-         2,
-         false,
-         {},
-         {},
-         {},
-         "Unbekannte Swiss QR Code Version."},
+        {"version 0100", version0100Payload(), qr, true, "CH4431999123000889012", "210000000003139471430009017",
+         "1949.75"},
+        {"SPC with a blank", QString(bill).replace(0, 3, "SPC "), qr, true, {}, noBill, {}},
+        {"spc in lower case", QString(bill).replace(0, 3, "spc"), qr, true, {}, noBill, {}},
+        {"parameter code", "params:\nmindelay=20\n", qr, true, {}, noBill, {}},
+        {"web link", "https://www.example.com/rechnung?nr=4711", qr, true, {}, noBill, {}},
+        {"unknown version", QString(bill).replace("0200", "0300"), qr, true, {}, unknown, {}},
         // The version line must be one of the two versions exactly, not merely begin like one.
-        {"version 0201",
-         QString(bill).replace("\n0200", "\n0201"),
-         DeviceManager::QrCode,
-         false,
-         {},
-         {},
-         {},
-         "Unbekannte Swiss QR Code Version."},
-        {"version 0101",
-         version0100Payload().replace("\r\n0100", "\r\n0101"),
-         DeviceManager::QrCode,
-         false,
-         {},
-         {},
-         {},
-         "Unbekannte Swiss QR Code Version."},
-        {"version 0200 with a blank",
-         QString(bill).replace("\n0200", "\n0200 "),
-         DeviceManager::QrCode,
-         false,
-         {},
-         {},
-         {},
-         "Unbekannte Swiss QR Code Version."},
-        {"version 02", QString(bill).replace("\n0200", "\n02"), DeviceManager::QrCode, false, {}, {}, {},
-         "Unbekannte Swiss QR Code Version."},
-        {"truncated 0200", bill.section('\n', 0, 20), DeviceManager::QrCode, false, {}, {}, {}, "Kein Swiss QR Code."},
-        {"version line only", "SPC\n0200", DeviceManager::QrCode, false, {}, {}, {}, "Kein Swiss QR Code."},
-        {"just SPC", "SPC", DeviceManager::QrCode, false, {}, {}, {}, "Unbekannte Swiss QR Code Version."},
-        {"nothing recognised", "", DeviceManager::NoCode, false, {}, {}, {}, kFailure},
-        {"IBAN kind", "CH4431999123000889012", DeviceManager::Iban, false, {}, {}, {}, kFailure},
-        {"code line",
-         "0100000124004>330115000160773400000027900+ 010033018>",
-         1,
-         true,
-         "01-003301-8",
-         "33 01150 00160 77340 00000 27900",
-         "124.00",
+        {"version 0201", QString(bill).replace("\n0200", "\n0201"), qr, true, {}, unknown, {}},
+        {"version 0101", version0100Payload().replace("\r\n0100", "\r\n0101"), qr, true, {}, unknown, {}},
+        {"version 0200 with a blank", QString(bill).replace("\n0200", "\n0200 "), qr, true, {}, unknown, {}},
+        {"version 02", QString(bill).replace("\n0200", "\n02"), qr, true, {}, unknown, {}},
+        {"just SPC", "SPC", qr, true, {}, unknown, {}},
+        // A bill cut short shows the lines it holds; a line it lacks stays empty, nothing is read past its end.
+        {"0200 without EPD", bill.section('\n', 0, 29), qr, true, iban, reference, amount},
+        {"0200 up to its amount", bill.section('\n', 0, 20), qr, true, iban, {}, amount},
+        {"0200 up to its account", bill.section('\n', 0, 3), qr, true, iban, {}, {}},
+        {"version line only", "SPC\n0200", qr, true, {}, {}, {}},
+        {"0100 up to its amount", version0100Payload().section("\r\n", 0, 16), qr, true, "CH4431999123000889012",
+         {}, "1949.75"},
+        {"0100 without its last line", version0100Payload().section("\r\n", 0, 26), qr, true,
+         "CH4431999123000889012", "210000000003139471430009017", "1949.75"},
+        {"nothing recognised", "", DeviceManager::NoCode, false, {}, {}, {}},
+        {"IBAN kind", "CH4431999123000889012", DeviceManager::Iban, false, {}, {}, {}},
+        {"code line", "0100000124004>330115000160773400000027900+ 010033018>", 1, true, "01-003301-8",
+         "33 01150 00160 77340 00000 27900", "124.00"},
+        {"code line with a wrong digit", "0100000124005>330115000160773400000027900+ 010033018>", 1, false, {}, {},
          {}},
-        {"code line with a wrong digit",
-         "0100000124005>330115000160773400000027900+ 010033018>",
-         1,
-         false,
-         {},
-         {},
-         {},
-         kFailure},
     };
 
     TestCenterDlg dlg(nullptr, *d_path, false);
@@ -205,8 +153,7 @@ TEST_F(TestCenterTest, ScanTestShowsWhatWasRead)
         } else {
             ASSERT_EQ(boxes.boxes.size(), 1);
             EXPECT_EQ(boxes.boxes[0].title, "Test Center");
-            EXPECT_TRUE(boxes.boxes[0].text.startsWith(c.boxText)) << boxes.boxes[0].text.toStdString();
-            EXPECT_TRUE(boxes.boxes[0].text.endsWith(kFailure));
+            EXPECT_EQ(boxes.boxes[0].text, kFailure);
             EXPECT_EQ(dlg.resultPage(), 0);
         }
     }

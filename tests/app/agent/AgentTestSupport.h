@@ -54,6 +54,7 @@ public:
         bool signalsBlocked; // the controller's own signals
         bool actionsEnabled; // its settings action stands for all of them
         bool busy;
+        int modalWindows = 0; // modal windows shown at that moment, this one included
     };
 
     ModalCatcher()
@@ -92,6 +93,8 @@ private:
         }
         if (auto* tabs = w->findChild<QTabWidget*>())
             s.tab = tabs->currentIndex();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            s.modalWindows += top->isVisible() && top->isModal();
         // The controller may still be in its constructor.
         if (DorvexAgent* agent = DorvexAgent::inst()) {
             s.signalsBlocked = agent->signalsBlocked();

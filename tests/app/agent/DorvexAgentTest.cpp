@@ -43,48 +43,66 @@ using Agent = AgentFixture;
 
 // Start-up by the stored state: first use queues the test center and loads nothing; a chosen payment
 // software is loaded at once; none chosen queues the settings at the payment-software page; one that the
-// configuration lacks is named in a critical box before the settings open there.
+// configuration lacks is named in a critical box before the settings open there. Without a desktop
+// keyboard its box comes first and alone: the first dialog waits until it is closed.
 TEST_F(Agent, StartupLoadsTheScriptOrQueuesTheFirstDialog)
 {
     struct Case
     {
         bool done;
         QByteArray bank;
+        bool keyboard;
         QByteArray loaded;
         QStringList dialogs;
     };
+    const QString missing = QString::fromUtf8("Die Zahlungssoftware 'Nirgends Bank' ist in der Konfigurationsdatei "
+                                              "nicht vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus");
+    const QString noKeyboard = QString::fromUtf8("Dorvex kann keine Tastenanschläge an andere Programme senden: Die "
+                                                 "Tastatur des Desktops ist nicht erreichbar. Es wird nichts "
+                                                 "eingetippt.");
     const QList<Case> cases = {
-        {false, kEditor, "", {"TestCenterDlg"}},
-        {true, kEditor, kEditor, {}},
-        {true, "", "", {"SettingsDlg"}},
-        {true, "Nirgends Bank", "", {"MyMessageBox", "SettingsDlg"}},
+        {false, kEditor, true, "", {"TestCenterDlg"}},
+        {true, kEditor, true, kEditor, {}},
+        {true, "", true, "", {"SettingsDlg"}},
+        {true, "Nirgends Bank", true, "", {"MyMessageBox", "SettingsDlg"}},
+        {false, kEditor, false, "", {"MyMessageBox", "TestCenterDlg"}},
+        {true, "", false, "", {"MyMessageBox", "SettingsDlg"}},
+        {true, "Nirgends Bank", false, "", {"MyMessageBox", "MyMessageBox", "SettingsDlg"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bank.toStdString() + (c.done ? " done" : " first use"));
+        SCOPED_TRACE(c.bank.toStdString() + (c.done ? " done" : " first use") + (c.keyboard ? "" : " no keyboard"));
         storeChoice(c.done, c.bank);
+        keyboard.setAvailable(c.keyboard);
         DorvexAgent& agent = makeAgent();
-        if (c.dialogs.size() < 2) {
+        if (c.bank != "Nirgends Bank") {
             EXPECT_EQ(agent.paramEngine()->targetApplication(), c.loaded);
         }
         EXPECT_EQ(agent.paramEngine()->commands().isEmpty(), c.loaded.isEmpty());
         EXPECT_EQ(catcher().classNames(), c.dialogs);
+        QStringList boxTexts;
         for (const ModalCatcher::Seen& s : catcher().seen) {
             // The test center takes the scans itself; everything else drops them.
             EXPECT_EQ(s.signalsBlocked, s.className != "TestCenterDlg");
             EXPECT_FALSE(s.actionsEnabled);
             EXPECT_TRUE(s.busy);
+            // One box or dialog at a time, never one over the other.
+            EXPECT_EQ(s.modalWindows, 1) << s.className.toStdString();
             if (s.className == "SettingsDlg") {
                 EXPECT_EQ(s.tab, SettingsDlg::pageOf(SettingsDlg::BankingSection));
             }
+            if (s.className == "MyMessageBox")
+                boxTexts << s.text;
         }
-        if (c.dialogs.size() == 2) {
-            EXPECT_EQ(catcher().seen[0].text,
-                      QString::fromUtf8("Die Zahlungssoftware 'Nirgends Bank' ist in der Konfigurationsdatei nicht "
-                                        "vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus"));
-        }
+        QStringList expectedTexts;
+        if (c.bank == "Nirgends Bank")
+            expectedTexts << missing;
+        if (!c.keyboard)
+            expectedTexts << noKeyboard;
+        EXPECT_EQ(boxTexts, expectedTexts);
         TearDown();
         SetUp();
     }
+    keyboard.setAvailable(true);
 }
 
 // Without a system tray: the window is shown near the top-left corner (a stored position that does not
@@ -208,9 +226,10 @@ TEST_F(Agent, ModeActionsFollowTheStore)
     EXPECT_EQ(agent.settings()->penMode(), Settings::CodelineOrQr);
 }
 
-// Choosing another payment software loads its script; the reload shortcut confirms a loaded script with
-// the success sound, plays the failure sound when none is chosen, and stays silent when the chosen one is
-// missing (its box says so).
+// Choosing another payment software loads its script. The reload shortcut reads the configuration again
+// and confirms with the success sound, also when no payment software is chosen (nothing in the file can
+// fail then); a chosen one that the configuration lacks gets its box and then the settings at the
+// payment-software page at every press, and no sound.
 TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
 {
     storeChoice(true, kEditor);
@@ -227,19 +246,36 @@ TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
     // The window shortcut, typed into the window.
     QApplication::setActiveWindow(&agent);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&agent));
-    QTest::keyClick(&agent, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    const auto pressReload = [&] {
+        QTest::keyClick(&agent, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::qWait(30);
+    };
+    pressReload();
     EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
 
     QSettings().setValue("Config/CurrentTargetApplication", 3); // an empty slot
-    agent.notifyConfigChanged();
-    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav", "ocr_error.wav"}));
+    pressReload();
+    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav", "ocr_read.wav"}));
+    EXPECT_TRUE(catcher().seen.isEmpty());
+
     QSettings().setValue("Config/TargetApplication/3", "Nirgends Bank");
-    agent.notifyConfigChanged();
-    QTest::qWait(30);
-    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav", "ocr_error.wav"}));
-    EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg"}));
-    EXPECT_TRUE(agent.settingsAction()->isEnabled());
-    EXPECT_FALSE(agent.signalsBlocked());
+    const QString missing = QString::fromUtf8("Die Zahlungssoftware 'Nirgends Bank' ist in der Konfigurationsdatei "
+                                              "nicht vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus");
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        pressReload();
+        ASSERT_EQ(catcher().seen.size(), 2 * press);
+        EXPECT_EQ(catcher().seen[2 * press - 2].className, "MyMessageBox");
+        EXPECT_EQ(catcher().seen[2 * press - 2].text, missing);
+        EXPECT_EQ(catcher().seen[2 * press - 1].className, "SettingsDlg");
+        EXPECT_EQ(catcher().seen[2 * press - 1].tab, SettingsDlg::pageOf(SettingsDlg::BankingSection));
+        EXPECT_EQ(sounds.played.size(), 2);
+        EXPECT_TRUE(agent.settingsAction()->isEnabled());
+        EXPECT_FALSE(agent.signalsBlocked());
+        agent.activateWindow();
+        QApplication::setActiveWindow(&agent);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&agent));
+    }
 }
 
 // A payment software that the configuration lacked at start is loaded once the configuration has been
@@ -1041,8 +1077,9 @@ TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
     }
 }
 
-// A stored payment software that the configuration no longer lists is reported once per start: the
-// settings closed with OK and the name unchanged keep it, and neither the box nor the settings return.
+// A stored payment software that the configuration no longer lists is reported once per start on the
+// loads the program starts itself: the settings closed with OK and the name unchanged keep it, and neither
+// the box nor the settings return. The reload shortcut, which the user presses to load it, says so again.
 TEST_F(Agent, MissingPaymentSoftwareIsReportedOncePerStart)
 {
     storeChoice(true, "Nirgends Bank");
@@ -1057,8 +1094,12 @@ TEST_F(Agent, MissingPaymentSoftwareIsReportedOncePerStart)
     QTest::qWait(200);
     EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg"}));
     EXPECT_EQ(agent.settings()->currentBankName(), "Nirgends Bank");
+    agent.settingsAction()->trigger();
+    QTest::qWait(100);
+    EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg", "SettingsDlg"}));
     agent.notifyConfigChanged();
     QTest::qWait(100);
-    EXPECT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "SettingsDlg"}));
+    EXPECT_EQ(catcher().classNames(),
+              QStringList({"MyMessageBox", "SettingsDlg", "SettingsDlg", "MyMessageBox", "SettingsDlg"}));
     EXPECT_TRUE(sounds.played.isEmpty());
 }

@@ -11,9 +11,5 @@
         <source>Erkannte QR Code Datenfelder:</source>
         <translation>Recognized data:</translation>
     </message>
-    <message>
-        <source>Nicht alle Datenfelder konnten dargestellt werden!</source>
-        <translation>Not all data fields could be shown!</translation>
-    </message>
 </context>
 </TS>

@@ -11,9 +11,5 @@
         <source>Erkannte QR Code Datenfelder:</source>
         <translation>Données reconnues:</translation>
     </message>
-    <message>
-        <source>Nicht alle Datenfelder konnten dargestellt werden!</source>
-        <translation>Tous les champs de données n'ont pas pu être affichés!</translation>
-    </message>
 </context>
 </TS>

@@ -11,9 +11,5 @@
         <source>Erkannte QR Code Datenfelder:</source>
         <translation>Dati riconosciuti:</translation>
     </message>
-    <message>
-        <source>Nicht alle Datenfelder konnten dargestellt werden!</source>
-        <translation>Non è stato possibile visualizzare tutti i campi dati!</translation>
-    </message>
 </context>
 </TS>
