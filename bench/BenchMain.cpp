@@ -28,7 +28,7 @@
 namespace {
 
 // The single-file modes run without a display, like the peers.
-int singleFile(int argc, char** argv, bool read)
+int singleFile(int argc, char** argv, bool read, std::FILE* result)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -42,7 +42,9 @@ int singleFile(int argc, char** argv, bool read)
         return 2;
     BenchReader reader;
     const QByteArray payload = reader.read(path);
-    std::fwrite(payload.constData(), 1, size_t(payload.size()), stdout);
+    std::fwrite(payload.constData(), 1, size_t(payload.size()), result);
+    if (std::fflush(result) != 0)
+        return 1;
     return payload.isEmpty() ? 1 : 0;
 }
 
@@ -57,8 +59,10 @@ void usage()
 
 int main(int argc, char** argv)
 {
+    // Before anything runs that could print: the table (or the payload) alone goes to standard output.
+    std::FILE* result = quiet::keepStandardOutputForResult();
     if (argc == 3 && (!std::strcmp(argv[1], "--read-file") || !std::strcmp(argv[1], "--load-file")))
-        return singleFile(argc, argv, !std::strcmp(argv[1], "--read-file"));
+        return singleFile(argc, argv, !std::strcmp(argv[1], "--read-file"), result);
 
     BenchOptions options;
     options.workDir = QDir::current().filePath(QStringLiteral("bench-data"));
@@ -146,9 +150,14 @@ int main(int argc, char** argv)
         table.notMeasured(keystrokebench::rowName(), column::dorvex,
                           QStringLiteral("Keystrokes: no X display (scripts/bench starts one)."));
 
-    std::printf("Dorvex bench, %s, %s, %s\n\n", qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)),
-                qPrintable(QSysInfo::prettyProductName()), qPrintable(machine));
-    std::printf("%s", table.markdown().toUtf8().constData());
+    std::fprintf(result, "Dorvex bench, %s, %s, %s\n\n",
+                 qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)),
+                 qPrintable(QSysInfo::prettyProductName()), qPrintable(machine));
+    std::fprintf(result, "%s", table.markdown().toUtf8().constData());
     benchmark::Shutdown();
+    if (std::fflush(result) != 0) {
+        std::fprintf(stderr, "cannot write the table to standard output\n");
+        return 1;
+    }
     return 0;
 }
