@@ -253,7 +253,10 @@ TEST_F(KeyTransmitterX11, EachPasteOfAScriptPastesItsOwnClipboardBlock)
     }
 }
 
-TEST_F(KeyTransmitterX11, LettersWithCombiningMarksArriveComposedAndTheClipboardCarriesTheEuro)
+// A bill's line is typed as it shows: letters written with combining marks arrive composed, and what shows
+// nothing (a byte-order mark, a zero-width space, a soft hyphen, a direction mark) does not arrive at all.
+// The clipboard carries a line with every letter it has, the euro sign of an expression too.
+TEST_F(KeyTransmitterX11, BillLinesArriveAsTheyShowAndTheClipboardCarriesEveryLetter)
 {
     useLayout("ch");
     EXPECT_EQ(typeIntoField(first, "x"), "x"); // the field's toolkit has the new keymap (see above)
@@ -272,6 +275,8 @@ TEST_F(KeyTransmitterX11, LettersWithCombiningMarksArriveComposedAndTheClipboard
         {u"Mu\u0308ller Jose\u0301 Zu\u0308\u0308rich \u0308x\n12.50", u"M\u00fcller Jos\u00e9 Z\u00fcrich x",
          u"12.50 \u20ac"},
         {u"G\u00e4rtnerei M\u00fcller\n7.05", u"G\u00e4rtnerei M\u00fcller", u"7.05 \u20ac"},
+        {u"\ufeffFir\u200bma M\u00fc\u00adller\u200e\n\u0141ukasz \u017b\u00f3\u0142w \ud55c\uad6d\u200b",
+         u"Firma M\u00fcller", u"\u0141ukasz \u017b\u00f3\u0142w \ud55c\uad6d \u20ac"},
     };
     for (const auto& slip : slips) {
         ASSERT_NO_FATAL_FAILURE(runIntoBothFields(engine, QString::fromUtf16(slip.payload)));
