@@ -80,11 +80,12 @@ protected:
     }
 
     // As the program joins them: a run returns before the first of its events is performed.
-    void joinAsTheProgramDoes(ParamEngine& engine)
+    void joinAsTheProgramDoes(ParamEngine& engine) { joinAsTheProgramDoes(engine, transmitter); }
+    static void joinAsTheProgramDoes(ParamEngine& engine, KeyTransmitter& to)
     {
-        QObject::connect(&engine, &ParamEngine::emitKeyEvent, &transmitter, &KeyTransmitter::transmitKeyEvent,
+        QObject::connect(&engine, &ParamEngine::emitKeyEvent, &to, &KeyTransmitter::transmitKeyEvent,
                          Qt::QueuedConnection);
-        QObject::connect(&engine, &ParamEngine::emitClipboard, &transmitter, &KeyTransmitter::transmitClipboard,
+        QObject::connect(&engine, &ParamEngine::emitClipboard, &to, &KeyTransmitter::transmitClipboard,
                          Qt::QueuedConnection);
     }
 
@@ -232,6 +233,24 @@ TEST_F(KeyTransmitterX11, CommandVPastesTheClipboard)
     press(KeyEvent::Enter);
     ASSERT_TRUE(submitted.wait(20000));
     EXPECT_EQ(first->text(), "CH44 3199 9123 0008 8901 2");
+}
+
+// A program just started, whose first run begins with a paste: Command is held across the 'v' although
+// no character was typed before it, so the field gets the clipboard, not a 'v'.
+TEST_F(KeyTransmitterX11, APasteAsTheFirstKeysOfAFreshProgramPastes)
+{
+    useLayout("ch");
+    EXPECT_EQ(typeIntoField(first, "x"), "x"); // the field's toolkit has the new keymap (see above)
+    first->clear();
+    X11KeyboardLayer freshKeyboard;
+    KeyTransmitter freshTransmitter{freshKeyboard};
+    ParamEngine engine;
+    ASSERT_EQ(engine.setCommands("Prog:Test\nWENN_QR_CODE...\nBEGINCB\nEVAL:=qr(0)\nCOMMITCB\nPASTE\nENTER\n"), 0);
+    joinAsTheProgramDoes(engine, freshTransmitter);
+    QSignalSpy submitted(first, &QLineEdit::returnPressed);
+    ASSERT_EQ(engine.runQrCode(QString::fromUtf8("\u0141ukasz M\u00fcller")), 0);
+    ASSERT_TRUE(submitted.wait(20000));
+    EXPECT_EQ(first->text(), QString::fromUtf8("\u0141ukasz M\u00fcller"));
 }
 
 TEST_F(KeyTransmitterX11, EachPasteOfAScriptPastesItsOwnClipboardBlock)
