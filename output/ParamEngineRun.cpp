@@ -29,15 +29,14 @@ bool isTextCondition(quint16 code)
     return code == ParamEngine::WennText;
 }
 
-// A line as it is typed: beyond Latin-1 composed and turned into base letters (BaseLetters), and each
-// control or format character (U+0000..U+001F, U+007F..U+009F, the soft hyphen), which cannot be
-// typed, one blank.
+// A line of a payload as scripts read it: as it shows (BaseLetters::shownText), each control character
+// (U+0000..U+001F, U+007F..U+009F), which has no place in a field, one blank. Letters beyond Latin-1
+// stay: a clipboard block carries them as they are, and the keys take their base letters (sendText).
 QString cleanQrLine(const QString& line)
 {
-    QString clean = BaseLetters::latin1Text(line);
+    QString clean = BaseLetters::shownText(line);
     for (QChar& c : clean) {
-        const QChar::Category category = c.category();
-        if (c.unicode() < 0x20 || category == QChar::Other_Control || category == QChar::Other_Format)
+        if (c.unicode() < 0x20 || c.category() == QChar::Other_Control)
             c = QLatin1Char(' ');
     }
     return clean;

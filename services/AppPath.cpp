@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QUrl>
@@ -55,7 +56,9 @@ QString AppPath::successSoundPath() const
 
 QByteArray AppPath::configFilePath() const
 {
-    return filePath(tr("Config"), tr("DorvexConfig.cci")).toLatin1();
+    // In the bytes the file system names the file by: a root such as ".../inst-Łukasz" has no
+    // Latin-1 form, and a stand-in '?' would name a file that does not exist.
+    return QFile::encodeName(filePath(tr("Config"), tr("DorvexConfig.cci")));
 }
 
 QString AppPath::targetHelpPath(const QString& name) const
@@ -99,7 +102,7 @@ void AppPath::configFileError(QWidget* parent) const
     MyMessageBox::critical(parent, tr("Dorvex Konfigurationsdatei"),
                            tr("Die Konfigurationsdatei '%1' konnte nicht geöffnet werden! Die Anwendung ist offenbar "
                               "nicht korrekt installiert.")
-                               .arg(QString::fromLatin1(configFilePath())));
+                               .arg(QFile::decodeName(configFilePath())));
 }
 
 bool AppPath::openDesktopFile(const QString& path)

@@ -32,7 +32,7 @@ public:
 
     QString errorSoundPath() const;
     QString successSoundPath() const;
-    // Latin-1, as the configuration reader takes it.
+    // In the file system's own encoding (QFile::encodeName), as the configuration reader opens it.
     QByteArray configFilePath() const;
     QString targetHelpPath(const QString& name) const;
     QString defaultHelpPath() const;

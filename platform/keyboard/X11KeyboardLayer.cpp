@@ -274,6 +274,10 @@ bool X11KeyboardLayer::translateDeadKey(KeyCode code, Modifiers modifiers, QChar
 
 KeyboardLayer::KeyCode X11KeyboardLayer::keyCode(NamedKey key)
 {
+    // The keymap is read when the layout is asked for. A run may press a key before it types its first
+    // character (a paste, a Tab first): without a keymap that key would be lost, and the 'v' of the
+    // paste typed as a letter.
+    currentLayout();
     const KeyCode code = d->codeOf(keySymOf(key));
     // A third-level key that sets no modifier would type the wrong level.
     if (key == NamedKey::Option && !d->level3Mask)

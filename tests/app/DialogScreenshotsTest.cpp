@@ -303,7 +303,7 @@ protected:
     // The shipped configuration at the place the settings look for it; its path, empty when it failed.
     static QString installConfig(const Settings& settings)
     {
-        const QString config = QString::fromLatin1(settings.d_appPath.configFilePath());
+        const QString config = QFile::decodeName(settings.d_appPath.configFilePath());
         QDir().mkpath(QFileInfo(config).absolutePath());
             return QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config) ? config : QString();
     }

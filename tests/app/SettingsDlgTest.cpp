@@ -29,7 +29,7 @@ protected:
     {
         QSettings().setValue("Config/DialogLang", int(QLocale::German));
         d_settings = std::make_unique<Settings>(nullptr);
-        d_configFile = QString::fromLatin1(d_settings->d_appPath.configFilePath());
+        d_configFile = QFile::decodeName(d_settings->d_appPath.configFilePath());
         QDir().mkpath(QFileInfo(d_configFile).absolutePath());
         writeConfig("[VERSION]\nAktCfgVersion=1\n\n[KREDITOR_MAC]\nZahlprogramm Klassik\nTexteditor Kontrolle\n"
                     "E-Banking Formular\n\n[Texteditor Kontrolle]\nWENN_SPC...\n");

@@ -32,7 +32,7 @@ protected:
         QSettings().setValue("Config/DialogLang", int(QLocale::German));
         d_settings = std::make_unique<Settings>(nullptr); // loads the German table
         d_path = std::make_unique<AppPath>(static_cast<QObject*>(nullptr));
-        d_configFile = QString::fromLatin1(d_path->configFilePath());
+        d_configFile = QFile::decodeName(d_path->configFilePath());
         QDir().mkpath(QFileInfo(d_configFile).absolutePath());
         QFile f(d_configFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

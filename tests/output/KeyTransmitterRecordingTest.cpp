@@ -223,8 +223,8 @@ TEST_F(KeyTransmitterRecording, TypesATextOnTwoLayouts)
 }
 
 // A bill's line on its way from the payload to the keys: a letter written as a base letter and
-// combining marks arrives as that letter, a mark that composes with nothing is dropped, and nothing
-// beyond Latin-1 arrives as a blank or a stand-in.
+// combining marks arrives as that letter, a mark that composes with nothing is dropped, a character that
+// shows nothing arrives as nothing, and nothing beyond Latin-1 arrives as a blank or a stand-in.
 TEST_F(KeyTransmitterRecording, LettersWrittenWithCombiningMarksAreTypedComposed)
 {
     Layer::Layout layout = swissLayout();
@@ -249,6 +249,7 @@ TEST_F(KeyTransmitterRecording, LettersWrittenWithCombiningMarksAreTypedComposed
         {"A\u030angstro\u0308m", "Angstr\u00f6m"},  // composed in Latin-1, then its replacement
         {"\u212bngstro\u0308m", "Angstr\u00f6m"},   // the Angstrom sign is the letter
         {"D\u0338", "D"},                           // a mark that composes with nothing at all
+        {"\ufeffFir\u200bma\u00ad\u200e", "Firma"}, // what shows nothing arrives as nothing
     };
     for (const auto& c : cases) {
         layer.clearEvents();

@@ -80,11 +80,12 @@ protected:
     }
 
     // As the program joins them: a run returns before the first of its events is performed.
-    void joinAsTheProgramDoes(ParamEngine& engine)
+    void joinAsTheProgramDoes(ParamEngine& engine) { joinAsTheProgramDoes(engine, transmitter); }
+    static void joinAsTheProgramDoes(ParamEngine& engine, KeyTransmitter& to)
     {
-        QObject::connect(&engine, &ParamEngine::emitKeyEvent, &transmitter, &KeyTransmitter::transmitKeyEvent,
+        QObject::connect(&engine, &ParamEngine::emitKeyEvent, &to, &KeyTransmitter::transmitKeyEvent,
                          Qt::QueuedConnection);
-        QObject::connect(&engine, &ParamEngine::emitClipboard, &transmitter, &KeyTransmitter::transmitClipboard,
+        QObject::connect(&engine, &ParamEngine::emitClipboard, &to, &KeyTransmitter::transmitClipboard,
                          Qt::QueuedConnection);
     }
 
@@ -234,6 +235,24 @@ TEST_F(KeyTransmitterX11, CommandVPastesTheClipboard)
     EXPECT_EQ(first->text(), "CH44 3199 9123 0008 8901 2");
 }
 
+// A program just started, whose first run begins with a paste: Command is held across the 'v' although
+// no character was typed before it, so the field gets the clipboard, not a 'v'.
+TEST_F(KeyTransmitterX11, APasteAsTheFirstKeysOfAFreshProgramPastes)
+{
+    useLayout("ch");
+    EXPECT_EQ(typeIntoField(first, "x"), "x"); // the field's toolkit has the new keymap (see above)
+    first->clear();
+    X11KeyboardLayer freshKeyboard;
+    KeyTransmitter freshTransmitter{freshKeyboard};
+    ParamEngine engine;
+    ASSERT_EQ(engine.setCommands("Prog:Test\nWENN_QR_CODE...\nBEGINCB\nEVAL:=qr(0)\nCOMMITCB\nPASTE\nENTER\n"), 0);
+    joinAsTheProgramDoes(engine, freshTransmitter);
+    QSignalSpy submitted(first, &QLineEdit::returnPressed);
+    ASSERT_EQ(engine.runQrCode(QString::fromUtf8("\u0141ukasz M\u00fcller")), 0);
+    ASSERT_TRUE(submitted.wait(20000));
+    EXPECT_EQ(first->text(), QString::fromUtf8("\u0141ukasz M\u00fcller"));
+}
+
 TEST_F(KeyTransmitterX11, EachPasteOfAScriptPastesItsOwnClipboardBlock)
 {
     useLayout("ch");
@@ -253,7 +272,10 @@ TEST_F(KeyTransmitterX11, EachPasteOfAScriptPastesItsOwnClipboardBlock)
     }
 }
 
-TEST_F(KeyTransmitterX11, LettersWithCombiningMarksArriveComposedAndTheClipboardCarriesTheEuro)
+// A bill's line is typed as it shows: letters written with combining marks arrive composed, and what shows
+// nothing (a byte-order mark, a zero-width space, a soft hyphen, a direction mark) does not arrive at all.
+// The clipboard carries a line with every letter it has, the euro sign of an expression too.
+TEST_F(KeyTransmitterX11, BillLinesArriveAsTheyShowAndTheClipboardCarriesEveryLetter)
 {
     useLayout("ch");
     EXPECT_EQ(typeIntoField(first, "x"), "x"); // the field's toolkit has the new keymap (see above)
@@ -272,6 +294,8 @@ TEST_F(KeyTransmitterX11, LettersWithCombiningMarksArriveComposedAndTheClipboard
         {u"Mu\u0308ller Jose\u0301 Zu\u0308\u0308rich \u0308x\n12.50", u"M\u00fcller Jos\u00e9 Z\u00fcrich x",
          u"12.50 \u20ac"},
         {u"G\u00e4rtnerei M\u00fcller\n7.05", u"G\u00e4rtnerei M\u00fcller", u"7.05 \u20ac"},
+        {u"\ufeffFir\u200bma M\u00fc\u00adller\u200e\n\u0141ukasz \u017b\u00f3\u0142w \ud55c\uad6d\u200b",
+         u"Firma M\u00fcller", u"\u0141ukasz \u017b\u00f3\u0142w \ud55c\uad6d \u20ac"},
     };
     for (const auto& slip : slips) {
         ASSERT_NO_FATAL_FAILURE(runIntoBothFields(engine, QString::fromUtf16(slip.payload)));

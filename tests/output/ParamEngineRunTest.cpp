@@ -293,7 +293,17 @@ TEST(ParamEngineRun, QrFunctionsByIndexAndName)
         {"qrlc()", v0200, "34"},
         {"qrlc()", "BCD\n0200\n", "3"}, // a final line break leaves an empty last line
         {"qr('Version')", "SPC", ""},
-        {"qr(0)", QString::fromUtf8("a\tb\u00adc\u0085d\u4e00e\u00e9"), latin1("a b c d e\u00e9")},
+        {"qr(0)", QString::fromUtf8("a\tb\u00adc\u0085d\u4e00e\u00e9"), latin1("a bc d e\u00e9")},
+        // What shows nothing (format characters) is dropped, never typed as a blank; before composing,
+        // so it keeps no letter from its mark.
+        {"qr(0)", QString::fromUtf8("Fir\u200bma"), "Firma"},
+        {"qr(0)", QString::fromUtf8("\ufeffM\u00fcl\u00adler"), latin1("M\u00fcller")},
+        {"qr(0)", QString::fromUtf8("Ka\u200dtrin\u200c \u200eAbc\u200f \u202bX\u202c\u2060\u2066y\u2069 \u061c1"),
+         "Katrin Abc Xy 1"},
+        {"qr(0)", QString::fromUtf8("u\u200b\u0308ber a\U000E0001\U000E0041b"), latin1("\u00fcber ab")},
+        {"qr(0).length", QString::fromUtf8("Fir\u200bma\u00ad"), "5"},
+        {"qr()", QString::fromUtf8("\ufeffBCD\n02\u200b00"), "BCD\n0200"},
+        {"'Fir\\u200bma\\u00ad'", "x", "Firma"},
         {"qr(0)", QString::fromUtf8("x\U0001F600y\U0001D11E"), "x y "}, // one blank per character
         // Letters beyond Latin-1 keep their base letters; Latin-1 letters stay as they are.
         {"qr(0)", QString::fromUtf8("\u0141ukasz \u017b\u00f3\u0142w"), latin1("Lukasz Z\u00f3lw")},
@@ -445,11 +455,27 @@ TEST(ParamEngineRun, ClipboardBlocksTypeNothing)
     EXPECT_EQ(run.engine().runQrCode("q"), 0);
     EXPECT_EQ(run.stream(), "S0 C\"\"");
 
-    // The clipboard carries what keys cannot: a value of an expression goes there as it is; a bill's
-    // line as it is typed, its letters composed.
+    // The clipboard carries what keys cannot: a value of an expression goes there as it is, and so does
+    // a bill's line as it shows: composed, without what shows nothing, every letter kept.
     run.load("WENN_QR_CODE...\nBEGINCB\nEVAL:=qr(0) + ' \\u20ac \\u0141'\nTAB\nEVAL:='\\ud83d\\ude00'\nCOMMITCB\n");
     EXPECT_EQ(run.engine().runQrCode(QString::fromUtf8("Mu\u0308ller")), 0);
     EXPECT_EQ(run.stream(), "S0 C\"M\u00fcller \u20ac \u0141\t\U0001F600\"");
+    const struct
+    {
+        const char* payload; // UTF-8
+        const char* pasted;
+    } fields[] = {
+        {"\u0141ukasz \u017b\u00f3\u0142w\n\u0152uvre \u20ac", "\u0141ukasz \u017b\u00f3\u0142w\t\u0152uvre \u20ac"},
+        {"\ud55c\uad6d\u200b\uc740\ud589\nx\U0001F600y", "\ud55c\uad6d\uc740\ud589\tx\U0001F600y"},
+        {"Fir\u200bma\n\ufeffMu\u0308l\u00adler\u200e", "Firma\tM\u00fcller"},
+        {"a\tb\u0085c\n", "a b c\t"},
+    };
+    run.load("WENN_QR_CODE...\nBEGINCB\nEVAL:=qr(0)\nTAB\nEVAL:=qr(1)\nCOMMITCB\n");
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.payload);
+        EXPECT_EQ(run.engine().runQrCode(QString::fromUtf8(f.payload)), 0);
+        EXPECT_EQ(run.stream(), std::string("S0 C\"") + f.pasted + "\"");
+    }
 
     // Text without a TEXT block is pasted: clipboard, then Command-v.
     run.load("WENN_QR_CODE...\nTAB\n");
@@ -858,6 +884,12 @@ TEST(ParamEngineRun, ShippedProgramsTypeTheFieldsOfRealBills)
         SCOPED_TRACE(field.at(5).constData());
         const QString payload = QString::fromUtf8(bytes);
         const QString crlf = QString(payload).replace("\n", "\r\n");
+        QStringList strewnLines = payload.split('\n');
+        for (int i = 0; i < strewnLines.size(); ++i) {
+            static const char16_t invisible[] = {0xFEFF, 0x200B, 0x00AD, 0x200D, 0x200E, 0x2060};
+            strewnLines[i].insert(std::min(1, int(strewnLines[i].size())), QChar(invisible[i % 6]));
+        }
+        const QString strewn = QChar(0xFEFF) + strewnLines.join('\n');
 
         for (const QByteArray& program : programs) {
             ScriptRun run;
@@ -865,6 +897,9 @@ TEST(ParamEngineRun, ShippedProgramsTypeTheFieldsOfRealBills)
             ASSERT_EQ(run.engine().runQrCode(payload), 0) << run.engine().errorText().toStdString();
             const QByteArray typed = run.typed();
             ASSERT_EQ(run.engine().runQrCode(crlf), 0);
+            EXPECT_EQ(run.typed(), typed) << program.constData();
+            // Characters that show nothing, strewn into every line, change nothing that is typed.
+            ASSERT_EQ(run.engine().runQrCode(strewn), 0);
             EXPECT_EQ(run.typed(), typed) << program.constData();
 
             if (program == "Texteditor Kontrolle") {

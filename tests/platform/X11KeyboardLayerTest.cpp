@@ -110,6 +110,22 @@ TEST_F(X11Keyboard, FindsEveryNamedKey)
     }
 }
 
+// A fresh layer finds the named keys before anything asked for the layout: a program's first run may
+// begin with a paste or a Tab. After a switch the keys are those of the new keymap.
+TEST_F(X11Keyboard, FindsNamedKeysBeforeTheLayoutWasAskedFor)
+{
+    ASSERT_TRUE(xkbstate::setLayout({"ch"}));
+    X11KeyboardLayer fresh;
+    for (const NamedKey key : {NamedKey::Command, NamedKey::Tab, NamedKey::Return, NamedKey::Shift}) {
+        const KeyboardLayer::KeyCode code = fresh.keyCode(key);
+        EXPECT_TRUE(code >= 8 && code <= 255) << int(key);
+    }
+    const KeyboardLayer::LayoutId ch = fresh.currentLayout();
+    ASSERT_TRUE(xkbstate::setLayout({"us"}));
+    EXPECT_EQ(fresh.keyCode(NamedKey::Return), kReturn);
+    EXPECT_NE(fresh.currentLayout(), ch); // the switch was seen, so characters are mapped anew
+}
+
 TEST_F(X11Keyboard, ReportsANewLayoutOnEveryChange)
 {
     ASSERT_TRUE(xkbstate::setLayout({"us"}));

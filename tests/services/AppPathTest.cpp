@@ -163,6 +163,29 @@ TEST(AppPath, InstallationFolderIsShownAsPlainText)
     EXPECT_TRUE(run.text.contains("/opt/<a href='https://evil.example/'>x</a>/Config/DorvexConfig.cci"));
 }
 
+// A home folder named after its user may hold any letter. The configuration file is named in the file
+// system's own bytes, never through Latin-1 (which turns "\u0141" into '?'), and the box names the folder
+// as it is.
+TEST(AppPath, FoldersBeyondLatin1KeepTheirNames)
+{
+    for (const QString& root :
+         {QString::fromUtf8("/home/\u0141ukasz \u03a9/Dorvex"), QString::fromUtf8("/home/M\u00fcller/Dorvex")}) {
+        SCOPED_TRACE(root.toStdString());
+        const AppPath path(root);
+        const QString config = root + "/Config/DorvexConfig.cci";
+        EXPECT_EQ(path.configFilePath(), QFile::encodeName(config));
+        EXPECT_EQ(path.successSoundPath(), root + "/Sounds/ocr_read.wav");
+        EXPECT_EQ(path.defaultHelpPath(), root + "/Config/KrediSWHelp/DorvexHelpDefault.pdf");
+        const BoxRun run = runBox(
+            [&] {
+                path.configFileError(nullptr);
+                return true;
+            },
+            [](MyMessageBox& box) { box.accept(); });
+        EXPECT_TRUE(run.text.contains("'" + config + "'")) << run.text.toStdString();
+    }
+}
+
 TEST(AppPath, OpenDesktopFileOnlyForWhatExists)
 {
     UrlRecorder desktop;

@@ -8,8 +8,12 @@
 #include "reading/DeviceManager.h"
 #include "tests/recognition/QrSamples.h"
 #include "app/TrayMenu2.h"
+#include "app/dialogs/SettingsDlg.h"
+#include "services/AppPath.h"
 #include "tests/platform/support/XkbState.h"
 
+#include <QComboBox>
+#include <QDirIterator>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -104,6 +108,23 @@ bool quitThroughTray(QProcess& program)
     return false;
 }
 
+// The staged installation tree copied into `folder`, a new folder below `parent`; its program, or an
+// empty text when the copy failed.
+QString stagedCopy(const QTemporaryDir& parent, const QString& folder)
+{
+    const QDir stage(testsupport::stageDir());
+    const QDir root(parent.filePath(folder));
+    QDirIterator it(stage.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = root.filePath(stage.relativeFilePath(source));
+        // QFile::copy keeps the permissions, so the program and the converter stay executable.
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target))
+            return {};
+    }
+    return root.filePath("bin/Dorvex");
+}
+
 // The text window that has the keyboard focus, on the Swiss layout (so the labels' umlauts have keys).
 class MainRoad : public AgentFixture
 {
@@ -149,17 +170,10 @@ protected:
         return env;
     }
 
-    // Runs the staged program until the editor holds `expected`, then quits it through its tray icon. The
-    // program's log (its standard error) lands in `log` when given, else it goes to the test's own.
-    void runProgram(const QStringList& args, const QProcessEnvironment& env, const QString& expected,
-                    QString* log = nullptr)
+    // Waits until the editor holds `expected`, then quits the program through its tray icon; ends it
+    // when that fails.
+    void awaitTextThenQuit(QProcess& program, const QString& expected)
     {
-        editor.clear();
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(log ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-        program.start(testsupport::stageDir() + "/bin/Dorvex", args);
-        ASSERT_TRUE(program.waitForStarted(10000));
         const bool typed = QTest::qWaitFor([&] { return editor.toPlainText() == expected; }, 60000);
         EXPECT_TRUE(typed) << editor.toPlainText().toStdString();
         EXPECT_TRUE(quitThroughTray(program));
@@ -167,6 +181,20 @@ protected:
             program.kill();
             program.waitForFinished();
         }
+    }
+
+    // Runs the staged program until the editor holds `expected`, then quits it through its tray icon. The
+    // program's log (its standard error) lands in `log` when given, else it goes to the test's own.
+    void runProgram(const QStringList& args, const QProcessEnvironment& env, const QString& expected,
+                    QString* log = nullptr, const QString& executable = testsupport::stageDir() + "/bin/Dorvex")
+    {
+        editor.clear();
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(log ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+        program.start(executable, args);
+        ASSERT_TRUE(program.waitForStarted(10000));
+        awaitTextThenQuit(program, expected);
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         if (log) {
@@ -175,6 +203,58 @@ protected:
         }
         QTest::qWait(200); // nothing more arrives
         EXPECT_EQ(editor.toPlainText(), expected);
+    }
+
+    // A new user's first start of `executable` with a bill named on the command line: first steps come
+    // alone (a screenshot of the list goes to `shot` among the artifacts), the user picks the payment
+    // software with the keyboard and presses Return, and the bill is typed into the editor.
+    void firstStart(const QString& executable, const QString& shot)
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.path());
+        env.remove("QT_QPA_PLATFORM");
+        const QString bill = kCorpus + "/set-b/qrbill_ex1.png";
+        const QString expected =
+            editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
+
+        editor.clear();
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(executable, {bill});
+        ASSERT_TRUE(program.waitForStarted(10000));
+
+        // The first-steps dialog: the program's one dialog window (the splash screen, as large, may still
+        // be up while a slow start goes on).
+        QString dialogId;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QString pid = QString::number(program.processId());
+                for (const QString& id : xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n'))
+                    if (!id.isEmpty() && isDialogWindow(id))
+                        dialogId = id;
+                return !dialogId.isEmpty();
+            },
+            20000));
+        QTest::qWait(500);
+        EXPECT_EQ(editor.toPlainText(), ""); // nothing typed before the choice
+        xdotool({"windowactivate", "--sync", dialogId});
+        xdotool({"windowfocus", "--sync", dialogId});
+        // One letter names the one software starting with it: a search of several letters starts over when
+        // a gap between two key presses passes the list's search interval, as on a busy machine.
+        xdotool({"type", "T"});
+        QTest::qWait(300);
+        const QRect g = windowGeometry(dialogId);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, g.x(), g.y(), g.width(), g.height())
+            .save(testsupport::artifactsDir() + "/" + shot);
+        xdotool({"key", "Return"});
+
+        awaitTextThenQuit(program, expected);
+        const QSettings store(home.path() + "/TRAMUNDO AG/Dorvex.conf", QSettings::IniFormat);
+        EXPECT_TRUE(store.value("Settings/TestCenterDone").toBool());
+        EXPECT_EQ(store.value("Config/TargetApplication/0").toByteArray(), QByteArray("Texteditor Kontrolle"));
     }
 
     // A PNG holding one QR code with `payload`.
@@ -211,56 +291,47 @@ TEST_F(MainRoad, FileNamedOnTheCommandLineIsTyped)
 // application that was in front.
 TEST_F(MainRoad, FirstStartWithAFileAsksFirstThenTypesTheBill)
 {
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home.path());
-    env.remove("QT_QPA_PLATFORM");
-    const QString bill = kCorpus + "/set-b/qrbill_ex1.png";
-    const QString expected = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
+    firstStart(testsupport::stageDir() + "/bin/Dorvex", "firststart_firststeps_chosen.png");
+}
 
-    editor.clear();
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(testsupport::stageDir() + "/bin/Dorvex", {bill});
-    ASSERT_TRUE(program.waitForStarted(10000));
+// The installation tree under folders a user may well have (a home folder named after its user): one
+// with letters beyond Latin-1 and one with an umlaut. From each the settings list the payment software
+// and a bill named on the command line is typed; beyond Latin-1 also on a new user's first start, and
+// from a PDF, which the converter beside the program renders. The program finds its OCR data there too.
+TEST_F(MainRoad, InstallationUnderAFolderBeyondLatin1TypesTheBill)
+{
+    QTemporaryDir installs;
+    const struct
+    {
+        QString folder;
+        QString bill;
+        QString payload;
+    } cases[] = {
+        {QString::fromUtf8("inst-\u0141ukasz-\u03a9"), "set-a/fpdf-qr-minimal-setup.pdf",
+         "set-a/fpdf-qr-minimal-setup.payload.txt"},
+        {QString::fromUtf8("inst-M\u00fcller"), "set-b/qrbill_ex1.png", "set-b/qrbill_ex1-png.payload.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const QString program = stagedCopy(installs, c.folder);
+        ASSERT_FALSE(program.isEmpty());
 
-    // The first-steps dialog: the program's one dialog window (the splash screen, as large, may still
-    // be up while a slow start goes on).
-    QString dialogId;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QString pid = QString::number(program.processId());
-            for (const QString& id : xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n'))
-                if (!id.isEmpty() && isDialogWindow(id))
-                    dialogId = id;
-            return !dialogId.isEmpty();
-        },
-        20000));
-    QTest::qWait(500);
-    EXPECT_EQ(editor.toPlainText(), ""); // nothing typed before the choice
-    xdotool({"windowactivate", "--sync", dialogId});
-    xdotool({"windowfocus", "--sync", dialogId});
-    // One letter names the one software starting with it: a search of several letters starts over when
-    // a gap between two key presses passes the list's search interval, as on a busy machine.
-    xdotool({"type", "T"});
-    QTest::qWait(300);
-    const QRect g = windowGeometry(dialogId);
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, g.x(), g.y(), g.width(), g.height())
-        .save(testsupport::artifactsDir() + "/firststart_firststeps_chosen.png");
-    xdotool({"key", "Return"});
+        catcher().seen.clear();
+        QComboBox list;
+        SettingsDlg::loadTargets(&list, AppPath(QFileInfo(program).absolutePath() + "/.."));
+        QStringList names;
+        for (int i = 0; i < list.count(); ++i)
+            names << list.itemText(i);
+        EXPECT_EQ(names, QStringList({"", "E-Banking Formular", "Texteditor Kontrolle", "Zahlprogramm Klassik"}));
+        EXPECT_TRUE(catcher().seen.isEmpty());
 
-    const bool typed = QTest::qWaitFor([&] { return editor.toPlainText() == expected; }, 60000);
-    EXPECT_TRUE(typed) << editor.toPlainText().toStdString();
-    EXPECT_TRUE(quitThroughTray(program));
-    if (program.state() != QProcess::NotRunning) {
-        program.kill();
-        program.waitForFinished();
+        QTemporaryDir home;
+        QString log;
+        runProgram({kCorpus + "/" + c.bill}, programEnvironment(home),
+                   editorControlText(testsupport::readFile(kCorpus + "/" + c.payload)), &log, program);
+        EXPECT_FALSE(log.contains("Cannot initialize tesseract")) << log.toStdString();
     }
-    const QSettings store(home.path() + "/TRAMUNDO AG/Dorvex.conf", QSettings::IniFormat);
-    EXPECT_TRUE(store.value("Settings/TestCenterDone").toBool());
-    EXPECT_EQ(store.value("Config/TargetApplication/0").toByteArray(), QByteArray("Texteditor Kontrolle"));
+    firstStart(stagedCopy(installs, QString::fromUtf8("Erste Schritte \u0141\u03a9")), "firststart_beyond_latin1.png");
 }
 
 // Scanner road: the simulated ZO40 stands in for the scanner library; the slip in its feeder is
