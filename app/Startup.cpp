@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "LinkFocusStyle.h"
+
 #include <QApplication>
 #include <QDate>
 #include <QFont>
@@ -36,6 +38,8 @@ void Startup::prepareApplication()
     const QTime now = QTime::currentTime();
     std::srand(now.isValid() ? static_cast<unsigned>(now.msecsSinceStartOfDay()) : 0u);
 
+    // The style before the style sheet, which then draws over it. The application owns the style.
+    QApplication::setStyle(new LinkFocusStyle());
     d_styleFile.setFileName(QStringLiteral(":/Dorvex/blackgui.qss"));
     if (d_styleFile.open(QIODevice::ReadOnly))
         d_app.setStyleSheet(styleSheetText(d_styleFile.readAll()));

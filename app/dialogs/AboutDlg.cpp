@@ -1,5 +1,7 @@
 #include "AboutDlg.h"
 
+#include "LinkLabel.h"
+
 #include "services/AppPath.h"
 #include "services/MyMessageBox.h"
 #include "app/UpdateChecker.h"
@@ -34,17 +36,6 @@ QVBoxLayout* contactItem(QWidget* page, float scale, const char* icon, QLabel* t
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text, 0, Qt::AlignCenter);
     return column;
-}
-
-QLabel* linkLabel(const QString& html, QWidget* parent)
-{
-    auto* label = new QLabel(html, parent);
-    label->setTextFormat(Qt::RichText);
-    label->setOpenExternalLinks(true);
-    // Tab reaches every link and Return opens it: on a page that scrolls, that is also how the
-    // keyboard brings the lines at its end into view.
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    return label;
 }
 
 } // namespace
@@ -102,15 +93,15 @@ AboutDlg::AboutDlg(QWidget* parent, const QString& version, QByteArray serialNr,
     contacts->addStretch();
     contacts->addLayout(
         contactItem(page, d_scale, ":/Dorvex/images/icon_info_website.png",
-                    linkLabel(tr("<html><a href='%1' style='color: #ffa814'>Website Dorvex II</a></html>")
-                                  .arg(QString::fromLatin1(kWebsiteUrl)),
-                              page)));
+                    new LinkLabel(tr("<html><a href='%1' style='color: #ffa814'>Website Dorvex II</a></html>")
+                                      .arg(QString::fromLatin1(kWebsiteUrl)),
+                                  page)));
     contacts->addStretch();
     contacts->addLayout(contactItem(
         page, d_scale, ":/Dorvex/images/icon_info_formular.png",
-        linkLabel(tr("<html><a href='%1' style='color: #ffa814'>Kontaktanfrage via Formular</a> (gratis)</html>")
-                      .arg(QString::fromLatin1(kContactFormUrl)),
-                  page)));
+        new LinkLabel(tr("<html><a href='%1' style='color: #ffa814'>Kontaktanfrage via Formular</a> (gratis)</html>")
+                          .arg(QString::fromLatin1(kContactFormUrl)),
+                      page)));
     contacts->addStretch();
     contacts->addLayout(contactItem(page, d_scale, ":/Dorvex/images/icon_info_callsenter.png",
                                     new QLabel(tr("<b>+41 00 000 00 00</b>*"), page)));
@@ -128,7 +119,7 @@ AboutDlg::AboutDlg(QWidget* parent, const QString& version, QByteArray serialNr,
     versionLabel->setTextFormat(Qt::PlainText);
     box->addWidget(versionLabel);
 
-    QLabel* credits = linkLabel(creditsLine(), page);
+    auto* credits = new LinkLabel(creditsLine(), page);
     credits->setWordWrap(true);
     box->addWidget(credits);
 

@@ -1,6 +1,8 @@
 #include "TestCenterDlg.h"
 
 #include "ElidingLabel.h"
+#include "LinkLabel.h"
+
 #include "reading/DeviceManager.h"
 #include "Linvaro/EsrBeleg.h"
 #include "output/IniFileParser.h"
@@ -192,13 +194,11 @@ QWidget* TestCenterDlg::buildScanTestPage(QWidget* tab)
     QHBoxLayout* help = row(d_scale, 10);
     helpPage->setLayout(help);
     help->addWidget(new QLabel(tr("Hilfestellung:"), helpPage));
-    auto* manual = new QLabel(QStringLiteral("<html><a href='%1' style='color: #ffa814'>%2</a><html>")
-                                  .arg(d_appPath.helpFilePath().toHtmlEscaped(), tr("Handbuch").toHtmlEscaped()),
-                              helpPage);
-    manual->setTextFormat(Qt::RichText);
-    manual->setOpenExternalLinks(true);
-    manual->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    help->addWidget(manual);
+    // At its own height beside the caption: the focus ring closes round the link, not round the row.
+    help->addWidget(new LinkLabel(QStringLiteral("<html><a href='%1' style='color: #ffa814'>%2</a><html>")
+                                      .arg(d_appPath.helpFilePath().toHtmlEscaped(), tr("Handbuch").toHtmlEscaped()),
+                                  helpPage),
+                    0, Qt::AlignVCenter);
     help->addStretch();
     d_gratulation->addWidget(helpPage);
 

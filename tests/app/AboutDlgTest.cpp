@@ -94,6 +94,51 @@ TEST(AboutDlg, QtLinkShowsTheToolkitsAboutBox)
     QDesktopServices::unsetUrlHandler("https");
 }
 
+// Tab lands on a link at once and Return opens it: forwards onto the first link of a label, backwards
+// onto its last one.
+TEST(AboutDlg, TabStandsOnALinkThatReturnOpens)
+{
+    TempStore store;
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler("https", &browser, "open");
+    {
+        AboutDlg about(nullptr, "1.7.3", QByteArray(), "", nullptr);
+        about.show();
+        about.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+        QLabel* website = labelStartingWith(about, "<html><a href='https://support.");
+        QLabel* credits = labelStartingWith(about, "Dorvex II verwendet");
+        ASSERT_NE(website, nullptr);
+        ASSERT_NE(credits, nullptr);
+        QPushButton* remote = nullptr;
+        for (QPushButton* b : about.findChildren<QPushButton*>())
+            remote = b->text() == "Fernwartung" ? b : remote;
+        ASSERT_NE(remote, nullptr);
+
+        const struct
+        {
+            QWidget* from;
+            Qt::KeyboardModifiers modifiers;
+            QLabel* to;
+            QString opens;
+        } cases[] = {
+            {remote, Qt::NoModifier, website, "https://support.tramundo.example/dorvex"},
+            {remote, Qt::ShiftModifier, credits, "https://opensource.org/licenses/MIT"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.opens.toStdString());
+            c.from->setFocus(Qt::OtherFocusReason);
+            for (int i = 0; i < 10 && QApplication::focusWidget() != c.to; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, c.modifiers);
+            ASSERT_EQ(QApplication::focusWidget(), c.to);
+            browser.opened.clear();
+            QTest::keyClick(c.to, Qt::Key_Return);
+            EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(c.opens)});
+        }
+    }
+    QDesktopServices::unsetUrlHandler("https");
+}
+
 TEST(AboutDlg, ProgressAdvancesUntilStopped)
 {
     QWidget parent;

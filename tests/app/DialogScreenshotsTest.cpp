@@ -9,6 +9,7 @@
 #include "reading/DeviceManager.h"
 #include "DialogTestSupport.h"
 #include "app/dialogs/QrCodeSuccessDlg.h"
+#include "services/MyMessageBox.h"
 #include "services/Settings.h"
 #include "app/dialogs/SettingsDlg.h"
 #include "app/Startup.h"
@@ -19,11 +20,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -31,6 +34,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -700,4 +704,178 @@ TEST_F(DialogScreenshots, FilePickerOpenButtonIsDrawnLight)
     EXPECT_GT(qGray(look.pixel(3, look.height() / 2)), 180);
     shoot(picker, "file_picker");
     QCoreApplication::removeTranslator(&qt);
+}
+
+namespace {
+
+// The colour that the user sees around a control: the window's pixel just left of it, or just right of
+// it where the control starts at the window's edge.
+QColor colourAround(QWidget* control, const QImage& window)
+{
+    const qreal ratio = window.devicePixelRatio();
+    QPoint at = control->mapTo(control->window(), QPoint(-2, control->height() / 2));
+    if (at.x() < 0)
+        at = control->mapTo(control->window(), QPoint(control->width() + 1, control->height() / 2));
+    return window.pixelColor(qRound(at.x() * ratio), qRound(at.y() * ratio));
+}
+
+// The part of a control that shows its focus: the current tab of a tab bar, else all of it.
+QRect focusPart(QWidget* control)
+{
+    if (auto* tabBar = qobject_cast<QTabBar*>(control))
+        return tabBar->tabRect(tabBar->currentIndex());
+    return control->rect();
+}
+
+bool takesTabFocus(const QWidget* w)
+{
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->focusProxy() == nullptr;
+}
+
+} // namespace
+
+// Tab round every dialog, from the control it opens with (and the arrow keys through each group of radio
+// buttons): wherever the focus lands (button, tab bar, chooser, text field, check box, radio button,
+// link, the file picker's lists) the control shows a mark at once, a ring's worth of pixels that the
+// focus changed into a colour standing out from what is around. Inside a label with several links each
+// further Tab moves the mark to the next link. A picture of each kind of mark where it first shows.
+TEST_F(LargeDialogs, EveryTabStopShowsTheFocus)
+{
+    Settings& settings = *d_settings;
+    QCursor::setPos(0, 0); // hover marks of their own stay out of the pictures
+
+    QSet<QString> shot; // one picture of each kind of mark
+    auto walk = [&shot](QWidget& dlg, const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        QWidget* start = QApplication::focusWidget();
+        ASSERT_NE(start, nullptr);
+        ASSERT_EQ(start->window(), &dlg);
+
+        // Every control as it looks without the focus.
+        start->clearFocus();
+        QTest::qWait(50);
+        const QImage window = dlg.grab().toImage();
+        QHash<QWidget*, QImage> without;
+        QHash<QWidget*, QColor> around;
+        for (QWidget* w : dlg.findChildren<QWidget*>()) {
+            if (takesTabFocus(w)) {
+                without.insert(w, w->grab(focusPart(w)).toImage());
+                around.insert(w, colourAround(w, window));
+            }
+        }
+        ASSERT_FALSE(without.isEmpty());
+
+        start->setFocus(Qt::TabFocusReason);
+        QSet<QWidget*> reached;
+        QWidget* previous = nullptr;
+        QImage previousLook;
+        for (int i = 0; i < 80; ++i) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            if (i > 0 && w == start)
+                break;
+            const QString kind = QString::fromLatin1(w->metaObject()->className()).toLower();
+            SCOPED_TRACE(describe(w).toStdString());
+            ASSERT_TRUE(without.contains(w));
+            const QImage look = w->grab(focusPart(w)).toImage();
+            // A link, the first one of its label or the next one: marked, a few letters' worth at least.
+            const QFontMetrics metrics(w->font());
+            const int link = 2 * metrics.height() * metrics.averageCharWidth();
+            if (w == previous) {
+                EXPECT_GE(markPixels(previousLook, look, around[w]), link);
+            } else {
+                const QRect part = focusPart(w);
+                const int mark = markPixels(without[w], look, around[w]);
+                EXPECT_GE(mark, 2 * (part.width() + part.height()));
+                if (qobject_cast<QLabel*>(w)) {
+                    EXPECT_GE(mark, 2 * (part.width() + part.height()) + link);
+                }
+            }
+            const QString picture = w == previous ? kind + QStringLiteral("_nextlink") : kind;
+            if (!shot.contains(picture)) {
+                shot.insert(picture);
+                shoot(dlg, QStringLiteral("%1_focus_%2").arg(name, picture));
+            }
+            reached.insert(w);
+            previous = w;
+            previousLook = look;
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+        // Tab reaches one radio button of a group; the arrow keys move on to the others.
+        const QSet<QWidget*> tabStops = reached;
+        for (QWidget* stop : tabStops) {
+            auto* radio = qobject_cast<QRadioButton*>(stop);
+            if (radio == nullptr || !radio->autoExclusive())
+                continue;
+            radio->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 10; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                QWidget* w = QApplication::focusWidget();
+                if (reached.contains(w))
+                    break;
+                SCOPED_TRACE(describe(w).toStdString());
+                ASSERT_TRUE(without.contains(w));
+                EXPECT_GE(markPixels(without[w], w->grab().toImage(), around[w]), 2 * (w->width() + w->height()));
+                reached.insert(w);
+            }
+        }
+        for (QWidget* w : without.keys()) {
+            EXPECT_TRUE(reached.contains(w)) << describe(w).toStdString();
+        }
+        dlg.hide();
+    };
+
+    const char* pages[] = {"language", "banking", "image", "resolution", "sounds"};
+    for (int i = 0; i < 5; ++i) {
+        SettingsDlg dlg(nullptr, &settings, SettingsDlg::BankingSection);
+        dlg.setCurrentTab(i);
+        walk(dlg, QStringLiteral("settings_%1").arg(QString::fromLatin1(pages[i])));
+    }
+    {
+        TestCenterDlg dlg(nullptr, settings.d_appPath, true);
+        walk(dlg, QStringLiteral("testcenter_firststeps"));
+    }
+    {
+        TestCenterDlg dlg(nullptr, settings.d_appPath, false);
+        walk(dlg, QStringLiteral("testcenter_scantest"));
+    }
+    {
+        AboutDlg dlg(nullptr, "1.7.3", QByteArray("ZO4000012345"), "2.14", nullptr);
+        walk(dlg, QStringLiteral("about"));
+    }
+    const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(corpus.isEmpty());
+    {
+        QrCodeSuccessDlg dlg(nullptr);
+        dlg.setResult(QString::fromUtf8(corpus.first().payload), QImage(corpus.first().file).scaledToWidth(300));
+        walk(dlg, QStringLiteral("qr_success"));
+    }
+    {
+        CodelineSuccessDlg dlg(nullptr);
+        dlg.setResult("0100000124004>330115000160773400000027900+ 010033018>", orangeSlip(corpus.first().file));
+        walk(dlg, QStringLiteral("codeline_success"));
+    }
+    {
+        CodelineErrorDlg dlg(nullptr, 2);
+        dlg.setText("0100000124004>3301150001607734000000279?0+ 010033018>");
+        dlg.setImage(orangeSlip(corpus.first().file));
+        walk(dlg, QStringLiteral("codeline_error"));
+    }
+    const char* kinds[] = {"information", "warning", "question", "critical"};
+    for (int k = 0; k < 4; ++k) {
+        MyMessageBox box(MyMessageBox::Kind(k), nullptr);
+        box.setText(QStringLiteral("Der Dorvex ist angeschlossen und wurde erkannt!"));
+        walk(box, QStringLiteral("messagebox_%1").arg(QString::fromLatin1(kinds[k])));
+    }
+    {
+        QTemporaryDir folder;
+        QFile(folder.filePath("beleg.png")).open(QIODevice::WriteOnly);
+        QFileDialog picker(nullptr, "Select File to scan", folder.path(), "*.png *.jpg *.pdf");
+        picker.setOption(QFileDialog::DontUseNativeDialog);
+        picker.setFileMode(QFileDialog::ExistingFile);
+        walk(picker, QStringLiteral("file_picker"));
+    }
 }

@@ -10,12 +10,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -282,6 +286,70 @@ TEST_F(TestCenterTest, MissingConfigurationLeavesNothingToChoose)
     button(dlg, "Fertigstellen")->click();
     EXPECT_EQ(boxes.boxes.size(), 2);
     EXPECT_NE(dlg.result(), QDialog::Accepted);
+}
+
+// The picture of the first-steps example is the one our drawing tool makes: run the tool and compare.
+TEST(FirstStepsAnimation, CommittedFileIsWhatTheToolDraws)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.start(QStringLiteral(DORVEX_DRAWRESOURCES),
+               {out.filePath("images"), out.filePath("rc"), out.filePath("boxes")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0);
+    const QByteArray drawn = testsupport::readFile(out.filePath("images/cursorplatzierung.gif"));
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_TRUE(drawn == testsupport::readFile(testsupport::sourceDir() +
+                                               "/app/resources/images/cursorplatzierung.gif"))
+        << "run tools/draw-resources and commit app/resources/images/cursorplatzierung.gif";
+}
+
+// The example plays: the label's animation runs through several frames; the mouse pointer moves, and
+// the text cursor then blinks in the field, right of the red arrow.
+TEST_F(TestCenterTest, FirstStepsPlaysTheCursorAnimation)
+{
+    TestCenterDlg dlg(nullptr, *d_path, true);
+    QMovie* playing = nullptr;
+    for (QLabel* label : dlg.findChildren<QLabel*>())
+        playing = label->movie() != nullptr ? label->movie() : playing;
+    ASSERT_NE(playing, nullptr);
+    EXPECT_EQ(playing->state(), QMovie::Running);
+    EXPECT_EQ(playing->fileName(), ":/Dorvex/images/cursorplatzierung.gif");
+
+    QMovie movie(playing->fileName(), "gif");
+    ASSERT_GT(movie.frameCount(), 1);
+    QList<QImage> frames;
+    for (int i = 0; i < movie.frameCount(); ++i) {
+        ASSERT_TRUE(movie.jumpToFrame(i));
+        frames.append(movie.currentImage().convertToFormat(QImage::Format_RGB32));
+    }
+    int moves = 0, blinks = 0;
+    for (int i = 1; i < frames.size(); ++i) {
+        QRect changed;
+        for (int y = 0; y < frames[i].height(); ++y)
+            for (int x = 0; x < frames[i].width(); ++x)
+                if (frames[i].pixel(x, y) != frames[i - 1].pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+        if (changed.isEmpty())
+            continue;
+        if (changed.width() > 4) {
+            ++moves;
+            continue;
+        }
+        // A text cursor, on or off: a thin upright bar, with the red arrow a little to its left.
+        ++blinks;
+        EXPECT_GE(changed.height(), 10);
+        bool arrow = false;
+        for (int x = changed.left() - 1; x >= std::max(0, changed.left() - 40); --x) {
+            const QColor c = frames[i].pixelColor(x, changed.center().y());
+            arrow = arrow || (c.red() > 180 && c.green() < 90 && c.blue() < 90);
+        }
+        EXPECT_TRUE(arrow) << "no red arrow left of the cursor at " << changed.x();
+    }
+    EXPECT_GE(moves, 2);
+    EXPECT_GE(blinks, 2);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // Draws every picture of the user interface in the product's look (black, white, accent #ffa814).
 // Usage: drawresources <images folder> <style-sheet icon folder>
 // The output is committed; run tools/draw-resources after changing a picture here.
+#include "GifWriter.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -276,6 +279,83 @@ void qrBill(QPainter& p, QRectF r)
     p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
+// The red arrow of the test page, pointing right, its tip at (tipX, centreY).
+void redArrow(QPainter& p, qreal tipX, qreal centreY)
+{
+    const qreal x = tipX - 21, y = centreY - 8;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor("#e0282e"));
+    p.drawPolygon(QPolygonF({QPointF(x, y + 5), QPointF(x + 11, y + 5), QPointF(x + 11, y), QPointF(x + 21, y + 8),
+                             QPointF(x + 11, y + 16), QPointF(x + 11, y + 11), QPointF(x, y + 11)}));
+}
+
+// The mouse pointer, its tip at `tip`: white with a black outline.
+void mousePointer(QPainter& p, QPointF tip)
+{
+    const QPolygonF shape({QPointF(0, 0), QPointF(0, 16), QPointF(4, 12.5), QPointF(7, 19), QPointF(9.5, 18),
+                           QPointF(6.5, 11.5), QPointF(11.5, 11.5)});
+    p.setPen(QPen(kBlack, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(kWhite);
+    p.drawPolygon(shape.translated(tip));
+}
+
+// One frame of the example on the first-steps page: a data field of some payment software with the red
+// arrow beside it; the mouse pointer at x `pointerX` (none when negative); once clicked, the field has
+// the focus and shows the text cursor, on or off.
+QImage cursorPlacementFrame(qreal pointerX, bool clicked, bool cursorOn)
+{
+    QImage img = canvas(475, 45, QColor("#f0f0f0"));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // The window of that software, drawn plainly so that it reads as a picture, not as a control.
+    p.setPen(QPen(QColor("#c4c4c4"), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, 474, 44));
+    p.setPen(kBlack);
+    p.setFont(font(14));
+    p.drawText(QRectF(10, 0, 100, 45), Qt::AlignVCenter, "IBAN / Konto");
+    redArrow(p, 140, 22.5);
+    const QRectF field(148.5, 8.5, 318, 28);
+    p.setBrush(kWhite);
+    if (clicked) {
+        // Another program's focus: blue, so that it is not taken for this dialog's own orange mark.
+        p.setPen(QPen(QColor("#2a6fd6"), 2));
+        p.drawRect(field.adjusted(0.5, 0.5, -0.5, -0.5));
+    } else {
+        p.setPen(QPen(QColor("#8c8c8c"), 1));
+        p.drawRect(field);
+    }
+    if (clicked && cursorOn) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(QRect(154, 14, 2, 18), kBlack);
+        p.setRenderHint(QPainter::Antialiasing);
+    }
+    if (pointerX >= 0)
+        mousePointer(p, QPointF(pointerX, 24));
+    p.end();
+    return img;
+}
+
+// The pointer moves into the field beside the arrow and clicks; the text cursor then blinks there.
+void cursorPlacement(const QString& path)
+{
+    QList<GifFrame> frames;
+    frames.append({cursorPlacementFrame(430, false, false), 800});
+    frames.append({cursorPlacementFrame(340, false, false), 150});
+    frames.append({cursorPlacementFrame(250, false, false), 150});
+    frames.append({cursorPlacementFrame(165, false, false), 400});
+    for (int blink = 0; blink < 3; ++blink) {
+        frames.append({cursorPlacementFrame(165, true, true), 500});
+        frames.append({cursorPlacementFrame(165, true, false), 500});
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encodeGif(frames)) < 0) {
+        fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        exit(1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -365,29 +445,8 @@ int main(int argc, char** argv)
     });
 
     draw(g_images, "qr-rechnung.png", 259, 151, qrBill, kWhite);
-    draw(g_images, "RedArrow_32.png", 21, 16, [](QPainter& p, QRectF) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor("#e0282e"));
-        p.drawPolygon(QPolygonF({QPointF(0, 5), QPointF(11, 5), QPointF(11, 0), QPointF(21, 8), QPointF(11, 16),
-                                 QPointF(11, 11), QPointF(0, 11)}));
-    });
-    // The cursor placed in the first field of a payment form (converted to GIF by tools/draw-resources).
-    draw(
-        g_images, "cursorplatzierung.png", 475, 45,
-        [](QPainter& p, QRectF r) {
-            p.fillRect(r, kWhite);
-            p.setPen(kBlack);
-            p.setFont(font(14));
-            p.drawText(QRectF(8, 0, 110, 45), Qt::AlignVCenter, "IBAN / Konto");
-            p.setPen(QPen(QColor("#888888"), 1));
-            p.setBrush(kWhite);
-            p.drawRect(QRectF(125.5, 8.5, 340, 28));
-            p.setPen(QPen(kBlack, 2));
-            p.drawLine(QPointF(132, 13), QPointF(132, 32));
-            p.setPen(QPen(kAccent, 2));
-            p.drawRect(QRectF(124.5, 7.5, 342, 30));
-        },
-        kWhite);
+    draw(g_images, "RedArrow_32.png", 21, 16, [](QPainter& p, QRectF) { redArrow(p, 21, 8); });
+    cursorPlacement(g_images + "/cursorplatzierung.gif");
 
     draw(
         g_images, "tray-menu-header.png", 280, 122,
