@@ -43,11 +43,8 @@ void cleanOrStraighten(uint8_t* block, size_t blockSize, int ClearBlack)
 
 void ClearAllBlack(uint8_t* block)
 {
-    const BlackLimits limits = lineLimits(block);
-    cropDocumentEnd(block, limits);
-    cropBottomRows(block, limits);
-    cropLeftColumns(block, limits);
-    cropRightColumns(block, limits);
+    removeBorders(block, lineLimits(block),
+                  {BorderPass::DocumentEnd, BorderPass::BottomRows, BorderPass::LeftColumns, BorderPass::RightColumns});
 }
 
 int SmazzaturaFronte16(int ClearBlack, uint32_t rawLength, uint32_t columnLength, const uint8_t* raw, uint8_t* block,

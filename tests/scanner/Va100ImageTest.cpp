@@ -97,7 +97,8 @@ TEST(Va100Image, BorderRemovalLimits)
         {"black columns at both sides", [](int x, int) { return x < 16 || x >= 384; }, 368, 848},
         {"columns with 228 bright pixels are black", [](int x, int y) { return x < 8 && y >= 228; }, 392, 848},
         {"columns with 229 bright pixels are not", [](int x, int y) { return x < 8 && y >= 229; }, 400, 848},
-        {"all black bottom 108 rows stay", [](int, int y) { return y < 108; }, 400, 108},
+        // The document does not end below the slip: the black rows under it go, the slip stays.
+        {"108 black rows below the page", [](int, int y) { return y < 108; }, 400, 740},
     };
     for (int mode : {5, 3}) {
         for (const auto& c : cases) {
@@ -185,6 +186,15 @@ TEST(Va100Image, BorderRemovalOfEveryDepth)
          [&](int x, int y) { return y >= 6 || x < 114 ? 3 : x == 114 && y == 5 ? 1 : 0; }, 5, {0, 0, 0, 0},
          {W, W, W, W}, H - 5},
         {"all black: the first 54 rows stay", [](int, int) { return 0; }, 0, {0, 0, 0, 0}, {W, W, W, W}, 54},
+        // A document turned by 45 degrees, 131 pixels across, with a speck below and a streak above it: its
+        // corners hold fewer bright pixels than the limits, yet every row and column it reaches stays.
+        {"a turned document with a speck and a streak in its margin",
+         [](int x, int y) {
+             return std::abs(x - 70) + std::abs(y - 70) <= 65 || (x == 70 && y == 1) || (y == 138 && x >= 10 && x < 30)
+                        ? 3
+                        : 0;
+         },
+         5, {0, 4, 5, 5}, {136, 133, 131, 131}, 131},
         {"all white", [](int, int) { return 3; }, 0, {0, 0, 0, 0}, {W, W, W, W}, H},
     };
     const int depths[] = {1, 4, 8, 24};
