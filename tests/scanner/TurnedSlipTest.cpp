@@ -198,7 +198,9 @@ TEST_F(TurnedSlip, Zo40SlipAtEveryAngleReads)
 
 // VA100, which never straightens: a sheet laid in at an angle rests on its lowest corner against the
 // bottom of the column; one may also lie higher up. Its bitmap is the page as the unit stored it, so the
-// bitmap handed on holds every bright pixel of the slip.
+// bitmap handed on holds every bright pixel of the slip. Sub-model 101 measures the first 60 mm of the
+// sheet and has the unit cut the rest of the columns to that length; a turned sheet's highest corner may
+// come later.
 TEST_F(TurnedSlip, Va100SlipAtEveryAngleReads)
 {
     const QByteArray payload = billPayload();
@@ -212,6 +214,8 @@ TEST_F(TurnedSlip, Va100SlipAtEveryAngleReads)
     const Case cases[] = {
         {103, 60, 50, 6, sweep(10, false)},
         {103, 90, 60, 6, sweep(10, false)},
+        {101, 60, 50, 6, sweep(10, false)},
+        {101, 90, 60, 6, sweep(10, false)},
         {103, 60, 50, -1, sweep(15, false)},
     };
     for (const Case& c : cases) {

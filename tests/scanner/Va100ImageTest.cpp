@@ -230,12 +230,13 @@ TEST(Va100Image, BorderRemovalOfEveryDepth)
         }
 }
 
+// The measure of the first columns, each column alike: a squared sheet's level edge.
 TEST(Va100Image, LongestUsefulColumn)
 {
     const struct
     {
         const char* name;
-        std::vector<int> bright; // indexes of bright bytes in the one column
+        std::vector<int> bright; // indexes of bright bytes in every column
         uint32_t useful;         // 0: the length stays
     } cases[] = {
         {"a run of four ends the paper", {100, 101, 102, 103}, 104},
@@ -245,11 +246,50 @@ TEST(Va100Image, LongestUsefulColumn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> column(848, 50);
-        for (int i : c.bright)
-            column[static_cast<size_t>(i)] = 200;
+        const uint32_t columns = 474;
+        std::vector<uint8_t> raw(columns * 848, 50);
+        for (uint32_t k = 0; k < columns; ++k)
+            for (int i : c.bright)
+                raw[k * 848 + static_cast<size_t>(i)] = 200;
         uint32_t length = 848;
-        ClearBlackImage(column.data(), 1, &length, 5);
+        ClearBlackImage(raw.data(), columns, &length, 5);
+        EXPECT_EQ(length, c.useful ? c.useful : 848u);
+    }
+}
+
+// A sheet laid in at an angle: its far edge in the columns measured rises, peaks or falls. While it still
+// rises at the last columns measured, its highest corner lies in the columns still to come, and the
+// columns are read whole; once it has peaked, or falls, the longest column measured holds it. A speck
+// above the edge, a ragged edge and a column without paper do not tip the measure.
+TEST(Va100Image, LongestUsefulColumnOfATurnedSheet)
+{
+    const uint32_t columns = 474;
+    const struct
+    {
+        const char* name;
+        std::function<int(int column)> edge; // index of the paper's last byte in the column; -1: no paper
+        uint32_t useful;                     // 0: the length stays
+    } cases[] = {
+        {"rising to the last column", [](int c) { return 200 + c / 2; }, 0},
+        {"rising slowly", [](int c) { return 300 + c / 20; }, 0},
+        {"peaking before the last columns", [](int c) { return 600 - std::abs(c - 300); }, 601},
+        {"falling", [](int c) { return 700 - c; }, 701},
+        {"level with a ragged edge", [](int c) { return 400 + (c * 7) % 3; }, 403},
+        {"level, then no paper", [](int c) { return c < 400 ? 400 : -1; }, 401},
+        {"only the first columns hold paper, still rising", [](int c) { return c < 20 ? 100 + c : -1; }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> raw(columns * 848, 50);
+        for (uint32_t k = 0; k < columns; ++k) {
+            const int top = c.edge(static_cast<int>(k));
+            for (int i = 0; i <= top; ++i)
+                raw[k * 848 + static_cast<size_t>(i)] = 220;
+        }
+        // A speck of two bright bytes high above the edge in the last columns.
+        raw[470 * 848 + 840] = raw[470 * 848 + 841] = 255;
+        uint32_t length = 848;
+        ClearBlackImage(raw.data(), columns, &length, 5);
         EXPECT_EQ(length, c.useful ? c.useful : 848u);
     }
 }
