@@ -5,8 +5,10 @@
 #include "BorderRemoval.h"
 #include "Trace.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -39,15 +41,38 @@ void cleanOrStraighten(uint8_t* block, size_t blockSize, int ClearBlack)
     }
 }
 
+// Whether the paper's far edge still rises at the last columns measured. A slip laid in turned has its
+// highest corner wherever the angle puts it; while the edge rises, that corner lies in columns still
+// unread, which a cut at the longest column measured would cut off. A squared slip's edge is level, and
+// once a turned slip's edge falls its corner has passed. The edge is compared between the first and the
+// last few columns of the stretch of paper measured last, by their middle values so that a speck or a
+// ragged edge does not tip it; too little paper to tell counts as rising.
+bool stillRising(const std::vector<uint32_t>& useful)
+{
+    constexpr size_t kStretch = 64, kEnds = 15;
+    std::vector<uint32_t> paper;
+    for (uint32_t u : useful)
+        if (u != 0)
+            paper.push_back(u);
+    if (paper.size() < 2 * kEnds)
+        return true;
+    const auto middle = [](std::vector<uint32_t> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const size_t from = paper.size() > kStretch ? paper.size() - kStretch : 0;
+    const std::vector<uint32_t> first(paper.begin() + static_cast<std::ptrdiff_t>(from),
+                                      paper.begin() + static_cast<std::ptrdiff_t>(from + kEnds));
+    const std::vector<uint32_t> last(paper.end() - static_cast<std::ptrdiff_t>(kEnds), paper.end());
+    return middle(last) > middle(first);
+}
+
 } // namespace
 
 void ClearAllBlack(uint8_t* block)
 {
-    const BlackLimits limits = lineLimits(block);
-    cropDocumentEnd(block, limits);
-    cropBottomRows(block, limits);
-    cropLeftColumns(block, limits);
-    cropRightColumns(block, limits);
+    removeBorders(block, lineLimits(block),
+                  {BorderPass::DocumentEnd, BorderPass::BottomRows, BorderPass::LeftColumns, BorderPass::RightColumns});
 }
 
 int SmazzaturaFronte16(int ClearBlack, uint32_t rawLength, uint32_t columnLength, const uint8_t* raw, uint8_t* block,
@@ -175,7 +200,7 @@ uint32_t Va100ColumnStride(int scanMode)
 void ClearBlackImage(const uint8_t* raw, uint32_t columns, uint32_t* columnLength, int scanMode)
 {
     const uint32_t stride = Va100ColumnStride(scanMode);
-    uint32_t longest = 0;
+    std::vector<uint32_t> useful;
     for (uint32_t c = 0; c < columns; ++c) {
         const uint8_t* col = raw + static_cast<size_t>(c) * stride;
         long i = static_cast<long>(*columnLength) - 1;
@@ -190,11 +215,10 @@ void ClearBlackImage(const uint8_t* raw, uint32_t columns, uint32_t* columnLengt
             }
             break;
         }
-        const uint32_t useful = static_cast<uint32_t>(i + 1);
-        if (useful > longest)
-            longest = useful;
+        useful.push_back(static_cast<uint32_t>(i + 1));
     }
-    if (longest != 0)
+    const uint32_t longest = useful.empty() ? 0 : *std::max_element(useful.begin(), useful.end());
+    if (longest != 0 && !stillRising(useful))
         *columnLength = longest;
 }
 

@@ -30,7 +30,8 @@ void ClearAllBlack(uint8_t* block);
 
 // Column stride in the raw buffer by scan mode.
 uint32_t Va100ColumnStride(int scanMode);
-// Shortens *columnLength (bytes) to the longest useful column of the first `columns` columns.
+// Shortens *columnLength (bytes) to the longest useful column of the first `columns` columns, unless the
+// paper's far edge still rises at the last of them (a turned slip whose highest corner is yet to come).
 void ClearBlackImage(const uint8_t* raw, uint32_t columns, uint32_t* columnLength, int scanMode);
 // Packs the columns to newColumnLength bytes each, one after the other.
 void ShiftImage(uint8_t* raw, uint32_t newColumnLength, uint32_t columns, int scanMode);

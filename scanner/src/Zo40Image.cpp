@@ -265,17 +265,11 @@ int Smazzatura_Zo40(const Zo40State& calibration, const uint8_t* front, const ui
 
 void ClearAllBlack_Zo40(uint8_t* bitmap, size_t blockSize)
 {
-    // The builders' bitmaps are 8-bit at 300 dpi, so 1 means the document was found and cut out.
-    const bool straightened = AlignImage(bitmap, nullptr, 0, blockSize, 0) == 1;
-    BlackLimits limits = zo40Limits(bmp::xPelsPerMeter(bitmap));
-    // A document left as it was fed may lie turned in the bitmap; then a row or column with a few bright
-    // pixels can be one of its corners, and only wholly dark ones are margin.
-    if (!straightened)
-        limits.row = limits.column = 0;
-    cropBottomRows(bitmap, limits);
-    cropLeftColumns(bitmap, limits);
-    cropRightColumns(bitmap, limits);
-    cropDocumentEnd(bitmap, limits);
+    // A document that could not be straightened stays as it was fed, turned or not: the border removal
+    // keeps every part of it either way.
+    AlignImage(bitmap, nullptr, 0, blockSize, 0);
+    removeBorders(bitmap, zo40Limits(bmp::xPelsPerMeter(bitmap)),
+                  {BorderPass::BottomRows, BorderPass::LeftColumns, BorderPass::RightColumns, BorderPass::DocumentEnd});
 }
 
 void ConvertImageResolution(int scanMode, uint8_t* bitmap)

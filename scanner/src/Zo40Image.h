@@ -23,8 +23,8 @@ void SmazzaturaFronte256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* d
 void SmazzaturaRetro256_Zo40(int ClearBlack, uint32_t samples, const uint8_t* data, const int16_t* dark,
                              const int16_t* gain, int ScanDocType, uint8_t* image, size_t blockSize, int dpi);
 
-// Straightening and black-border removal, in place in a block of blockSize bytes. Where the document
-// could not be straightened, only wholly dark rows and columns are removed.
+// Straightening and black-border removal, in place in a block of blockSize bytes. A document that could
+// not be straightened keeps every row and column it reaches.
 void ClearAllBlack_Zo40(uint8_t* bitmap, size_t blockSize);
 
 // Resolution and depth of the scan mode (3, 5, 20; 21 and others leave the bitmap), in place.

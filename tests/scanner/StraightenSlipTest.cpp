@@ -314,10 +314,9 @@ TEST(StraightenSlip, BuildersStraightenIntoTheirBlocksSpareRoom)
         // Then the black corners outside the scan are cropped with the ZO40's limits at 300 dpi.
         std::vector<uint8_t> expected = straightenedWithRoom(scanned);
         const BlackLimits limits{342, 342, 162};
-        cropBottomRows(expected.data(), limits);
-        cropLeftColumns(expected.data(), limits);
-        cropRightColumns(expected.data(), limits);
-        cropDocumentEnd(expected.data(), limits);
+        removeBorders(expected.data(), limits,
+                      {BorderPass::BottomRows, BorderPass::LeftColumns, BorderPass::RightColumns,
+                       BorderPass::DocumentEnd});
         const size_t blockSize = footprint(scanned) + 7000;
         std::vector<uint8_t> block(blockSize);
         std::copy(scanned.begin(), scanned.begin() + static_cast<std::ptrdiff_t>(footprint(scanned)), block.begin());

@@ -97,7 +97,8 @@ TEST(Va100Image, BorderRemovalLimits)
         {"black columns at both sides", [](int x, int) { return x < 16 || x >= 384; }, 368, 848},
         {"columns with 228 bright pixels are black", [](int x, int y) { return x < 8 && y >= 228; }, 392, 848},
         {"columns with 229 bright pixels are not", [](int x, int y) { return x < 8 && y >= 229; }, 400, 848},
-        {"all black bottom 108 rows stay", [](int, int y) { return y < 108; }, 400, 108},
+        // The document does not end below the slip: the black rows under it go, the slip stays.
+        {"108 black rows below the page", [](int, int y) { return y < 108; }, 400, 740},
     };
     for (int mode : {5, 3}) {
         for (const auto& c : cases) {
@@ -185,6 +186,15 @@ TEST(Va100Image, BorderRemovalOfEveryDepth)
          [&](int x, int y) { return y >= 6 || x < 114 ? 3 : x == 114 && y == 5 ? 1 : 0; }, 5, {0, 0, 0, 0},
          {W, W, W, W}, H - 5},
         {"all black: the first 54 rows stay", [](int, int) { return 0; }, 0, {0, 0, 0, 0}, {W, W, W, W}, 54},
+        // A document turned by 45 degrees, 131 pixels across, with a speck below and a streak above it: its
+        // corners hold fewer bright pixels than the limits, yet every row and column it reaches stays.
+        {"a turned document with a speck and a streak in its margin",
+         [](int x, int y) {
+             return std::abs(x - 70) + std::abs(y - 70) <= 65 || (x == 70 && y == 1) || (y == 138 && x >= 10 && x < 30)
+                        ? 3
+                        : 0;
+         },
+         5, {0, 4, 5, 5}, {136, 133, 131, 131}, 131},
         {"all white", [](int, int) { return 3; }, 0, {0, 0, 0, 0}, {W, W, W, W}, H},
     };
     const int depths[] = {1, 4, 8, 24};
@@ -220,12 +230,13 @@ TEST(Va100Image, BorderRemovalOfEveryDepth)
         }
 }
 
+// The measure of the first columns, each column alike: a squared sheet's level edge.
 TEST(Va100Image, LongestUsefulColumn)
 {
     const struct
     {
         const char* name;
-        std::vector<int> bright; // indexes of bright bytes in the one column
+        std::vector<int> bright; // indexes of bright bytes in every column
         uint32_t useful;         // 0: the length stays
     } cases[] = {
         {"a run of four ends the paper", {100, 101, 102, 103}, 104},
@@ -235,11 +246,50 @@ TEST(Va100Image, LongestUsefulColumn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> column(848, 50);
-        for (int i : c.bright)
-            column[static_cast<size_t>(i)] = 200;
+        const uint32_t columns = 474;
+        std::vector<uint8_t> raw(columns * 848, 50);
+        for (uint32_t k = 0; k < columns; ++k)
+            for (int i : c.bright)
+                raw[k * 848 + static_cast<size_t>(i)] = 200;
         uint32_t length = 848;
-        ClearBlackImage(column.data(), 1, &length, 5);
+        ClearBlackImage(raw.data(), columns, &length, 5);
+        EXPECT_EQ(length, c.useful ? c.useful : 848u);
+    }
+}
+
+// A sheet laid in at an angle: its far edge in the columns measured rises, peaks or falls. While it still
+// rises at the last columns measured, its highest corner lies in the columns still to come, and the
+// columns are read whole; once it has peaked, or falls, the longest column measured holds it. A speck
+// above the edge, a ragged edge and a column without paper do not tip the measure.
+TEST(Va100Image, LongestUsefulColumnOfATurnedSheet)
+{
+    const uint32_t columns = 474;
+    const struct
+    {
+        const char* name;
+        std::function<int(int column)> edge; // index of the paper's last byte in the column; -1: no paper
+        uint32_t useful;                     // 0: the length stays
+    } cases[] = {
+        {"rising to the last column", [](int c) { return 200 + c / 2; }, 0},
+        {"rising slowly", [](int c) { return 300 + c / 20; }, 0},
+        {"peaking before the last columns", [](int c) { return 600 - std::abs(c - 300); }, 601},
+        {"falling", [](int c) { return 700 - c; }, 701},
+        {"level with a ragged edge", [](int c) { return 400 + (c * 7) % 3; }, 403},
+        {"level, then no paper", [](int c) { return c < 400 ? 400 : -1; }, 401},
+        {"only the first columns hold paper, still rising", [](int c) { return c < 20 ? 100 + c : -1; }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> raw(columns * 848, 50);
+        for (uint32_t k = 0; k < columns; ++k) {
+            const int top = c.edge(static_cast<int>(k));
+            for (int i = 0; i <= top; ++i)
+                raw[k * 848 + static_cast<size_t>(i)] = 220;
+        }
+        // A speck of two bright bytes high above the edge in the last columns.
+        raw[470 * 848 + 840] = raw[470 * 848 + 841] = 255;
+        uint32_t length = 848;
+        ClearBlackImage(raw.data(), columns, &length, 5);
         EXPECT_EQ(length, c.useful ? c.useful : 848u);
     }
 }

@@ -156,8 +156,7 @@ TEST_F(Zo40ScanTest, OneSideOnly)
     EXPECT_NE(rearImage, 0u);
 }
 
-// The bright limit at 300 dpi on a straightened document, and what is left of a document that could not be
-// straightened.
+// The bright limit at 300 dpi, on a straightened document and on a bitmap without document edges.
 TEST_F(Zo40ScanTest, BorderRemovalLimitsAt300Dpi)
 {
     // The front, 1000 × 1296, laid out by rows (from the bottom): a document whose bottom rows 11-20 hold
@@ -216,14 +215,14 @@ TEST_F(Zo40ScanTest, BorderRemovalLimitsAt300Dpi)
         for (int x = 0; x < f.width; ++x)
             ASSERT_EQ(f.grey.at(x, y), page.at(x + 51, y + 21)) << x << "," << y;
 
-    // The rear keeps every row and column with a bright pixel: its band stays whole; the wholly dark
-    // columns at both sides go, and the rows above the band end at the first 162 dark ones.
+    // The rear, not straightened, is cropped by the same limits: a band 29 mm wide is no slip. Its 10 rows
+    // of 342 bright pixels go at the bottom, the row of 343 stays; every column is black, so none goes at
+    // the sides; the 162 black rows above it end the top walk after one row.
     Block r = readBlock(rearImage);
-    ASSERT_EQ(r.width, 343);
-    ASSERT_EQ(r.height, 11);
-    for (int y = 0; y < r.height; ++y)
-        for (int x = 0; x < r.width; ++x)
-            ASSERT_EQ(r.grey.at(x, y), back.at(x + 300, y)) << x << "," << y;
+    EXPECT_EQ(r.width, W);
+    ASSERT_EQ(r.height, 1);
+    for (int x = 0; x < W; ++x)
+        ASSERT_EQ(r.grey.at(x, 0), back.at(x, 10)) << x;
 }
 
 TEST_F(Zo40ScanTest, ReadImageBuildsFromTheLastDocumentAgain)
