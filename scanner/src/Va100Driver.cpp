@@ -102,6 +102,7 @@ void setSubModel()
     const char* p = s.ProductID;
     const char c9 = p[8], c10 = p[9];
     if (strncmp(p, "VA100COLOR", 10) == 0) {
+        memset(s.ProductID, 0, sizeof s.ProductID);
         memcpy(s.ProductID, "VA100/4_", 8);
         s.Type_VA100 = 104;
     } else if (strncmp(p, "VA100USB", 8) == 0) {

@@ -410,13 +410,20 @@ TEST_F(Va100Test, IdentityPerSubModel)
         int subModel;
         const char* serial;
         const char* product;
-    } cases[] = {
-        {101, "", "VA100USB01"}, {102, "", "VA100RS_01"}, {103, "VS1000004711", "VA100/3_45"}, {104, "", "VA100/4_01"}};
+        const char* unitText; // the unit's product text, when not the sub-model's usual one
+    } cases[] = {{101, "", "VA100USB01", nullptr},
+                 {102, "", "VA100RS_01", nullptr},
+                 {103, "VS1000004711", "VA100/3_45", nullptr},
+                 {104, "", "VA100/4_01", nullptr},
+                 {104, "", "VA100/4_", "VA100COLOR"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.subModel);
+        SCOPED_TRACE(c.product);
         resetScannerLibrary();
         bus().reset();
-        connect(c.subModel);
+        unit = plugVa100(c.subModel);
+        if (c.unitText)
+            unit->product = c.unitText;
+        handle = connectVa100();
         char serial[13] = {}, product[13] = {};
         unsigned char config[5] = {};
         EXPECT_EQ(DVUnitIdentify(handle, nullptr, config, product, nullptr, nullptr, serial, nullptr, nullptr, nullptr,
