@@ -64,8 +64,8 @@ bool isError(int16_t reply, int mode)
 
 // An image ReadData with any reply but 0 delivered no data (or not all of it), also when the unit only
 // said it is busy or answered status 25, which are no errors elsewhere: the image is not there, and a
-// bitmap built from the empty buffer would be an all-black slip. The document's record is left as it
-// was, so the next read of the same number reads it.
+// bitmap built from the empty or half-filled buffer would be an all-black or a cut slip. The document's
+// record is left as it was, so the next read of the same number reads it.
 int imageReadFailed(int16_t reply)
 {
     if (!isError(reply, kMapCommand))
@@ -443,10 +443,12 @@ int readCut(uint8_t* raw, char side, int scanMode, uint64_t address, uint64_t le
         rest -= s.AmountPerifMemory;
     TraceText("ReadImage - PeriphImage = %#lx, *ImageLen = %d, DiffImage = %d", static_cast<unsigned long>(rest),
               static_cast<int>(remaining), static_cast<int>(skipped));
-    reply = SCSILS_FilmRead(s.Va100_LSHandle, raw + firstLength, side, scanMode, ppm, static_cast<uint32_t>(rest), 0,
-                            static_cast<uint16_t>(storedCut), static_cast<uint32_t>(remaining), 0);
-    if (reply != 0)
-        return imageReadFailed(reply);
+    if (remaining > 0) {
+        reply = SCSILS_FilmRead(s.Va100_LSHandle, raw + firstLength, side, scanMode, ppm, static_cast<uint32_t>(rest),
+                                0, static_cast<uint16_t>(storedCut), static_cast<uint32_t>(remaining), 0);
+        if (reply != 0)
+            return imageReadFailed(reply);
+    }
     *rawLength = firstLength + static_cast<uint32_t>(remaining);
     *columnLength = ppm == kPpm100Dpi ? storedCut / 2 : storedCut;
     return DV_OK;
@@ -464,6 +466,12 @@ int ReadImage(Va100DocRecord& rec, char side, int clearBlack, uint32_t* rawLengt
     uint64_t address = side == 'F' ? rec.frontAddress : rec.rearAddress;
     if (address >= s.AmountPerifMemory)
         address -= s.AmountPerifMemory;
+    // A document without data has no image; a read of nothing would leave the unit's answer queued for the
+    // next slip's read.
+    if (length / transferDivisor(rec.scanMode) == 0) {
+        TraceText("ReadImage_Va100() - no data for NrDoc = %ld", static_cast<long>(rec.NrDoc));
+        return kEmptyImage;
+    }
 
     CutPart part{};
     const bool cutRead =

@@ -27,13 +27,14 @@ struct Page
     }
 };
 
-Page pageOf(int width, int height)
+// Pages of other seeds differ in every pixel.
+Page pageOf(int width, int height, int seed = 0)
 {
     Page p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             p.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                static_cast<uint8_t>(120 + (x * 7 + y * 3 + (x * y) % 13) % 130);
+                static_cast<uint8_t>(120 + (x * 7 + y * 3 + (x * y) % 13 + seed) % 130);
     return p;
 }
 
@@ -74,6 +75,20 @@ protected:
             for (int y = 0; y < b.height; ++y)
                 expected.at(x, y) = mode == 5 ? page.at(x, y) : page.at(x, y) >> 4;
         EXPECT_TRUE(b.grey.px == expected.px);
+    }
+    // Scans the page and reads it back as itself with border removal, as the reader does.
+    void expectSlip(const Page& page)
+    {
+        unit->feed(documentOf(page));
+        ASSERT_EQ(scan(), 0);
+        ASSERT_EQ(read(), 0);
+        expectPage(page, 5);
+    }
+    // Image ReadData commands the unit received since its commands were cleared.
+    long imageReads() const
+    {
+        return std::count_if(unit->commands().begin(), unit->commands().end(),
+                             [](const Bytes& c) { return c.size() == 16 && c[0] == 0x28; });
     }
     // Scans and reads back a document of `columns` black columns, so that the next one starts there.
     void fill(size_t columns)
@@ -312,6 +327,75 @@ TEST_F(Va100Test, ImageReadAnsweredWithoutDataFailsAndKeepsTheDocument)
             expectPage(next, 5);
             EXPECT_EQ(bus().blockedReads(), 0);
         }
+    }
+}
+
+// The unit may answer an image read with any status and send the image all the same: data that came whole
+// are the image; half of them, none, or all of them too late fail the read, and nothing of them is left for
+// the next read. Either way the document is read again as itself, and the next slip is itself. On the 101
+// each of the two reads of a side with border removal gets the answer in turn.
+TEST_F(Va100Test, ImageReadIsTheDataThatCameWhateverTheStatus)
+{
+    using S = usbsim::Va100Model::Sends;
+    const Page first = pageOf(700, 500, 1), next = pageOf(900, 600, 2);
+    const struct
+    {
+        uint8_t sense;
+        S sends;
+        int reply; // 0: the image is there
+    } cases[] = {
+        {2, S::Whole, 0},           {25, S::Whole, 0},           {4, S::Whole, 0},
+        {2, S::Half, DV_ERR_TRANSFER},  {25, S::Half, DV_ERR_TRANSFER},  {2, S::Nothing, DV_ERR_TRANSFER},
+        {25, S::Nothing, DV_ERR_TRANSFER}, {4, S::Nothing, DV_ERR_HARDWARE}, {0, S::Half, DV_ERR_TRANSFER},
+        {2, S::Late, DV_ERR_TRANSFER},  {25, S::Late, DV_ERR_TRANSFER},
+    };
+    // One unit per sub-model takes every case in turn, each from where the one before left it.
+    for (int subModel : {103, 101}) {
+        resetScannerLibrary();
+        bus().reset();
+        connect(subModel);
+        for (int nth : {1, 2}) {
+            if (nth == 2 && subModel != 101)
+                continue;
+            for (const auto& c : cases) {
+                SCOPED_TRACE(testing::Message() << "sub-model " << subModel << " read " << nth << " sense "
+                                                << int(c.sense) << " sends " << int(c.sends));
+                unit->feed(documentOf(first));
+                ASSERT_EQ(scan(), 0);
+                unit->answerRead(c.sense, c.sends, nth);
+                EXPECT_EQ(read(), c.reply);
+                if (c.reply == 0) {
+                    expectPage(first, 5);
+                } else {
+                    EXPECT_EQ(image, 0u);
+                    EXPECT_EQ(unit->queued(usbsim::Va100Model::kRead2), 0u) << "data left in the pipe";
+                    ASSERT_EQ(read(), 0) << "the same document read again";
+                    expectPage(first, 5);
+                }
+                expectSlip(next);
+                expectSlip(first);
+                EXPECT_EQ(bus().blockedReads(), 0);
+            }
+        }
+    }
+}
+
+// The unit reports a document under status 25: the document answers 7 and its image reads as itself; the
+// next slip is itself. The 101's short status reply too.
+TEST_F(Va100Test, DocumentScannedUnderStatus25Reads)
+{
+    const Page page = pageOf(700, 500, 5), next = pageOf(600, 600, 6);
+    for (int subModel : {103, 101}) {
+        SCOPED_TRACE(subModel);
+        resetScannerLibrary();
+        bus().reset();
+        connect(subModel);
+        unit->script(usbsim::Va100Model::Fault::Status25AtScan);
+        unit->feed(documentOf(page));
+        ASSERT_EQ(scan(), DV_STATUS_25);
+        ASSERT_EQ(read(), 0);
+        expectPage(page, 5);
+        expectSlip(next);
     }
 }
 
