@@ -380,6 +380,34 @@ TEST_F(Va100Test, ImageReadIsTheDataThatCameWhateverTheStatus)
     }
 }
 
+// A document the unit reports without data (data words all 0, or no columns stored) has no image: its read
+// is refused before any read of nothing is sent, and the next slip is itself.
+TEST_F(Va100Test, DocumentWithoutDataIsRefusedBeforeAnyRead)
+{
+    const Page page = pageOf(600, 500, 3), next = pageOf(500, 400, 4);
+    for (bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "data words 0" : "no columns");
+        resetScannerLibrary();
+        bus().reset();
+        connect(103);
+        expectSlip(page);
+        if (silent) {
+            unit->script(usbsim::Va100Model::Fault::SilentScan);
+            unit->feed(documentOf(page));
+        } else {
+            unit->feed({Bytes(), {}});
+        }
+        ASSERT_EQ(scan(), 0);
+        unit->clearCommands();
+        EXPECT_EQ(read(), -22);
+        EXPECT_EQ(image, 0u);
+        EXPECT_EQ(imageReads(), 0) << "a read of nothing was sent";
+        expectSlip(next);
+        expectSlip(page);
+        EXPECT_EQ(bus().blockedReads(), 0);
+    }
+}
+
 // The unit reports a document under status 25: the document answers 7 and its image reads as itself; the
 // next slip is itself. The 101's short status reply too.
 TEST_F(Va100Test, DocumentScannedUnderStatus25Reads)
@@ -396,6 +424,92 @@ TEST_F(Va100Test, DocumentScannedUnderStatus25Reads)
         ASSERT_EQ(read(), 0);
         expectPage(page, 5);
         expectSlip(next);
+    }
+}
+
+// Slip A's scan fails on any one of its transfers - before the unit took A, or after it stored A - and the
+// reset after the message fails on the bus, loses its answer, or is refused: the driver no longer knows where
+// the unit keeps what. The next slip is read as itself, or refused with an error until the unit resets and
+// then read as itself; never with a pixel of A, and no earlier number reads from the unit's memory.
+TEST_F(Va100Test, FailedScanAndFailedResetNeverGiveTheNextSlipAnotherImage)
+{
+    using F = usbsim::Va100Model::Fault;
+    const Page before = pageOf(500, 400, 7), a = pageOf(700, 500, 8), b = pageOf(900, 600, 9),
+               c = pageOf(600, 700, 10);
+    enum class Reset
+    {
+        WriteFails,
+        AnswerLost,
+        RefusedOnce,
+        RefusedUntilMended
+    };
+    // One unit per sub-model takes every case in turn, each from where the one before left it.
+    for (int subModel : {103, 101}) {
+        resetScannerLibrary();
+        bus().reset();
+        connect(subModel);
+        // The transfers of one scan.
+        unit->feed(documentOf(a));
+        bus().clearTranscript();
+        ASSERT_EQ(scan(), 0);
+        const int transfers = static_cast<int>(bus().transferCount());
+        ASSERT_GE(transfers, 8);
+        ASSERT_EQ(read(), 0);
+
+        // Each transfer with a reset that fails and with one that is refused, the two ways of each in turn.
+        for (int nth = 1; nth <= transfers; ++nth) {
+            const Reset failed = nth % 2 ? Reset::WriteFails : Reset::AnswerLost;
+            const Reset refused = (nth / 2) % 2 ? Reset::RefusedOnce : Reset::RefusedUntilMended;
+            for (Reset reset : {failed, refused}) {
+                SCOPED_TRACE(testing::Message() << "sub-model " << subModel << ", transfer " << nth << " of the scan"
+                                                << ", reset " << int(reset));
+                expectSlip(before);
+                const long beforeNr = nrDoc;
+
+                unit->feed(documentOf(a));
+                bus().injectFault(nth, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT);
+                EXPECT_NE(scan(), 0);
+                if (nrDoc != beforeNr) {
+                    EXPECT_NE(read(), 0) << "slip A read from the driver's own reckoning";
+                    EXPECT_EQ(image, 0u);
+                }
+
+                switch (reset) {
+                case Reset::WriteFails:
+                    bus().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_IO, usbsim::Va100Model::kWrite);
+                    break;
+                case Reset::AnswerLost:
+                    unit->script(F::ResetAnswerLost);
+                    break;
+                case Reset::RefusedOnce:
+                    unit->script(F::RefuseReset);
+                    break;
+                case Reset::RefusedUntilMended:
+                    unit->refuseReset = true;
+                    break;
+                }
+                EXPECT_NE(DVReset(handle, nullptr, '0'), 0);
+                EXPECT_EQ(read(1, beforeNr), DV_ERR_NO_SUCH_DOCUMENT) << "an earlier slip read after a failed reset";
+
+                // A that never went in is the next slip; otherwise B.
+                const bool aWaits = unit->documentsWaiting() > 0;
+                if (!aWaits)
+                    unit->feed(documentOf(b));
+                const Page& next = aWaits ? a : b;
+                if (reset == Reset::RefusedUntilMended) {
+                    const int refused = scan();
+                    EXPECT_LT(refused, 0);
+                    EXPECT_EQ(unit->documentsWaiting(), 1u) << "fed although the unit did not reset";
+                    EXPECT_NE(DVReset(handle, nullptr, '0'), 0);
+                    unit->refuseReset = false;
+                }
+                ASSERT_EQ(scan(), 0);
+                ASSERT_EQ(read(), 0);
+                expectPage(next, 5);
+                expectSlip(c);
+                EXPECT_EQ(bus().blockedReads(), 0);
+            }
+        }
     }
 }
 
