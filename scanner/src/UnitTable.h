@@ -21,6 +21,7 @@ struct DVInfo
     uint8_t BoardAndFPGAnr[4];
     uint8_t Config[4];
     char LemaID[12];      // VA100 only
+    bool dataMayFollow;   // VA100: an image read was given up; the unit may still send its data late
     bool holdsUsbContext; // this record's open initialised libusb; its destruction ends that again
 };
 

@@ -64,8 +64,8 @@ bool isError(int16_t reply, int mode)
 
 // An image ReadData with any reply but 0 delivered no data (or not all of it), also when the unit only
 // said it is busy or answered status 25, which are no errors elsewhere: the image is not there, and a
-// bitmap built from the empty buffer would be an all-black slip. The document's record is left as it
-// was, so the next read of the same number reads it.
+// bitmap built from the empty or half-filled buffer would be an all-black or a cut slip. The document's
+// record is left as it was, so the next read of the same number reads it.
 int imageReadFailed(int16_t reply)
 {
     if (!isError(reply, kMapCommand))
@@ -102,6 +102,7 @@ void setSubModel()
     const char* p = s.ProductID;
     const char c9 = p[8], c10 = p[9];
     if (strncmp(p, "VA100COLOR", 10) == 0) {
+        memset(s.ProductID, 0, sizeof s.ProductID);
         memcpy(s.ProductID, "VA100/4_", 8);
         s.Type_VA100 = 104;
     } else if (strncmp(p, "VA100USB", 8) == 0) {
@@ -144,6 +145,27 @@ void ClearTableImages()
     Va100.FreePerifMemory = Va100.AmountPerifMemory;
 }
 
+// A scan that failed part-way may have left a document in the unit's memory, or not: where the next one
+// will start is no longer known, and a record built from the table would run from a position the unit no
+// longer keeps, over another slip's image. The table is emptied and the unit must be reset before the next
+// document is fed.
+void loseMemoryTrack()
+{
+    ClearTableImages();
+    Va100.Va100_fMemoryUnsure = 1;
+}
+
+// A reset empties the unit's memory and so the document table. One that failed on the bus or that the unit
+// refused may have emptied it or not: the table is emptied all the same, and until a reset goes through
+// the driver feeds no document. True when the reset failed (the reply is in VA100_Reply).
+bool resetUnit(char resetType, int mode)
+{
+    const bool failed = isError(PERIPH_Reset(Va100.Va100_LSHandle, resetType), mode);
+    ClearTableImages();
+    Va100.Va100_fMemoryUnsure = failed ? 1 : 0;
+    return failed;
+}
+
 int WmOpen_Va100()
 {
     Va100State& s = Va100;
@@ -173,10 +195,7 @@ int WmOpen_Va100()
     setSubModel();
     s.AmountPerifMemory = (s.Type_VA100 == 103 || s.Type_VA100 == 104) ? kSmallMemory : kLargeMemory;
 
-    int rc = DV_OK;
-    if (isError(PERIPH_Reset(s.DVHandle100, kResetType), kMapCommand))
-        rc = DV_RESET_FAILED;
-    ClearTableImages();
+    const int rc = resetUnit(kResetType, kMapCommand) ? DV_RESET_FAILED : DV_OK;
     ++s.Va100_flg_open;
     return rc;
 }
@@ -226,11 +245,8 @@ int test_offon(uint8_t* status0)
     if (isError(SCSILS_ReqSense(Va100.Va100_LSHandle, &sense, status), kMapFeederEmptyIsNoError))
         return 1;
     *status0 = status[0];
-    if (status[0] & kPowerCycled) {
-        if (isError(PERIPH_Reset(Va100.Va100_LSHandle, kResetType), kMapStatus))
-            return 1;
-        ClearTableImages();
-    }
+    if ((status[0] & kPowerCycled) && resetUnit(kResetType, kMapStatus))
+        return 1;
     return 0;
 }
 
@@ -241,16 +257,18 @@ uint64_t circularLength(uint64_t from, uint64_t to)
 }
 
 // Where the unit stored the document just scanned, into record `index`. The reply is the mapped
-// TestUnit reply, or the error that ended the exchange.
+// TestUnit reply, or the error that ended the exchange. Until the unit has said where the document ends,
+// the record holds no image; an exchange that fails or tells nothing usable leaves the driver without
+// knowing where the unit put the document (loseMemoryTrack).
 int ExecTestUnit(int index, bool linearMemory)
 {
     Va100State& s = Va100;
     Va100DocRecord& rec = s.infoDoc[index];
     const Va100DocRecord& previous = s.infoDoc[(index + kVa100Documents - 1) % kVa100Documents];
-    // A failed scan leaves the next document where this one would have started.
-    auto failed = [&](int code) {
-        rec.frontAddress = rec.frontEnd = rec.rearAddress = rec.rearEnd = previous.frontEnd;
-        rec.frontLength = rec.rearLength = 0;
+    rec.frontAddress = rec.frontEnd = rec.rearAddress = rec.rearEnd = previous.frontEnd;
+    rec.frontLength = rec.rearLength = 0;
+    auto lost = [](int code) {
+        loseMemoryTrack();
         return code;
     };
 
@@ -260,27 +278,24 @@ int ExecTestUnit(int index, bool linearMemory)
         reply = SCSILS_TestUnit(s.Va100_LSHandle);
     }
     if (isError(reply, kMapOpen))
-        return failed(s.VA100_Reply);
+        return lost(s.VA100_Reply);
     const int testUnitReply = s.VA100_Reply;
     if (testUnitReply != DV_OK && testUnitReply != DV_STATUS_25)
-        return testUnitReply;
+        return lost(testUnitReply);
 
     uint16_t ready = 0;
     uint32_t frontWord = 0, rearWord = 0;
     if (isError(SCSILS_GetDataStat(s.Va100_LSHandle, 0, &ready, &frontWord, &rearWord), kMapOpen))
-        return failed(s.VA100_Reply);
+        return lost(s.VA100_Reply);
 
-    if (ready == 0 && frontWord == 0 && rearWord == 0) {
-        // The unit has nothing for this document: an empty record, not the lengths of the document that
-        // used it 256 numbers ago.
-        failed(DV_OK);
-        return testUnitReply;
-    }
+    // The unit says nothing of this document; it may have stored it all the same.
+    if (ready == 0 && frontWord == 0 && rearWord == 0)
+        return lost(testUnitReply);
     // The words come from the unit and become lengths and addresses of reads into fixed buffers: a word
     // beyond the unit memory is a fault of the exchange, not a position.
     if (linearMemory) {
         if (frontWord > s.AmountPerifMemory || rearWord > s.AmountPerifMemory)
-            return failed(DV_ERR_TRANSFER);
+            return lost(DV_ERR_TRANSFER);
         rec.frontAddress = rec.rearAddress = 0;
         rec.frontEnd = rec.frontLength = frontWord;
         rec.rearEnd = rec.rearLength = rearWord;
@@ -289,8 +304,7 @@ int ExecTestUnit(int index, bool linearMemory)
     }
     const uint64_t writePosition = frontWord != 0 ? frontWord : rearWord;
     if (writePosition >= s.AmountPerifMemory)
-        return failed(DV_ERR_TRANSFER);
-    rec.frontAddress = rec.rearAddress = previous.frontEnd;
+        return lost(DV_ERR_TRANSFER);
     rec.frontEnd = rec.rearEnd = writePosition;
     rec.frontLength = rec.rearLength = circularLength(rec.frontAddress, rec.frontEnd);
     s.FreePerifMemory = s.FreePerifMemory > rec.frontLength ? s.FreePerifMemory - rec.frontLength : 0;
@@ -327,13 +341,18 @@ int WmDocHandle_Va100()
         return DV_MEMORY_FULL;
 
     // The colour and black-and-white modes that also take linear memory are refused at the option check.
+    // After a failed scan or reset the unit is reset first, so that the document starts where the table
+    // says; a unit that does not reset feeds nothing.
     const bool linearMemory = s.fOCRPresent != 0;
-    if (linearMemory && isError(PERIPH_Reset(s.Va100_LSHandle, kResetType), kMapCommand))
+    if ((linearMemory || s.Va100_fMemoryUnsure) && resetUnit(kResetType, kMapCommand))
         return s.VA100_Reply;
 
+    // The flags word may have reached the unit even when its answer did not come back.
     int rc = DocHandle(p);
-    if (rc != DV_OK)
+    if (rc != DV_OK) {
+        loseMemoryTrack();
         return rc;
+    }
 
     const int index = static_cast<int>(s.IndexEntryImageDH % kVa100Documents);
     rc = ExecTestUnit(index, linearMemory);
@@ -442,10 +461,12 @@ int readCut(uint8_t* raw, char side, int scanMode, uint64_t address, uint64_t le
         rest -= s.AmountPerifMemory;
     TraceText("ReadImage - PeriphImage = %#lx, *ImageLen = %d, DiffImage = %d", static_cast<unsigned long>(rest),
               static_cast<int>(remaining), static_cast<int>(skipped));
-    reply = SCSILS_FilmRead(s.Va100_LSHandle, raw + firstLength, side, scanMode, ppm, static_cast<uint32_t>(rest), 0,
-                            static_cast<uint16_t>(storedCut), static_cast<uint32_t>(remaining), 0);
-    if (reply != 0)
-        return imageReadFailed(reply);
+    if (remaining > 0) {
+        reply = SCSILS_FilmRead(s.Va100_LSHandle, raw + firstLength, side, scanMode, ppm, static_cast<uint32_t>(rest),
+                                0, static_cast<uint16_t>(storedCut), static_cast<uint32_t>(remaining), 0);
+        if (reply != 0)
+            return imageReadFailed(reply);
+    }
     *rawLength = firstLength + static_cast<uint32_t>(remaining);
     *columnLength = ppm == kPpm100Dpi ? storedCut / 2 : storedCut;
     return DV_OK;
@@ -463,6 +484,12 @@ int ReadImage(Va100DocRecord& rec, char side, int clearBlack, uint32_t* rawLengt
     uint64_t address = side == 'F' ? rec.frontAddress : rec.rearAddress;
     if (address >= s.AmountPerifMemory)
         address -= s.AmountPerifMemory;
+    // A document without data has no image; a read of nothing would leave the unit's answer queued for the
+    // next slip's read.
+    if (length / transferDivisor(rec.scanMode) == 0) {
+        TraceText("ReadImage_Va100() - no data for NrDoc = %ld", static_cast<long>(rec.NrDoc));
+        return kEmptyImage;
+    }
 
     CutPart part{};
     const bool cutRead =
@@ -551,10 +578,7 @@ int WmReadImage_Va100()
 
 int WmReset(char resetType)
 {
-    if (isError(PERIPH_Reset(Va100.Va100_LSHandle, resetType), kMapCommand))
-        return Va100.VA100_Reply;
-    ClearTableImages();
-    return DV_OK;
+    return resetUnit(resetType, kMapCommand) ? Va100.VA100_Reply : DV_OK;
 }
 
 } // namespace

@@ -63,6 +63,9 @@ struct Va100State
     uint64_t FreePerifMemory = 0x800000;
     uint64_t Va100_MaxDimDocument = 2457600;
     uint64_t IndexEntryImageDH = 1;
+    // The driver no longer knows where the unit's memory holds what (a scan or a reset failed part-way):
+    // the document table is empty, and the unit is reset before the next document is fed.
+    int Va100_fMemoryUnsure = 0;
     Va100DocRecord infoDoc[kVa100Documents] = {};
     int lastRecordIndex = 0; // the record of the last document, for a later code-line read
     uint8_t* FrontImageFromPeriph = nullptr;

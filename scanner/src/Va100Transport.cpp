@@ -282,7 +282,9 @@ int16_t SCSILS_GetDataStat(uint16_t handle, int wait, uint16_t* readyWord, uint3
             reply = kTransferFailed;
             break;
         }
-        if (sense == FREE) {
+        // Without waiting the reply's values are the answer, whatever the sense key: the driver asks after
+        // a TestUnit that answered status 25, and the unit reports the document all the same.
+        if (sense == FREE || !wait) {
             ready = r;
             front = f;
             rear = b;
@@ -369,14 +371,26 @@ int16_t SCSIReadData(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t depth, 
     putLe16(block + kReadWord, word);
     putLe16(block + kReadColumnLength, columnLength);
     putLe32(block + kReadByteCount, count);
+    // A read of nothing would leave the unit's answer queued for the next read.
+    if (count == 0)
+        return kNoData;
+    // Data of an earlier read that was given up may have come after its pipe was emptied: they would be
+    // taken for the first bytes of this image.
+    if (rec->dataMayFollow) {
+        usbunit::emptyPipe(rec);
+        rec->dataMayFollow = false;
+    }
     uint8_t status[kStatusLength] = {};
     if (!bulkWrite(rec, block, sizeof block, kTransferTimeoutMs) ||
-        !bulkReadExact(rec, rec->ep_read1, status, statusLength(rec), kTransferTimeoutMs))
+        !bulkReadExact(rec, rec->ep_read1, status, statusLength(rec), kTransferTimeoutMs)) {
+        rec->dataMayFollow = true;
         return kTransferFailed;
-    // A unit that refuses the read sends no data: waiting for it would hang the caller for ever.
-    if (status[kStatusSenseKey] != FREE)
-        return UsbIoError(status[kStatusSenseKey]);
-
+    }
+    // The status is not examined: a unit that answers busy or status 25 may send the image all the same,
+    // and data left unread would become the next slip's image. The data decide: whole, they are the image;
+    // missing or cut short, the read fails with what the unit said (or as a read without data) and leaves
+    // the pipe empty.
+    const uint8_t sense = status[kStatusSenseKey];
     uint32_t done = 0;
     while (done < count) {
         const uint32_t piece = count - done < kDataPiece ? count - done : kDataPiece;
@@ -390,7 +404,8 @@ int16_t SCSIReadData(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t depth, 
         TraceText("DV_ReadData - Esco dalla ReadFile - letti %d bytes", got);
         if (got <= 0) {
             usbunit::emptyPipe(rec);
-            return kNoData;
+            rec->dataMayFollow = true;
+            return sense != FREE ? UsbIoError(sense) : kNoData;
         }
         done += static_cast<uint32_t>(got) < piece ? static_cast<uint32_t>(got) : piece;
     }

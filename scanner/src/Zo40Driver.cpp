@@ -553,7 +553,9 @@ int ZO40usbDocHandle(DV_HWND, int16_t Stamp, int16_t Validate, int16_t CodeLine,
     Busy busy;
     if (!oneOf(Stamp, {0, 1}))
         return DV_ERR_STAMP;
-    if (!oneOf(Validate, {0, 1, 2}))
+    // Printing on the document (Validate 1 and 2) needs a print string, which this library never loads: a
+    // document asked to be printed on is refused before it is fed, rather than scanned without the print.
+    if (Validate != 0)
         return DV_ERR_VALIDATE;
     if (!oneOf(CodeLine, {0, 1, 15, 16}))
         return DV_ERR_CODE_LINE;

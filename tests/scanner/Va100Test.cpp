@@ -27,13 +27,14 @@ struct Page
     }
 };
 
-Page pageOf(int width, int height)
+// Pages of other seeds differ in every pixel.
+Page pageOf(int width, int height, int seed = 0)
 {
     Page p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             p.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                static_cast<uint8_t>(120 + (x * 7 + y * 3 + (x * y) % 13) % 130);
+                static_cast<uint8_t>(120 + (x * 7 + y * 3 + (x * y) % 13 + seed) % 130);
     return p;
 }
 
@@ -74,6 +75,20 @@ protected:
             for (int y = 0; y < b.height; ++y)
                 expected.at(x, y) = mode == 5 ? page.at(x, y) : page.at(x, y) >> 4;
         EXPECT_TRUE(b.grey.px == expected.px);
+    }
+    // Scans the page and reads it back as itself with border removal, as the reader does.
+    void expectSlip(const Page& page)
+    {
+        unit->feed(documentOf(page));
+        ASSERT_EQ(scan(), 0);
+        ASSERT_EQ(read(), 0);
+        expectPage(page, 5);
+    }
+    // Image ReadData commands the unit received since its commands were cleared.
+    long imageReads() const
+    {
+        return std::count_if(unit->commands().begin(), unit->commands().end(),
+                             [](const Bytes& c) { return c.size() == 16 && c[0] == 0x28; });
     }
     // Scans and reads back a document of `columns` black columns, so that the next one starts there.
     void fill(size_t columns)
@@ -315,6 +330,189 @@ TEST_F(Va100Test, ImageReadAnsweredWithoutDataFailsAndKeepsTheDocument)
     }
 }
 
+// The unit may answer an image read with any status and send the image all the same: data that came whole
+// are the image; half of them, none, or all of them too late fail the read, and nothing of them is left for
+// the next read. Either way the document is read again as itself, and the next slip is itself. On the 101
+// each of the two reads of a side with border removal gets the answer in turn.
+TEST_F(Va100Test, ImageReadIsTheDataThatCameWhateverTheStatus)
+{
+    using S = usbsim::Va100Model::Sends;
+    const Page first = pageOf(700, 500, 1), next = pageOf(900, 600, 2);
+    const struct
+    {
+        uint8_t sense;
+        S sends;
+        int reply; // 0: the image is there
+    } cases[] = {
+        {2, S::Whole, 0},           {25, S::Whole, 0},           {4, S::Whole, 0},
+        {2, S::Half, DV_ERR_TRANSFER},  {25, S::Half, DV_ERR_TRANSFER},  {2, S::Nothing, DV_ERR_TRANSFER},
+        {25, S::Nothing, DV_ERR_TRANSFER}, {4, S::Nothing, DV_ERR_HARDWARE}, {0, S::Half, DV_ERR_TRANSFER},
+        {2, S::Late, DV_ERR_TRANSFER},  {25, S::Late, DV_ERR_TRANSFER},
+    };
+    // One unit per sub-model takes every case in turn, each from where the one before left it.
+    for (int subModel : {103, 101}) {
+        resetScannerLibrary();
+        bus().reset();
+        connect(subModel);
+        for (int nth : {1, 2}) {
+            if (nth == 2 && subModel != 101)
+                continue;
+            for (const auto& c : cases) {
+                SCOPED_TRACE(testing::Message() << "sub-model " << subModel << " read " << nth << " sense "
+                                                << int(c.sense) << " sends " << int(c.sends));
+                unit->feed(documentOf(first));
+                ASSERT_EQ(scan(), 0);
+                unit->answerRead(c.sense, c.sends, nth);
+                EXPECT_EQ(read(), c.reply);
+                if (c.reply == 0) {
+                    expectPage(first, 5);
+                } else {
+                    EXPECT_EQ(image, 0u);
+                    EXPECT_EQ(unit->queued(usbsim::Va100Model::kRead2), 0u) << "data left in the pipe";
+                    ASSERT_EQ(read(), 0) << "the same document read again";
+                    expectPage(first, 5);
+                }
+                expectSlip(next);
+                expectSlip(first);
+                EXPECT_EQ(bus().blockedReads(), 0);
+            }
+        }
+    }
+}
+
+// A document the unit reports without data (data words all 0, or no columns stored) has no image: its read
+// is refused before any read of nothing is sent, and the next slip is itself.
+TEST_F(Va100Test, DocumentWithoutDataIsRefusedBeforeAnyRead)
+{
+    const Page page = pageOf(600, 500, 3), next = pageOf(500, 400, 4);
+    for (bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "data words 0" : "no columns");
+        resetScannerLibrary();
+        bus().reset();
+        connect(103);
+        expectSlip(page);
+        if (silent) {
+            unit->script(usbsim::Va100Model::Fault::SilentScan);
+            unit->feed(documentOf(page));
+        } else {
+            unit->feed({Bytes(), {}});
+        }
+        ASSERT_EQ(scan(), 0);
+        unit->clearCommands();
+        EXPECT_EQ(read(), -22);
+        EXPECT_EQ(image, 0u);
+        EXPECT_EQ(imageReads(), 0) << "a read of nothing was sent";
+        expectSlip(next);
+        expectSlip(page);
+        EXPECT_EQ(bus().blockedReads(), 0);
+    }
+}
+
+// The unit reports a document under status 25: the document answers 7 and its image reads as itself; the
+// next slip is itself. The 101's short status reply too.
+TEST_F(Va100Test, DocumentScannedUnderStatus25Reads)
+{
+    const Page page = pageOf(700, 500, 5), next = pageOf(600, 600, 6);
+    for (int subModel : {103, 101}) {
+        SCOPED_TRACE(subModel);
+        resetScannerLibrary();
+        bus().reset();
+        connect(subModel);
+        unit->script(usbsim::Va100Model::Fault::Status25AtScan);
+        unit->feed(documentOf(page));
+        ASSERT_EQ(scan(), DV_STATUS_25);
+        ASSERT_EQ(read(), 0);
+        expectPage(page, 5);
+        expectSlip(next);
+    }
+}
+
+// Slip A's scan fails on any one of its transfers - before the unit took A, or after it stored A - and the
+// reset after the message fails on the bus, loses its answer, or is refused: the driver no longer knows where
+// the unit keeps what. The next slip is read as itself, or refused with an error until the unit resets and
+// then read as itself; never with a pixel of A, and no earlier number reads from the unit's memory.
+TEST_F(Va100Test, FailedScanAndFailedResetNeverGiveTheNextSlipAnotherImage)
+{
+    using F = usbsim::Va100Model::Fault;
+    const Page before = pageOf(500, 400, 7), a = pageOf(700, 500, 8), b = pageOf(900, 600, 9),
+               c = pageOf(600, 700, 10);
+    enum class Reset
+    {
+        WriteFails,
+        AnswerLost,
+        RefusedOnce,
+        RefusedUntilMended
+    };
+    // One unit per sub-model takes every case in turn, each from where the one before left it.
+    for (int subModel : {103, 101}) {
+        resetScannerLibrary();
+        bus().reset();
+        connect(subModel);
+        // The transfers of one scan.
+        unit->feed(documentOf(a));
+        bus().clearTranscript();
+        ASSERT_EQ(scan(), 0);
+        const int transfers = static_cast<int>(bus().transferCount());
+        ASSERT_GE(transfers, 8);
+        ASSERT_EQ(read(), 0);
+
+        // Each transfer with a reset that fails and with one that is refused, the two ways of each in turn.
+        for (int nth = 1; nth <= transfers; ++nth) {
+            const Reset failed = nth % 2 ? Reset::WriteFails : Reset::AnswerLost;
+            const Reset refused = (nth / 2) % 2 ? Reset::RefusedOnce : Reset::RefusedUntilMended;
+            for (Reset reset : {failed, refused}) {
+                SCOPED_TRACE(testing::Message() << "sub-model " << subModel << ", transfer " << nth << " of the scan"
+                                                << ", reset " << int(reset));
+                expectSlip(before);
+                const long beforeNr = nrDoc;
+
+                unit->feed(documentOf(a));
+                bus().injectFault(nth, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT);
+                EXPECT_NE(scan(), 0);
+                if (nrDoc != beforeNr) {
+                    EXPECT_NE(read(), 0) << "slip A read from the driver's own reckoning";
+                    EXPECT_EQ(image, 0u);
+                }
+
+                switch (reset) {
+                case Reset::WriteFails:
+                    bus().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_IO, usbsim::Va100Model::kWrite);
+                    break;
+                case Reset::AnswerLost:
+                    unit->script(F::ResetAnswerLost);
+                    break;
+                case Reset::RefusedOnce:
+                    unit->script(F::RefuseReset);
+                    break;
+                case Reset::RefusedUntilMended:
+                    unit->refuseReset = true;
+                    break;
+                }
+                EXPECT_NE(DVReset(handle, nullptr, '0'), 0);
+                EXPECT_EQ(read(1, beforeNr), DV_ERR_NO_SUCH_DOCUMENT) << "an earlier slip read after a failed reset";
+
+                // A that never went in is the next slip; otherwise B.
+                const bool aWaits = unit->documentsWaiting() > 0;
+                if (!aWaits)
+                    unit->feed(documentOf(b));
+                const Page& next = aWaits ? a : b;
+                if (reset == Reset::RefusedUntilMended) {
+                    const int refused = scan();
+                    EXPECT_LT(refused, 0);
+                    EXPECT_EQ(unit->documentsWaiting(), 1u) << "fed although the unit did not reset";
+                    EXPECT_NE(DVReset(handle, nullptr, '0'), 0);
+                    unit->refuseReset = false;
+                }
+                ASSERT_EQ(scan(), 0);
+                ASSERT_EQ(read(), 0);
+                expectPage(next, 5);
+                expectSlip(c);
+                EXPECT_EQ(bus().blockedReads(), 0);
+            }
+        }
+    }
+}
+
 // Every option the driver refuses, each with its reply and in the order they are checked, before anything
 // reaches the unit; the scan modes that pass are the ones whose images are built.
 TEST_F(Va100Test, OptionsAreCheckedInOrderBeforeTheUnitHearsOfThem)
@@ -410,13 +608,20 @@ TEST_F(Va100Test, IdentityPerSubModel)
         int subModel;
         const char* serial;
         const char* product;
-    } cases[] = {
-        {101, "", "VA100USB01"}, {102, "", "VA100RS_01"}, {103, "VS1000004711", "VA100/3_45"}, {104, "", "VA100/4_01"}};
+        const char* unitText; // the unit's product text, when not the sub-model's usual one
+    } cases[] = {{101, "", "VA100USB01", nullptr},
+                 {102, "", "VA100RS_01", nullptr},
+                 {103, "VS1000004711", "VA100/3_45", nullptr},
+                 {104, "", "VA100/4_01", nullptr},
+                 {104, "", "VA100/4_", "VA100COLOR"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.subModel);
+        SCOPED_TRACE(c.product);
         resetScannerLibrary();
         bus().reset();
-        connect(c.subModel);
+        unit = plugVa100(c.subModel);
+        if (c.unitText)
+            unit->product = c.unitText;
+        handle = connectVa100();
         char serial[13] = {}, product[13] = {};
         unsigned char config[5] = {};
         EXPECT_EQ(DVUnitIdentify(handle, nullptr, config, product, nullptr, nullptr, serial, nullptr, nullptr, nullptr,

@@ -315,6 +315,8 @@ TEST_F(Zo40ProtocolTest, OptionsAreCheckedInOrderBeforeTheUnitHearsOfThem)
         {0, 0, 0, 'X', 5, 0, 1, 'Z', 0, 0, -40},  {0, 0, 0, 'X', 5, 0, 1, 'G', 2, 0, -45},
         {2, 3, 0, 'Q', 6, 0, 1, 'G', 2, 0, -39},  {0, 0, 0, 'X', 1, 0, 1, 'G', 0, 0, -44},
         {0, 0, 0, 'X', 10, 0, 1, 'G', 0, 0, -44},
+        // Printing on the document is not built: refused like a bad value.
+        {0, 1, 0, 'X', 5, 0, 1, 'G', 0, 0, -41},  {0, 2, 0, 'X', 5, 0, 1, 'G', 0, 0, -41},
     };
     const size_t before = bus().transferCount();
     for (const Case& c : cases) {

@@ -7,6 +7,8 @@
 // grey pixels (see zo40ScanPage; the VA100 takes it at 200 dpi, see va100StorePage) and removes the file. Without the
 // variable the bus is empty: no scanner is attached. A page whose file name holds ".timeout." is a slip whose data the
 // unit does not send in time: the first data transfer of its scan runs out of time, the data still in the unit.
+// Further markers in a VA100 page's name script the unit's faults for that slip (kVa100Markers below); a name may
+// hold several.
 #include "Va100Model.h"
 #include "Zo40Model.h"
 
@@ -24,12 +26,14 @@ QStringList pagesIn(const QString& folder)
     return QDir(folder).entryList({"*.png", "*.pgm", "*.jpg", "*.jpeg"}, QDir::Files, QDir::Name);
 }
 
-// Takes the first page out of the folder as a grey image; a null image when there is none.
-QImage takePage(const QString& folder)
+// Takes the first page out of the folder as a grey image, and its file name; a null image when there is none.
+QImage takePage(const QString& folder, QString* name = nullptr)
 {
     QStringList waiting = pagesIn(folder);
     if (waiting.isEmpty())
         return QImage();
+    if (name)
+        *name = waiting.first();
     QString path = QDir(folder).filePath(waiting.first());
     QImage image(path);
     QFile::remove(path);
@@ -63,6 +67,36 @@ private:
     QString d_folder;
 };
 
+using Va100Fault = usbsim::Va100Model::Fault;
+using Va100Sends = usbsim::Va100Model::Sends;
+
+// Faults of a VA100 slip, by a marker in its file name.
+const struct
+{
+    const char* marker;
+    void (*script)(usbsim::Va100Model& unit);
+} kVa100Markers[] = {
+    // The answer to the scan command is lost on the bus after the unit has drawn the slip in and stored it.
+    {".scanfail.",
+     [](usbsim::Va100Model&) {
+         usbsim::Bus::instance().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT,
+                                             usbsim::Va100Model::kRead1);
+     }},
+    // The next reset after this slip is refused, or carried out with its answer lost on the bus.
+    {".resetrefused.", [](usbsim::Va100Model& unit) { unit.script(Va100Fault::RefuseReset); }},
+    {".resetlost.", [](usbsim::Va100Model& unit) { unit.script(Va100Fault::ResetAnswerLost); }},
+    // The slip is scanned under status 25, or reports no data at all.
+    {".scan25.", [](usbsim::Va100Model& unit) { unit.script(Va100Fault::Status25AtScan); }},
+    {".silent.", [](usbsim::Va100Model& unit) { unit.script(Va100Fault::SilentScan); }},
+    // Its image read is answered with status 25 or busy, and sends the image all the same, half of it, nothing,
+    // or all of it too late.
+    {".read25.", [](usbsim::Va100Model& unit) { unit.answerRead(25, Va100Sends::Whole); }},
+    {".readbusy.", [](usbsim::Va100Model& unit) { unit.answerRead(2, Va100Sends::Whole); }},
+    {".readhalf.", [](usbsim::Va100Model& unit) { unit.answerRead(2, Va100Sends::Half); }},
+    {".readnothing.", [](usbsim::Va100Model& unit) { unit.answerRead(25, Va100Sends::Nothing); }},
+    {".readlate.", [](usbsim::Va100Model& unit) { unit.answerRead(2, Va100Sends::Late); }},
+};
+
 // The VA100 scans at 200 dpi: the page, taken as 300-dpi pixels like the ZO40's, is scaled to 200 dpi.
 class FolderVa100 : public usbsim::Va100Model
 {
@@ -74,9 +108,13 @@ public:
 protected:
     bool takeDocument(Document* document) override
     {
-        QImage grey = takePage(d_folder);
+        QString name;
+        QImage grey = takePage(d_folder, &name);
         if (grey.isNull())
             return false;
+        for (const auto& m : kVa100Markers)
+            if (name.contains(QLatin1String(m.marker)))
+                m.script(*this);
         grey = grey.scaled(grey.width() * 2 / 3, grey.height() * 2 / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                    .convertToFormat(QImage::Format_Grayscale8);
         document->front = usbsim::va100StorePage(grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine());

@@ -174,7 +174,8 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
             Device::Chunk& c = q.front();
             size_t left = c.bytes.size() - c.offset;
             size_t n = std::min(left, static_cast<size_t>(limit));
-            memcpy(data, c.bytes.data() + c.offset, n);
+            if (n > 0) // an empty answer has no bytes to copy, and no storage to copy them from
+                memcpy(data, c.bytes.data() + c.offset, n);
             *transferred = static_cast<int>(n);
             bool overflow =
                 (fire && due.kind == FaultKind::Overflow) || (!c.stream && left > static_cast<size_t>(length));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <libusb.h>
 
 namespace usbsim {
 
@@ -110,6 +111,10 @@ void Va100Model::received(uint8_t endpoint, const std::vector<uint8_t>& data)
 {
     if (endpoint != kWrite || data.empty())
         return;
+    if (!d_late.empty()) {
+        queue(kRead2, std::move(d_late), true);
+        d_late.clear();
+    }
     d_commands.push_back(data);
     if (data.size() == 1 && data[0] == 0x12)
         queue(kRead1, inquiry());
@@ -140,10 +145,12 @@ void Va100Model::testUnit()
         queue(kRead1, status(3));
     } else if (d_feeding && d_reportsLeft > 0) {
         --d_reportsLeft;
+        const uint8_t sense = d_hasFeedFault && d_feedFault == Fault::Status25AtScan ? 25 : 0;
         if (d_hasFeedFault && d_feedFault == Fault::SilentScan)
             queue(kRead1, status(0));
         else
-            queue(kRead1, status(0, 1, d_scannedFront ? d_reportedWord : 0, d_scannedRear ? d_reportedWord : 0));
+            queue(kRead1,
+                  status(sense, 1, d_scannedFront ? d_reportedWord : 0, d_scannedRear ? d_reportedWord : 0));
         if (d_reportsLeft == 0)
             d_feeding = d_hasFeedFault = false;
     } else {
@@ -165,13 +172,15 @@ void Va100Model::setWindow(const std::vector<uint8_t>& payload)
     }
     if (payload[0] == 0x01) {
         ++d_resets;
-        if (refuseReset) {
+        if (takeFault(Fault::RefuseReset) || refuseReset) {
             queue(kRead1, status(4));
             return;
         }
         powerCycled = false;
         d_jammed = d_feeding = d_hasFeedFault = false;
         emptyMemory();
+        if (takeFault(Fault::ResetAnswerLost))
+            Bus::instance().injectFault(1, FaultKind::Error, LIBUSB_ERROR_TIMEOUT, kRead1);
         queue(kRead1, status(0));
         return;
     }
@@ -181,7 +190,7 @@ void Va100Model::setWindow(const std::vector<uint8_t>& payload)
         queue(kRead1, status(6));
         return;
     }
-    for (Fault f : {Fault::PaperJam, Fault::SilentScan, Fault::WordBeyondMemory}) {
+    for (Fault f : {Fault::PaperJam, Fault::SilentScan, Fault::WordBeyondMemory, Fault::Status25AtScan}) {
         if (takeFault(f)) {
             d_feedFault = f;
             d_hasFeedFault = true;
@@ -215,14 +224,27 @@ void Va100Model::readData(const std::vector<uint8_t>& block)
         queue(kRead1, status(5));
         return;
     }
+    uint8_t sense = 0;
+    Sends sends = Sends::Whole;
     for (auto refusal :
          {std::make_pair(Fault::ReadBusy, uint8_t(2)), std::make_pair(Fault::ReadStatus25, uint8_t(25))}) {
         if (takeFault(refusal.first)) {
-            queue(kRead1, status(refusal.second));
-            return;
+            sense = refusal.second;
+            sends = Sends::Nothing;
         }
     }
-    queue(kRead1, status(0));
+    for (ReadAnswer& a : d_readAnswers) {
+        if (--a.countdown == 0) {
+            sense = a.sense;
+            sends = a.sends;
+        }
+    }
+    d_readAnswers.erase(std::remove_if(d_readAnswers.begin(), d_readAnswers.end(),
+                                       [](const ReadAnswer& a) { return a.countdown <= 0; }),
+                        d_readAnswers.end());
+    queue(kRead1, status(sense));
+    if (sends == Sends::Nothing)
+        return;
     const std::vector<uint8_t>& plane = rear ? d_rear : d_front;
     const size_t step = dpi200 ? 1 : 2;
     std::vector<uint8_t> out;
@@ -242,7 +264,12 @@ void Va100Model::readData(const std::vector<uint8_t>& block)
                 out.push_back(column[p]);
         }
     }
-    queue(kRead2, std::move(out), true);
+    if (sends == Sends::Half)
+        out.resize(out.size() / 2);
+    if (sends == Sends::Late)
+        d_late = std::move(out);
+    else
+        queue(kRead2, std::move(out), true);
 }
 
 } // namespace usbsim

@@ -15,7 +15,9 @@
 //   rear was). Without a document it answers FeederEmpty.
 // - ReadData answers a status reply and then exactly the count asked, column after column from the
 //   address: each column cut to the column length asked, packed two pixels a byte (low nibble first) for
-//   16 grey levels, and every second column and pixel at 100 dpi.
+//   16 grey levels, and every second column and pixel at 100 dpi. A read can be scripted to answer another
+//   status and to send all of it, half of it, nothing, or all of it late: when the next command arrives,
+//   after the host has given up waiting.
 // - Sub-model 101 sends 12-byte status replies without a rear data word.
 #include "SimBus.h"
 
@@ -41,8 +43,22 @@ public:
         SilentScan,         // the next document's data words and ready word read 0
         WordBeyondMemory,   // the next document reports a write position beyond the memory
         ReadBusy,           // the next image ReadData is answered BUSY and sends no data
-        ReadStatus25        // the next image ReadData is answered with status 25 and sends no data
+        ReadStatus25,       // the next image ReadData is answered with status 25 and sends no data
+        Status25AtScan,     // the next document is reported by TestUnits that answer status 25
+        RefuseReset,        // the next reset is answered HardwareError, and the unit does not reset
+        ResetAnswerLost     // the next reset is carried out, but its answer does not come in time
     };
+
+    // What an image ReadData sends after its status reply.
+    enum class Sends
+    {
+        Whole,
+        Half,
+        Nothing,
+        Late // all of it, once the next command has arrived
+    };
+    // The nth image ReadData from now (1 = the next one) answers with this sense key and sends that much.
+    void answerRead(uint8_t sense, Sends sends, int nth = 1) { d_readAnswers.push_back({nth, sense, sends}); }
 
     // Sub-models 101 to 104: product texts "VA100USB", "VA100RS_", "VA100/3_" (with a serial number)
     // and "VA100/4_".
@@ -108,6 +124,14 @@ private:
     bool d_scannedFront = false, d_scannedRear = false;
     uint32_t d_reportedWord = 0;
     int d_resets = 0;
+    struct ReadAnswer
+    {
+        int countdown;
+        uint8_t sense;
+        Sends sends;
+    };
+    std::vector<ReadAnswer> d_readAnswers;
+    std::vector<uint8_t> d_late;
     Fault d_feedFault{};
     bool d_hasFeedFault = false;
 };
