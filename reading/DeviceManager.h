@@ -70,7 +70,7 @@ public:
     bool readFromPdf(const QString& path);
 
     // The QR search in one page: the payment part's QR window first, then the whole page. Reports the first
-    // code found with the page image and returns true. With tryCodeline, a page without a QR code is
+    // QR-bill or parameter code found, else the first other code, with the page image and returns true. With tryCodeline, a page without a QR code is
     // searched for the code line of an older slip (by a fixed window, or by its glyphs with
     // findByComponents) and the line reported, or with strict only a valid line.
     bool readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict, int dpi);

@@ -350,6 +350,26 @@ TEST_F(PdfReading, AnotherCodeDoesNotHideTheBill)
     }
 }
 
+// The same holds within one page: a one-page invoice with another code beside its bill gives the bill
+// wherever the two stand; the other code only when the page holds no bill. A code from the payment part's
+// window goes out with the window, one from the whole page without a picture.
+TEST_F(PdfReading, AnotherCodeOnThePageDoesNotHideTheBill)
+{
+    const QString pdf = path(QStringLiteral("invoice.pdf"));
+    for (const qrsamples::CodesOnAPage& c : qrsamples::billBesideAnotherCode()) {
+        SCOPED_TRACE(c.name);
+        pdfsamples::writeCodesPdf(pdf, c.codes);
+        record->recognized.clear();
+
+        EXPECT_TRUE(reader->loadFromFile(pdf));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+        EXPECT_EQ(record->recognized[0].image.size(), c.inPaymentPart ? QSize(442, 512) : QSize(0, 0));
+    }
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
 // A converter that never ends is stopped at the time limit, the user is told so, and the pages it wrote
 // before are gone with it. The next PDF is read.
 TEST_F(PdfReading, HangingConverterIsStopped)

@@ -7,8 +7,6 @@
 
 namespace pdfsamples {
 
-const QByteArray kWebAddress = "https://www.example.ch/rechnung/4711";
-
 void writePdf(const QString& path, const QList<CodeAt>& pages, const QByteArray& payload,
               const QList<QByteArray>& pagePayloads)
 {
@@ -44,6 +42,18 @@ void writePdf(const QString& path, const QList<CodeAt>& pages, const QByteArray&
                              (pages[i] == CodeAt::Top ? mm(40) : mm(297 - 105 + 17)) - (side - mm(46)) / 2);
         painter.drawImage(QRectF(corner, QSizeF(side, side)), codeImage);
     }
+    painter.end();
+}
+
+void writeCodesPdf(const QString& path, const QList<qrsamples::PlacedCode>& codes)
+{
+    const QImage page = qrsamples::pageWithCodes(210, 297, 200, codes).toImage(false, false);
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(200);
+    QPainter painter(&writer);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(210 * 200 / 25.4, 297 * 200 / 25.4)), page);
     painter.end();
 }
 
