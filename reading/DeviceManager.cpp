@@ -102,9 +102,9 @@ int chosenAnswer(const QList<QByteArray>& answers)
 
 // The QR code of one converted page: the payment part's window first, then the whole page, both as the
 // converter wrote them, without a threshold.
-PdfFinding readPdfPage(const ByteImage& page, Recognizer& recognizer)
+PdfFinding readPdfPage(const ByteImage& page, int dpi, Recognizer& recognizer)
 {
-    const QrWindow w = QrWindow::forPage(page.width(), page.height(), 200);
+    const QrWindow w = QrWindow::forPage(page.width(), page.height(), dpi);
     ByteImage window(page);
     window.crop(w.left, w.top, w.right, w.bottom);
     const QByteArray inWindow = recognizer.readQrCode(window, nullptr, isActedOn);
@@ -144,13 +144,21 @@ PdfFinding findInPdf(const QString& path, const QString& converter, int timeoutM
     PdfFinding other;
     for (const QString& file : pages) {
         ByteImage page;
-        const bool loaded = page.loadFromFile(file.toUtf8().constData());
+        int dpi = 0;
+        const bool loaded = page.loadFromFile(file.toUtf8().constData(), &dpi);
         QFile::remove(file);
         if (!loaded) {
             qCritical().noquote() << "Cannot load converted PDF file" << file;
             continue;
         }
-        PdfFinding found = readPdfPage(page, recognizer);
+        // The converter renders a page larger than a bill page needs at a lower resolution, and says so in
+        // the file.
+        if (dpi <= 0)
+            dpi = PdfConversion::kResolution;
+        if (dpi < PdfConversion::kResolution)
+            qInfo().noquote() << "PDF page" << conversion.pageOf(file) << "is larger than a bill page needs: read at"
+                              << dpi << "dpi," << page.width() << "x" << page.height() << "pixels";
+        PdfFinding found = readPdfPage(page, dpi, recognizer);
         if (!found.found)
             continue;
         if (qrpayload::isActedOn(found.text))
