@@ -48,6 +48,24 @@ protected:
         return script;
     }
 
+    // Reads pdf, which must give one outcome: the payload read, or, when read is empty, the message.
+    void expectOutcome(const QString& pdf, const QByteArray& read, const QString& message)
+    {
+        record->recognized.clear();
+        record->messages.clear();
+        EXPECT_EQ(reader->loadFromFile(pdf), !read.isEmpty());
+        if (read.isEmpty()) {
+            EXPECT_TRUE(record->recognized.isEmpty());
+            ASSERT_EQ(record->messages.size(), 1);
+            EXPECT_EQ(record->messages[0].title, kTitle);
+            EXPECT_EQ(record->messages[0].text, message);
+        } else {
+            ASSERT_EQ(record->recognized.size(), 1);
+            EXPECT_EQ(record->recognized[0].text.toUtf8(), read);
+            EXPECT_TRUE(record->messages.isEmpty());
+        }
+    }
+
     QTemporaryDir d_dir;
     int d_fakes = 0;
 };
@@ -310,22 +328,11 @@ TEST_F(PdfReading, LargePagesAreReadAtALowerResolution)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << &c - cases);
         writePdf(pdf, c.pages, bill);
-        record->recognized.clear();
-        record->messages.clear();
 
         qrsamples::LogCapture log;
-        EXPECT_EQ(reader->loadFromFile(pdf), !c.read.isEmpty());
-        if (c.read.isEmpty()) {
-            EXPECT_TRUE(record->recognized.isEmpty());
-            ASSERT_EQ(record->messages.size(), 1);
-            EXPECT_EQ(record->messages[0].title, kTitle);
-            EXPECT_EQ(record->messages[0].text,
-                      QStringLiteral("no QR code found in %1 pages of PDF").arg(c.pages.size()));
-        } else {
-            ASSERT_EQ(record->recognized.size(), 1);
-            EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
+        expectOutcome(pdf, c.read, QStringLiteral("no QR code found in %1 pages of PDF").arg(c.pages.size()));
+        if (!c.read.isEmpty() && !record->recognized.isEmpty()) {
             EXPECT_EQ(record->recognized[0].image.size(), c.image);
-            EXPECT_TRUE(record->messages.isEmpty());
         }
         for (const QString& page : c.loweredPages)
             EXPECT_TRUE(log.contains(QStringLiteral("PDF page %1 %2").arg(page, lowered))) << page.toStdString();
@@ -374,21 +381,9 @@ TEST_F(PdfReading, PageTooLargeIsSkipped)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << &c - cases);
         writePdf(pdf, c.pages, bill, c.payloads);
-        record->recognized.clear();
-        record->messages.clear();
 
         qrsamples::LogCapture log;
-        EXPECT_EQ(reader->loadFromFile(pdf), !c.read.isEmpty());
-        if (c.read.isEmpty()) {
-            EXPECT_TRUE(record->recognized.isEmpty());
-            ASSERT_EQ(record->messages.size(), 1);
-            EXPECT_EQ(record->messages[0].title, kTitle);
-            EXPECT_EQ(record->messages[0].text, c.message);
-        } else {
-            ASSERT_EQ(record->recognized.size(), 1);
-            EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
-            EXPECT_TRUE(record->messages.isEmpty());
-        }
+        expectOutcome(pdf, c.read, c.message);
         for (const QString& page : c.skipped)
             EXPECT_TRUE(log.contains(QStringLiteral("PDF page %1 skipped: too large to render").arg(page))) << page.toStdString();
         EXPECT_EQ(log.messages().filter(QStringLiteral("skipped")).size(), c.skipped.size());
