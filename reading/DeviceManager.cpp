@@ -77,20 +77,48 @@ QString converterFailure(int result)
     }
 }
 
+// What every page search prefers: a QR-bill or a parameter code, the codes this program is there for. An
+// invoice may carry another code beside its bill (a link to a portal), which must not hide it.
+bool isActedOn(const QByteArray& payload)
+{
+    return qrpayload::isActedOn(payloadText(payload));
+}
+
+// Which of one page's answers, in the order they were read, is reported: the first QR-bill or parameter
+// code, else the first other code. -1 when none holds a code.
+int chosenAnswer(const QList<QByteArray>& answers)
+{
+    int first = -1;
+    for (int i = 0; i < answers.size(); ++i) {
+        if (answers[i].isEmpty())
+            continue;
+        if (isActedOn(answers[i]))
+            return i;
+        if (first < 0)
+            first = i;
+    }
+    return first;
+}
+
 // The QR code of one converted page: the payment part's window first, then the whole page, both as the
 // converter wrote them, without a threshold.
-PdfFinding readPdfPage(const ByteImage& page, Recognizer& recognizer)
+PdfFinding readPdfPage(const ByteImage& page, int dpi, Recognizer& recognizer)
 {
-    const QrWindow w = QrWindow::forPage(page.width(), page.height(), 200);
+    const QrWindow w = QrWindow::forPage(page.width(), page.height(), dpi);
     ByteImage window(page);
     window.crop(w.left, w.top, w.right, w.bottom);
-    QByteArray payload = recognizer.readQrCode(window, nullptr);
-    if (!payload.isEmpty())
-        return {true, payloadText(payload), window.toImage(false, false), QString()};
-    payload = recognizer.readQrCode(page, nullptr);
-    if (!payload.isEmpty())
-        return {true, payloadText(payload), QImage(), QString()};
-    return {};
+    const QByteArray inWindow = recognizer.readQrCode(window, nullptr, isActedOn);
+    if (isActedOn(inWindow))
+        return {true, payloadText(inWindow), window.toImage(false, false), QString()};
+    const QByteArray inPage = recognizer.readQrCode(page, nullptr, isActedOn);
+    switch (chosenAnswer({inWindow, inPage})) {
+    case 0:
+        return {true, payloadText(inWindow), window.toImage(false, false), QString()};
+    case 1:
+        return {true, payloadText(inPage), QImage(), QString()};
+    default:
+        return {};
+    }
 }
 
 // Pages 1 to 5 of the PDF, from the last to the first (a bill's payment part is usually on the last
@@ -116,13 +144,21 @@ PdfFinding findInPdf(const QString& path, const QString& converter, int timeoutM
     PdfFinding other;
     for (const QString& file : pages) {
         ByteImage page;
-        const bool loaded = page.loadFromFile(file.toUtf8().constData());
+        int dpi = 0;
+        const bool loaded = page.loadFromFile(file.toUtf8().constData(), &dpi);
         QFile::remove(file);
         if (!loaded) {
             qCritical().noquote() << "Cannot load converted PDF file" << file;
             continue;
         }
-        PdfFinding found = readPdfPage(page, recognizer);
+        // The converter renders a page larger than a bill page needs at a lower resolution, and says so in
+        // the file.
+        if (dpi <= 0)
+            dpi = PdfConversion::kResolution;
+        if (dpi < PdfConversion::kResolution)
+            qInfo().noquote() << "PDF page" << conversion.pageOf(file) << "is larger than a bill page needs: read at"
+                              << dpi << "dpi," << page.width() << "x" << page.height() << "pixels";
+        PdfFinding found = readPdfPage(page, dpi, recognizer);
         if (!found.found)
             continue;
         if (qrpayload::isActedOn(found.text))
@@ -201,16 +237,19 @@ bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeli
     // the whole page when the code is in the window.
     const unsigned char threshold = image.autoThresholdValue(0.3);
 
+    // A code in the window that is neither a bill nor a parameter code is kept: the bill may stand elsewhere
+    // on the page.
+    QByteArray inWindow;
     if (dpi > 0) {
         const QrWindow w = QrWindow::forPage(image.width(), image.height(), dpi);
         ByteImage window(image);
         window.crop(w.left, w.top, w.right, w.bottom);
         window.fixThreshold(threshold, false);
-        const QByteArray payload = d_recognizer->readQrCode(window, nullptr);
-        if (!payload.isEmpty()) {
+        inWindow = d_recognizer->readQrCode(window, nullptr, isActedOn);
+        if (isActedOn(inWindow)) {
             qDebug() << "Found QR code in cropped image";
             logElapsed("readImage Elapsed (ms)", start, clock);
-            emit sigRecognized(payloadText(payload), d_pictures.pictureOf(image), QrCode);
+            emit sigRecognized(payloadText(inWindow), d_pictures.pictureOf(image), QrCode);
             return true;
         }
     }
@@ -218,12 +257,13 @@ bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeli
     // The threshold at 30 % of the mean grey turns the noise of a poor scan into black modules before
     // any decoder sees it: a last attempt reads the page as loaded with a local threshold. It needs
     // nothing from the thresholded search, so it runs beside it on a thread of its own; its answer counts
-    // only when the thresholded page gives none. The future waits for the thread when it goes out of
-    // scope, so no work outlives this call.
+    // only when the thresholded page gives no better one. The future waits for the thread when it goes out
+    // of scope, so no work outlives this call.
     Recognizer* hard = d_hardRecognizer;
     std::future<QByteArray> hardRead;
     try {
-        hardRead = std::async(std::launch::async, [hard, image] { return hard->readQrCodeHard(image, nullptr); });
+        hardRead =
+            std::async(std::launch::async, [hard, image] { return hard->readQrCodeHard(image, nullptr, isActedOn); });
     } catch (const std::system_error& e) {
         qDebug().noquote() << "DeviceManager::readImage: no thread for the last attempt:" << e.what();
     }
@@ -234,14 +274,16 @@ bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeli
     if (dpi != 300)
         page.fixThreshold(threshold, false);
     const bool beside = hardRead.valid();
-    QByteArray payload = d_recognizer->readQrCode(page, nullptr);
+    const QByteArray inPage = d_recognizer->readQrCode(page, nullptr, isActedOn);
     // Waited for even when the thresholded page gave the code.
-    const QByteArray hardPayload = beside ? hardRead.get() : QByteArray();
-    if (payload.isEmpty())
-        payload = beside ? hardPayload : d_hardRecognizer->readQrCodeHard(image, nullptr);
-    if (!payload.isEmpty()) {
+    QByteArray inHardRead = beside ? hardRead.get() : QByteArray();
+    if (!beside && !isActedOn(inPage))
+        inHardRead = d_hardRecognizer->readQrCodeHard(image, nullptr, isActedOn);
+    const QList<QByteArray> answers{inWindow, inPage, inHardRead};
+    const int chosen = chosenAnswer(answers);
+    if (chosen >= 0) {
         logElapsed("readImage Elapsed (ms)", start, clock);
-        emit sigRecognized(payloadText(payload), d_pictures.pictureOf(image), QrCode);
+        emit sigRecognized(payloadText(answers[chosen]), d_pictures.pictureOf(image), QrCode);
         return true;
     }
     return tryCodeline && readCodeline(image, findByComponents, strict, dpi, start, clock);

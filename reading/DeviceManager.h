@@ -65,12 +65,13 @@ public:
     // An image or PDF file (the name decides: ".pdf" in any case takes the PDF road). True when a QR code
     // was found and reported.
     bool loadFromFile(const QString& path);
-    // Pages 1 to 5 of a PDF, searched from the last to the first. True when a QR code was found and
-    // reported; every failure is reported through sigCriticalMsg.
+    // Pages 1 to 5 of a PDF, searched from the last to the first; a page with more area than an A3 sheet
+    // at a lower resolution, so that no page costs more than an A3 page at 200 dpi. True when a QR code
+    // was found and reported; every failure is reported through sigCriticalMsg.
     bool readFromPdf(const QString& path);
 
     // The QR search in one page: the payment part's QR window first, then the whole page. Reports the first
-    // code found with the page image and returns true. With tryCodeline, a page without a QR code is
+    // QR-bill or parameter code found, else the first other code, with the page image and returns true. With tryCodeline, a page without a QR code is
     // searched for the code line of an older slip (by a fixed window, or by its glyphs with
     // findByComponents) and the line reported, or with strict only a valid line.
     bool readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict, int dpi);

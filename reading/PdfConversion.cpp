@@ -22,10 +22,11 @@ int PdfConversion::run(const QString& pdf)
 
     // An argument list, no shell: nothing in the file name can change what runs. The absolute path keeps a
     // name that begins with "-" from being taken for an option.
-    const QStringList arguments{QStringLiteral("-r"),    QStringLiteral("200"), QStringLiteral("-f"),
-                                QStringLiteral("1"),     QStringLiteral("-l"),  QStringLiteral("5"),
-                                QStringLiteral("-gray"), QStringLiteral("-q"),  QFileInfo(pdf).absoluteFilePath(),
-                                d_dir.filePath(d_root)};
+    const QStringList arguments{
+        QStringLiteral("-r"),    QString::number(kResolution), QStringLiteral("-f"),
+        QStringLiteral("1"),     QStringLiteral("-l"),         QStringLiteral("5"),
+        QStringLiteral("-gray"), QStringLiteral("-q"),         QFileInfo(pdf).absoluteFilePath(),
+        d_dir.filePath(d_root)};
     // A hostile or broken PDF can keep the renderer busy for ever, and the program waits for it with the
     // scanner poll standing still: it is stopped after a generous limit.
     const int result = childprocess::run(d_converter, arguments, d_timeoutMs);
@@ -40,6 +41,12 @@ QStringList PdfConversion::pageFiles() const
     for (const QRegularExpressionMatch& page : converterFiles(QStringLiteral(".png")))
         pages.prepend(QDir(d_dir.path()).filePath(page.captured(0)));
     return pages;
+}
+
+int PdfConversion::pageOf(const QString& file) const
+{
+    const QRegularExpressionMatch page = converterName(QStringLiteral(".png")).match(QFileInfo(file).fileName());
+    return page.hasMatch() ? page.captured(1).toInt() : 0;
 }
 
 QList<PdfConversion::SkippedPage> PdfConversion::skippedPages() const
@@ -58,14 +65,19 @@ QList<QRegularExpressionMatch> PdfConversion::converterFiles(const QString& suff
 {
     if (!d_dir.isValid())
         return {};
-    // Exactly the names the converter gives its files: the root, a dash, the page number, the suffix.
-    const QRegularExpression converterName(QStringLiteral("^%1-([0-9]+)%2$")
-                                               .arg(QRegularExpression::escape(d_root), QRegularExpression::escape(suffix)));
+    const QRegularExpression names = converterName(suffix);
     QList<QRegularExpressionMatch> files;
     for (const QString& name : QDir(d_dir.path()).entryList(QDir::Files, QDir::Name)) {
-        QRegularExpressionMatch match = converterName.match(name);
+        QRegularExpressionMatch match = names.match(name);
         if (match.hasMatch())
             files << match;
     }
     return files;
+}
+
+QRegularExpression PdfConversion::converterName(const QString& suffix) const
+{
+    // The root, a dash, the page number, the suffix.
+    return QRegularExpression(
+        QStringLiteral("^%1-([0-9]+)%2$").arg(QRegularExpression::escape(d_root), QRegularExpression::escape(suffix)));
 }

@@ -19,15 +19,21 @@ public:
     static constexpr int kNotStarted = childprocess::kNotStarted;
     static constexpr int kTimedOut = childprocess::kTimedOut;
 
+    // The resolution pages are asked for. The converter renders a page with more area than an A3 sheet at
+    // a lower one, which its file states.
+    static constexpr int kResolution = 200;
+
     // converter: the program to start; timeoutMs: how long it may run before it is stopped.
     PdfConversion(const QString& converter, int timeoutMs);
 
-    // Converts pages 1 to 5 of pdf at 200 dpi. Returns the converter's exit code (converterexit::Code)
+    // Converts pages 1 to 5 of pdf at kResolution. Returns the converter's exit code (converterexit::Code)
     // or one of the results above.
     int run(const QString& pdf);
 
     // The page files the converter wrote, as absolute paths, last page first.
     QStringList pageFiles() const;
+    // The number of the page in one of those files (counted from 1), 0 for any other file.
+    int pageOf(const QString& file) const;
 
     // A page the converter skipped, with its code (converterexit::kPageTooLarge or kPageNotRendered).
     struct SkippedPage
@@ -42,6 +48,8 @@ private:
     // The files of this run whose names the converter gives: the root, a dash, the page number (the
     // match's first group, zero-padded so that the names sort in page order), then suffix.
     QList<QRegularExpressionMatch> converterFiles(const QString& suffix) const;
+    // Exactly the names the converter gives its files with that suffix; the page number is group 1.
+    QRegularExpression converterName(const QString& suffix) const;
 
     QString d_converter;
     int d_timeoutMs;

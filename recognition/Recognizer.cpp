@@ -40,14 +40,27 @@ template <typename Decode> QByteArray guarded(const char* name, Decode decode)
 
 } // namespace
 
-QByteArray Recognizer::readQrCode(const ByteImage& image, QRect* where)
+QByteArray Recognizer::readQrCode(const ByteImage& image, QRect* where, const QrPreference& preferred)
 {
-    QByteArray r = guarded("quirc", [&] { return readQrCodeQuirc(image, where); });
-    if (r.isEmpty())
-        r = guarded("zxing", [&] { return readQrCodeZxing(image, where); });
-    if (r.isEmpty())
-        r = guarded("zbar", [&] { return readQrCodeZbar(image, where); });
-    return r;
+    // Each decoder reports its own bounds; only those of the code given back leave this call.
+    QrPick pick(preferred);
+    const struct
+    {
+        const char* name;
+        QByteArray (Recognizer::*read)(const ByteImage&, QRect*, const QrPreference&);
+    } decoders[] = {{"quirc", &Recognizer::readQrCodeQuirc},
+                    {"zxing", &Recognizer::readQrCodeZxing},
+                    {"zbar", &Recognizer::readQrCodeZbar}};
+    for (const auto& decoder : decoders) {
+        QRect bounds;
+        const QByteArray payload =
+            guarded(decoder.name, [&] { return (this->*decoder.read)(image, &bounds, preferred); });
+        if (pick.offer(payload, bounds))
+            break;
+    }
+    if (where)
+        *where = pick.bounds();
+    return pick.payload();
 }
 
 void Recognizer::setQrPrep(bool on)

@@ -8,7 +8,7 @@
 #include <memory>
 #include <quirc.h>
 
-QByteArray Recognizer::readQrCodeQuirc(const ByteImage& image, QRect* where)
+QByteArray Recognizer::readQrCodeQuirc(const ByteImage& image, QRect* where, const QrPreference& preferred)
 {
     const int w = image.width();
     const int h = image.height();
@@ -34,17 +34,19 @@ QByteArray Recognizer::readQrCodeQuirc(const ByteImage& image, QRect* where)
     const int count = quirc_count(decoder.get());
     auto code = std::make_unique<quirc_code>();
     auto data = std::make_unique<quirc_data>();
-    for (int i = 0; i < count; ++i) {
+    QrPick pick(preferred);
+    for (int i = 0; i < count && !pick.done(); ++i) {
         quirc_extract(decoder.get(), i, code.get());
         const quirc_decode_error_t err = quirc_decode(code.get(), data.get());
         if (err != QUIRC_SUCCESS) {
             qCritical().noquote() << "%%%" << quirc_strerror(err);
             continue;
         }
-        if (where)
-            *where =
-                QRect(QPoint(code->corners[0].x, code->corners[0].y), QPoint(code->corners[2].x, code->corners[2].y));
-        return QByteArray(reinterpret_cast<const char*>(data->payload), data->payload_len);
+        pick.offer(
+            QByteArray(reinterpret_cast<const char*>(data->payload), data->payload_len),
+            QRect(QPoint(code->corners[0].x, code->corners[0].y), QPoint(code->corners[2].x, code->corners[2].y)));
     }
-    return QByteArray();
+    if (where && !pick.payload().isEmpty())
+        *where = pick.bounds();
+    return pick.payload();
 }

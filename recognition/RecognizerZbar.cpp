@@ -39,7 +39,7 @@ QByteArray symbolBytes(const zbar_symbol_t* symbol)
 
 } // namespace
 
-QByteArray Recognizer::readQrCodeZbar(const ByteImage& image, QRect* where)
+QByteArray Recognizer::readQrCodeZbar(const ByteImage& image, QRect* where, const QrPreference& preferred)
 {
     zbar_image_scanner_t* scanner = d_imp->d_zbarScanner;
     const int w = image.width();
@@ -62,25 +62,26 @@ QByteArray Recognizer::readQrCodeZbar(const ByteImage& image, QRect* where)
     zbar_image_set_size(zimage, unsigned(w), unsigned(h));
     zbar_image_set_data(zimage, keep.bytes().constData(), unsigned(qint64(w) * h), nullptr);
 
-    QByteArray result;
-    QPolygon corners;
+    QrPick pick(preferred);
     if (zbar_scan_image(scanner, zimage) > 0) {
-        for (const zbar_symbol_t* s = zbar_image_first_symbol(zimage); s; s = zbar_symbol_next(s)) {
+        for (const zbar_symbol_t* s = zbar_image_first_symbol(zimage); s && !pick.done(); s = zbar_symbol_next(s)) {
             if (zbar_symbol_get_type(s) != ZBAR_QRCODE)
                 continue;
             // A code without a byte of data counts as no code at all; a later one may still hold one.
-            result = symbolBytes(s);
-            if (result.isEmpty())
+            const QByteArray bytes = symbolBytes(s);
+            if (bytes.isEmpty())
                 continue;
+            QPolygon corners;
             const unsigned n = zbar_symbol_get_loc_size(s);
             for (unsigned i = 0; i < n; ++i)
                 corners << QPoint(zbar_symbol_get_loc_x(s, i), zbar_symbol_get_loc_y(s, i));
-            break;
+            pick.offer(bytes, corners.boundingRect());
         }
     }
     zbar_image_destroy(zimage);
 
+    // No code: an empty rectangle, as the bounds of no corners.
     if (where)
-        *where = corners.boundingRect();
-    return result;
+        *where = pick.bounds();
+    return pick.payload();
 }

@@ -43,14 +43,32 @@ std::vector<uint8_t> thirdOf(const uint8_t* pixels, int width, int height, int* 
     return out;
 }
 
-bool isQrCode(const ZXing::Result& result)
+// The payload bytes of a QR code zxing read, up to the first NUL; empty for anything else.
+QByteArray payloadOf(const ZXing::Result& result)
 {
-    return result.isValid() && result.format() == ZXing::BarcodeFormat::QRCode;
+    if (!result.isValid() || result.format() != ZXing::BarcodeFormat::QRCode)
+        return QByteArray();
+    const ZXing::ByteArray& bytes = result.bytes();
+    const auto nul = std::find(bytes.begin(), bytes.end(), uint8_t(0));
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(nul - bytes.begin()));
+}
+
+// The bounds of a code's corner points, found in a copy scale times smaller, in the page's own pixels.
+QRect boundsOf(const ZXing::Result& result, int scale)
+{
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (const ZXing::PointI& p : result.position()) {
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+        right = std::max(right, p.x);
+        bottom = std::max(bottom, p.y);
+    }
+    return QRect(QPoint(left * scale, top * scale), QPoint(right * scale + scale - 1, bottom * scale + scale - 1));
 }
 
 } // namespace
 
-QByteArray ZxingAdapter::decode(QRect* where) const
+QByteArray ZxingAdapter::decode(QRect* where, const QrPreference& preferred) const
 {
     if (d_image.isEmpty() || qint64(d_image.width()) * d_image.height() > INT_MAX / 2)
         return QByteArray();
@@ -59,8 +77,8 @@ QByteArray ZxingAdapter::decode(QRect* where) const
     int width = d_image.width();
     int height = d_image.height();
     const bool hard = d_effort == Effort::Hard;
-    // zxing's ReadBarcode reads only the picture it is given, whatever tryDownscale says: the hard read
-    // makes its smaller copies itself, below.
+    // zxing reads only the picture it is given, whatever tryDownscale says: the hard read makes its
+    // smaller copies itself, below.
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode)
         .setBinarizer(hard ? ZXing::Binarizer::LocalAverage : ZXing::Binarizer::GlobalHistogram)
@@ -68,56 +86,55 @@ QByteArray ZxingAdapter::decode(QRect* where) const
         .setTryRotate(hard)
         .setTryDownscale(false);
 
-    ZXing::Result result = ZXing::ReadBarcode(ZXing::ImageView(pixels, width, height, ZXing::ImageFormat::Lum), hints);
+    QrPick pick(preferred);
+    auto read = [&](int scale) {
+        const ZXing::ImageView view(pixels, width, height, ZXing::ImageFormat::Lum);
+        // Without a preference the first code will do, and zxing stops at it.
+        if (!preferred) {
+            const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+            pick.offer(payloadOf(result), boundsOf(result, scale));
+            return;
+        }
+        for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
+            if (pick.offer(payloadOf(result), boundsOf(result, scale)))
+                return;
+        }
+    };
+    read(1);
     // The grain of a noisy scan breaks the modules apart at full size; a copy a third as large averages it
     // away (each pixel the mean of nine) while a QR-bill's modules still span a few pixels. Only a page the
-    // full-size read found nothing in goes on to the smaller copies.
+    // full-size read found no code in (none the caller prefers, with a preference) goes on to the smaller
+    // copies.
     int scale = 1;
     std::vector<uint8_t> layer;
-    while (hard && !isQrCode(result) && std::min(width, height) >= kDownscaleMinSide) {
+    while (hard && !pick.done() && std::min(width, height) >= kDownscaleMinSide) {
         layer = thirdOf(pixels, width, height, &width, &height);
         pixels = layer.data();
         scale *= kDownscaleFactor;
-        result = ZXing::ReadBarcode(ZXing::ImageView(pixels, width, height, ZXing::ImageFormat::Lum), hints);
+        read(scale);
     }
-    if (!isQrCode(result))
-        return QByteArray();
-
-    const ZXing::ByteArray& bytes = result.bytes();
-    const auto nul = std::find(bytes.begin(), bytes.end(), uint8_t(0));
-    const QByteArray payload(reinterpret_cast<const char*>(bytes.data()), int(nul - bytes.begin()));
-    if (where && !payload.isEmpty()) {
-        const ZXing::Position& pos = result.position();
-        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-        for (const ZXing::PointI& p : pos) {
-            left = std::min(left, p.x);
-            top = std::min(top, p.y);
-            right = std::max(right, p.x);
-            bottom = std::max(bottom, p.y);
-        }
-        // Corners found in a smaller copy, in the page's own pixels.
-        *where =
-            QRect(QPoint(left * scale, top * scale), QPoint(right * scale + scale - 1, bottom * scale + scale - 1));
-    }
-    return payload;
+    if (where && !pick.payload().isEmpty())
+        *where = pick.bounds();
+    return pick.payload();
 }
 
-QByteArray Recognizer::readQrCodeZxing(const ByteImage& image, QRect* where)
+QByteArray Recognizer::readQrCodeZxing(const ByteImage& image, QRect* where, const QrPreference& preferred)
 {
-    return decodeZxing(image, where, ZxingAdapter::Effort::Plain);
+    return decodeZxing(image, where, ZxingAdapter::Effort::Plain, preferred);
 }
 
-QByteArray Recognizer::readQrCodeHard(const ByteImage& image, QRect* where)
+QByteArray Recognizer::readQrCodeHard(const ByteImage& image, QRect* where, const QrPreference& preferred)
 {
-    return decodeZxing(image, where, ZxingAdapter::Effort::Hard);
+    return decodeZxing(image, where, ZxingAdapter::Effort::Hard, preferred);
 }
 
-QByteArray Recognizer::decodeZxing(const ByteImage& image, QRect* where, ZxingAdapter::Effort effort)
+QByteArray Recognizer::decodeZxing(const ByteImage& image, QRect* where, ZxingAdapter::Effort effort,
+                                   const QrPreference& preferred)
 {
     // zxing reports "no code" in its result; anything it throws (a failed allocation on a huge page)
     // means no code as well and must not travel up to the event loop.
     try {
-        return ZxingAdapter(image, effort).decode(where);
+        return ZxingAdapter(image, effort).decode(where, preferred);
     } catch (const std::exception& e) {
         qCritical().noquote() << "%%% zxing failed:" << e.what();
     } catch (...) {

@@ -3,6 +3,7 @@
 // settings this program relies on (QR only, global-histogram binarizer, no extra effort), and the
 // payload handed back as the raw bytes the code holds, without any character-set conversion.
 #include "ByteImage.h"
+#include "QrPick.h"
 
 #include <QByteArray>
 #include <QRect>
@@ -22,8 +23,9 @@ public:
     }
 
     // The payload bytes up to the first NUL, or empty when zxing finds no code. where, when given and
-    // a code is found, receives the bounds of the code's corner points.
-    QByteArray decode(QRect* where) const;
+    // a code is found, receives the bounds of the code's corner points. With a preference every code of
+    // the picture is read, and the first preferred one given back, else the first one.
+    QByteArray decode(QRect* where, const QrPreference& preferred = {}) const;
 
 private:
     ByteImage d_image; // shares the caller's buffer for as long as zxing reads it

@@ -8,6 +8,11 @@
  * for the callers that ask for it) and stored without compression: the reader decodes them once, straight
  * away, and deletes them: packing them would cost both sides more time than the megabytes are worth.
  *
+ * A page with more area than an A3 sheet is rendered at the whole number of dpi that gives it no more
+ * pixels than an A3 page has at the resolution asked for: a bill never needs more, and a poster-sized page
+ * at full resolution costs a hundred megabytes here and seconds of reading in the reader. Every file states
+ * the resolution it was rendered at (PNG pHYs), so the reader knows where a bill's payment part lies on it.
+ *
  * It runs as a process of its own so that a hostile PDF can take down only this program, never the
  * reader; its exit code tells the reader what went wrong: 0 done, 1 the PDF cannot be opened, 2 an output
  * file cannot be written, 3 the PDF is locked by a password, 4 a page was too large to render, 5 a page
@@ -43,9 +48,14 @@ namespace {
 
 using namespace converterexit;
 
-// The largest page side rendered, in pixels: the reader refuses larger pictures anyway, and a page of
-// a few metres at 200 dpi would take gigabytes.
+// The largest page side rendered, in pixels: the reader refuses larger pictures anyway. Only a page far
+// longer than it is wide (a strip of metres) still has one after its resolution was lowered.
 constexpr double kMaxSide = 12000;
+
+// An A3 sheet (297 mm × 420 mm) in inches, as documents state it in whole points, rounded up: a page with
+// more area is rendered at a lower resolution.
+constexpr double kA3ShortInches = 842 / 72.0;
+constexpr double kA3LongInches = 1191 / 72.0;
 
 struct Options
 {
@@ -125,7 +135,7 @@ bool writeChunk(std::FILE* f, const char* type, const unsigned char* data, size_
 
 // An 8-bit grey PNG, rows unfiltered, in stored (uncompressed) deflate blocks straight into IDAT chunks:
 // no copy of the page is made, and the reader's inflate is a plain copy.
-bool writeGreyPng(const std::string& path, const poppler::image& page)
+bool writeGreyPng(const std::string& path, const poppler::image& page, int dpi)
 {
     const int w = page.width();
     const int h = page.height();
@@ -140,8 +150,16 @@ bool writeGreyPng(const std::string& path, const poppler::image& page)
     putBigEndian(header, static_cast<unsigned long>(w));
     putBigEndian(header, static_cast<unsigned long>(h));
     header.insert(header.end(), {8, 0, 0, 0, 0}); // 8 bits, grey, deflate, no filter variants, no interlace
+    // Pixels per metre, rounded down: a reader rounding back to dpi gets the number rendered at, and 96 dpi
+    // does not come out as the 3780 that Qt gives a picture stating no resolution.
+    std::vector<unsigned char> resolution;
+    const unsigned long perMetre = static_cast<unsigned long>(dpi / 0.0254);
+    putBigEndian(resolution, perMetre);
+    putBigEndian(resolution, perMetre);
+    resolution.push_back(1); // the unit is the metre
     bool ok = std::fwrite(signature, 1, sizeof signature, f.get()) == sizeof signature &&
-              writeChunk(f.get(), "IHDR", header.data(), header.size());
+              writeChunk(f.get(), "IHDR", header.data(), header.size()) &&
+              writeChunk(f.get(), "pHYs", resolution.data(), resolution.size());
 
     z_stream z{};
     if (!ok || deflateInit(&z, Z_NO_COMPRESSION) != Z_OK)
@@ -205,22 +223,45 @@ int digits(int n)
     return d;
 }
 
+// Pixels of a page w × h inches at dpi, with the sides rounded up as the renderer may round them.
+double pixelsAt(double w, double h, double dpi)
+{
+    return std::ceil(w * dpi) * std::ceil(h * dpi);
+}
+
+// The resolution a page w × h inches is rendered at: the one asked for, or, for a page with more pixels
+// than an A3 page has at that resolution, the highest whole number of dpi that gives it no more.
+double resolutionFor(double w, double h, double asked)
+{
+    const double budget = pixelsAt(kA3ShortInches, kA3LongInches, asked);
+    if (pixelsAt(w, h, asked) <= budget)
+        return asked;
+    double dpi = std::floor(asked * std::sqrt(budget / (w * h * asked * asked)));
+    while (dpi > 1 && pixelsAt(w, h, dpi) > budget)
+        --dpi;
+    return std::max(dpi, 1.0);
+}
+
 // Renders page n (counted from 1) into the PNG file at path. Returns kDone, kOutputNotWritten, or the code
 // of a page that is skipped: kPageTooLarge or kPageNotRendered.
-int renderPage(const poppler::document& doc, int n, const poppler::page_renderer& renderer, double dpi,
+int renderPage(const poppler::document& doc, int n, const poppler::page_renderer& renderer, double asked,
                const std::string& path)
 {
     std::unique_ptr<poppler::page> page(doc.create_page(n - 1));
     if (!page)
         return kPageNotRendered;
     const poppler::rectf box = page->page_rect(poppler::crop_box);
-    const double side = std::max(std::fabs(box.width()), std::fabs(box.height())) * dpi / 72.0;
-    if (!(side <= kMaxSide))
+    const double w = std::fabs(box.width()) / 72.0;
+    const double h = std::fabs(box.height()) / 72.0;
+    if (!(w > 0 && h > 0 && std::isfinite(w * h)))
+        return kPageNotRendered;
+    const double dpi = resolutionFor(w, h, asked);
+    if (!(std::max(w, h) * dpi <= kMaxSide))
         return kPageTooLarge;
     const poppler::image rendered = renderer.render_page(page.get(), dpi, dpi);
     if (!rendered.is_valid() || rendered.format() != poppler::image::format_gray8)
         return kPageNotRendered;
-    return writeGreyPng(path, rendered) ? kDone : kOutputNotWritten;
+    return writeGreyPng(path, rendered, int(dpi)) ? kDone : kOutputNotWritten;
 }
 
 bool writeSkipMarker(const std::string& path, int code)

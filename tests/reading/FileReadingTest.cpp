@@ -392,6 +392,55 @@ TEST_F(FileReading, NoisyScanFilesAreReadInASmallerCopy)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
+// An invoice page with another code beside its bill, as an image file at 200 and at 300 dpi: the bill (or a
+// parameter code) is reported wherever the two stand, and the other code only when the page holds neither;
+// a bill in the payment part is still found in the window.
+TEST_F(FileReading, AnotherCodeOnThePageDoesNotHideTheBill)
+{
+    for (const qrsamples::CodesOnAPage& c : qrsamples::billBesideAnotherCode()) {
+        for (const int dpi : {200, 300}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << dpi << " dpi");
+            const ByteImage page = qrsamples::pageWithCodes(210, 297, dpi, c.codes);
+            const QString path = savePage(page, QStringLiteral("invoice.png"));
+            record->recognized.clear();
+
+            qrsamples::LogCapture log;
+            EXPECT_TRUE(reader->loadFromFile(path));
+            ASSERT_EQ(record->recognized.size(), 1);
+            EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
+            EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+            EXPECT_EQ(record->recognized[0].image.size(), QSize(page.width(), page.height()));
+            // Another code in the window does not end the search there.
+            EXPECT_EQ(log.contains(QStringLiteral("Found QR code in cropped image")),
+                      c.inPaymentPart && c.read != qrsamples::kWebAddress);
+        }
+    }
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
+// Two bills on one page: the one in the payment part is reported, else the one the decoders meet first, as
+// on a page that holds nothing else.
+TEST_F(FileReading, TwoBillsOnOnePageKeepTheirOrder)
+{
+    const QByteArray first = qrsamples::billPayload();
+    const QByteArray second = QByteArray(first).replace("1949.75", "12.50");
+    const struct
+    {
+        QList<qrsamples::PlacedCode> codes;
+        QByteArray read;
+    } cases[] = {
+        {{{first, 20, 20, 46}, {second, 67, 297 - 105 + 17, 46}}, second},
+        {{{first, 20, 20, 46}, {second, 80, 110, 46}}, first},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        record->recognized.clear();
+        EXPECT_TRUE(reader->readImage(qrsamples::pageWithCodes(210, 297, 200, c.codes), true, false, false, true, 200));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
+    }
+}
+
 // A zero byte ends the text: nothing behind it may reach the payment software.
 TEST_F(FileReading, PayloadEndsAtAZeroByte)
 {

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -44,6 +46,24 @@ protected:
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return script;
+    }
+
+    // Reads pdf, which must give one outcome: the payload read, or, when read is empty, the message.
+    void expectOutcome(const QString& pdf, const QByteArray& read, const QString& message)
+    {
+        record->recognized.clear();
+        record->messages.clear();
+        EXPECT_EQ(reader->loadFromFile(pdf), !read.isEmpty());
+        if (read.isEmpty()) {
+            EXPECT_TRUE(record->recognized.isEmpty());
+            ASSERT_EQ(record->messages.size(), 1);
+            EXPECT_EQ(record->messages[0].title, kTitle);
+            EXPECT_EQ(record->messages[0].text, message);
+        } else {
+            ASSERT_EQ(record->recognized.size(), 1);
+            EXPECT_EQ(record->recognized[0].text.toUtf8(), read);
+            EXPECT_TRUE(record->messages.isEmpty());
+        }
     }
 
     QTemporaryDir d_dir;
@@ -222,6 +242,104 @@ TEST_F(PdfReading, ConverterPagesAreTheRenderedGreyPages)
     }
 }
 
+// A page with more area than an A3 sheet is rendered at the whole number of dpi that gives it no more
+// pixels than an A3 page has at 200 dpi, and its file says so; A4 and A3 pages stay at 200 dpi, and a strip
+// too long for any resolution that keeps its pixels in bounds is skipped as too large.
+TEST_F(PdfReading, ConverterRendersLargePagesAtALowerResolution)
+{
+    // An A3 page as documents state it, 842 × 1191 points, at 200 dpi.
+    const qint64 a3At200 = qint64(std::ceil(842 / 72.0 * 200)) * qint64(std::ceil(1191 / 72.0 * 200));
+    struct Page
+    {
+        QSizeF mm;
+        int dpi; // 0: skipped as too large
+    };
+    // Two documents: only five pages of each are converted.
+    const QList<Page> documents[] = {
+        {{{210, 297}, 200}, {{297, 420}, 200}, {{420, 297}, 200}, {{300, 430}, 196}, {{1500, 1500}, 47}},
+        {{{5000, 50}, 0}, {{5000, 5000}, 14}},
+    };
+    for (const QList<Page>& pages : documents) {
+        QList<QSizeF> sizes;
+        for (const Page& p : pages)
+            sizes << p.mm;
+        const QString pdf = path(QStringLiteral("sizes.pdf"));
+        pdfsamples::writeBlankPdf(pdf, sizes);
+
+        PdfConversion conversion(testsupport::stageDir() + QStringLiteral("/bin/pdftopng"),
+                                 DeviceManager::kPdfTimeoutMs);
+        const int result = conversion.run(pdf);
+        int rendered = 0;
+        for (int n = 1; n <= pages.size(); ++n) {
+            const Page& page = pages[n - 1];
+            SCOPED_TRACE(testing::Message()
+                         << "page " << n << ", " << page.mm.width() << " x " << page.mm.height() << " mm");
+            if (page.dpi == 0) {
+                EXPECT_EQ(result, 4);
+                const QList<PdfConversion::SkippedPage> skipped = conversion.skippedPages();
+                EXPECT_TRUE(std::any_of(skipped.begin(), skipped.end(), [n](const PdfConversion::SkippedPage& s) {
+                    return s.page == n && s.code == 4;
+                }));
+                continue;
+            }
+            ++rendered;
+            const QStringList files = conversion.pageFiles();
+            const auto file =
+                std::find_if(files.begin(), files.end(), [&](const QString& f) { return conversion.pageOf(f) == n; });
+            ASSERT_NE(file, files.end());
+            QImageReader reader(*file);
+            const QSize size = reader.size();
+            const QImage image = reader.read();
+            EXPECT_EQ(image.size(), size);
+            EXPECT_EQ(image.format(), QImage::Format_Grayscale8);
+            EXPECT_EQ(qRound(image.dotsPerMeterX() * 0.0254), page.dpi);
+            EXPECT_EQ(qRound(image.dotsPerMeterY() * 0.0254), page.dpi);
+            EXPECT_NEAR(size.width(), page.mm.width() / 25.4 * page.dpi, 1);
+            EXPECT_NEAR(size.height(), page.mm.height() / 25.4 * page.dpi, 1);
+            EXPECT_LE(qint64(size.width()) * size.height(), a3At200);
+        }
+        EXPECT_EQ(conversion.pageFiles().size(), rendered);
+    }
+}
+
+// Five pages 1.5 m square without a code, and such pages beside a bill: each large page is read at
+// 47 dpi, 2776 pixels square (not 11811), and the log says so; the document ends with its "no code"
+// message, or with the bill, found on a blown-up bill page as on an A4 page, which stays at 200 dpi.
+TEST_F(PdfReading, LargePagesAreReadAtALowerResolution)
+{
+    const QByteArray bill = qrsamples::billPayload();
+    const QString lowered = QStringLiteral("is larger than a bill page needs: read at 47 dpi, 2776 x 2776 pixels");
+    const struct
+    {
+        QList<CodeAt> pages;
+        QByteArray read; // empty: nothing read
+        QSize image;     // of the result
+        QStringList loweredPages;
+    } cases[] = {
+        {{CodeAt::LargePage, CodeAt::LargePage, CodeAt::LargePage, CodeAt::LargePage, CodeAt::LargePage},
+         {},
+         {},
+         {"1", "2", "3", "4", "5"}},
+        {{CodeAt::LargePage, CodeAt::LargeBill}, bill, QSize(0, 0), {"2"}},
+        {{CodeAt::LargeBill, CodeAt::LargePage}, bill, QSize(0, 0), {"1", "2"}},
+        {{CodeAt::LargePage, CodeAt::PaymentPart, CodeAt::LargePage}, bill, QSize(442, 512), {"3"}},
+    };
+    const QString pdf = path(QStringLiteral("poster.pdf"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        writePdf(pdf, c.pages, bill);
+
+        qrsamples::LogCapture log;
+        expectOutcome(pdf, c.read, QStringLiteral("no QR code found in %1 pages of PDF").arg(c.pages.size()));
+        if (!c.read.isEmpty() && !record->recognized.isEmpty()) {
+            EXPECT_EQ(record->recognized[0].image.size(), c.image);
+        }
+        for (const QString& page : c.loweredPages)
+            EXPECT_TRUE(log.contains(QStringLiteral("PDF page %1 %2").arg(page, lowered))) << page.toStdString();
+        EXPECT_EQ(log.messages().filter(QStringLiteral("larger than a bill page needs")).size(), c.loweredPages.size());
+    }
+}
+
 // The real converter's own exit code for a file that is no PDF.
 TEST_F(PdfReading, RealConverterRefusesABrokenFile)
 {
@@ -263,21 +381,9 @@ TEST_F(PdfReading, PageTooLargeIsSkipped)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << &c - cases);
         writePdf(pdf, c.pages, bill, c.payloads);
-        record->recognized.clear();
-        record->messages.clear();
 
         qrsamples::LogCapture log;
-        EXPECT_EQ(reader->loadFromFile(pdf), !c.read.isEmpty());
-        if (c.read.isEmpty()) {
-            EXPECT_TRUE(record->recognized.isEmpty());
-            ASSERT_EQ(record->messages.size(), 1);
-            EXPECT_EQ(record->messages[0].title, kTitle);
-            EXPECT_EQ(record->messages[0].text, c.message);
-        } else {
-            ASSERT_EQ(record->recognized.size(), 1);
-            EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
-            EXPECT_TRUE(record->messages.isEmpty());
-        }
+        expectOutcome(pdf, c.read, c.message);
         for (const QString& page : c.skipped)
             EXPECT_TRUE(log.contains(QStringLiteral("PDF page %1 skipped: too large to render").arg(page))) << page.toStdString();
         EXPECT_EQ(log.messages().filter(QStringLiteral("skipped")).size(), c.skipped.size());
@@ -348,6 +454,26 @@ TEST_F(PdfReading, AnotherCodeDoesNotHideTheBill)
         EXPECT_EQ(record->recognized[0].image.size(), c.image);
         EXPECT_TRUE(record->messages.isEmpty());
     }
+}
+
+// The same holds within one page: a one-page invoice with another code beside its bill gives the bill
+// wherever the two stand; the other code only when the page holds no bill. A code from the payment part's
+// window goes out with the window, one from the whole page without a picture.
+TEST_F(PdfReading, AnotherCodeOnThePageDoesNotHideTheBill)
+{
+    const QString pdf = path(QStringLiteral("invoice.pdf"));
+    for (const qrsamples::CodesOnAPage& c : qrsamples::billBesideAnotherCode()) {
+        SCOPED_TRACE(c.name);
+        pdfsamples::writeCodesPdf(pdf, c.codes);
+        record->recognized.clear();
+
+        EXPECT_TRUE(reader->loadFromFile(pdf));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+        EXPECT_EQ(record->recognized[0].image.size(), c.inPaymentPart ? QSize(442, 512) : QSize(0, 0));
+    }
+    EXPECT_TRUE(record->messages.isEmpty());
 }
 
 // A converter that never ends is stopped at the time limit, the user is told so, and the pages it wrote

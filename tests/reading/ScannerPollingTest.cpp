@@ -81,19 +81,26 @@ namespace {
 const QByteArray kSerial("ZS4000012345");
 const QString kInternalError = QStringLiteral("Ein interner Fehler ist aufgetreten.");
 
-// A slip as the unit sees it at 300 dpi: the 210 mm × 105 mm payment-part sheet, light paper, with or
-// without a QR code where a QR-bill carries it (5 mm into the payment part, 17 mm below its top, 46 mm).
+// A slip as the unit sees it at 300 dpi: the 210 mm × 105 mm payment-part sheet, light paper, with the
+// codes drawn on it.
+QImage slipWith(const QList<qrsamples::PlacedCode>& codes)
+{
+    return qrsamples::pageWithCodes(210, 105, 300, codes)
+        .toImage(false, false)
+        .convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Where a QR-bill carries its code on the slip: 5 mm into the payment part, 17 mm below its top, 46 mm.
+qrsamples::PlacedCode inPaymentPart(const QByteArray& payload)
+{
+    return {payload, 67, 17, 46};
+}
+
+// The slip with or without a code where a QR-bill carries it.
 QImage slip(const QByteArray& payload)
 {
-    auto mm = [](double v) { return v * 300 / 25.4; };
-    const int w = int(mm(210)), h = int(mm(105));
-    ByteImage page(ushort(w), ushort(h), QByteArray(w * h, char(235)));
-    if (!payload.isEmpty()) {
-        QRcode* code = qrsamples::encodeBytes(payload);
-        qrsamples::drawCode(page, code, mm(67), mm(17), mm(46) / code->width, 20);
-        QRcode_free(code);
-    }
-    return page.toImage(false, false).convertToFormat(QImage::Format_Grayscale8);
+    return slipWith(payload.isEmpty() ? QList<qrsamples::PlacedCode>{}
+                                      : QList<qrsamples::PlacedCode>{inPaymentPart(payload)});
 }
 
 usbsim::ScanLines scanOf(const QImage& page)
@@ -351,6 +358,55 @@ TEST_F(ScannerPolling, FindsAVa100WhenNoZo40IsThere)
         EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
         expectImagesFreedOnce();
         EXPECT_EQ(s_calls.received.size(), 1u) << "front only";
+    }
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
+// A slip with another code beside its bill, in either order, in a ZO40 at 200 and at 300 dpi and in a VA100:
+// the bill is reported wherever it stands, the other code only from a slip without a bill.
+TEST_F(ScannerPolling, AnotherCodeOnTheSlipDoesNotHideTheBill)
+{
+    const QByteArray bill = qrsamples::billPayload();
+    const QByteArray web = qrsamples::kWebAddress;
+    const struct
+    {
+        const char* name;
+        QList<qrsamples::PlacedCode> codes;
+        QByteArray read;
+    } slips[] = {
+        {"bill in the payment part, web address in the receipt", {{web, 12, 25, 30}, inPaymentPart(bill)}, bill},
+        {"web address in the payment part, bill in the receipt", {inPaymentPart(web), {bill, 8, 17, 46}}, bill},
+        {"web address alone", {inPaymentPart(web)}, web},
+    };
+    const int modes[] = {Settings::Gray256Dpi200, Settings::Gray256Dpi300};
+    for (const bool va100 : {false, true}) {
+        restart();
+        std::shared_ptr<usbsim::Zo40Model> zo40;
+        std::shared_ptr<usbsim::Va100Model> unit100;
+        if (va100) {
+            unit100 = plugVa100(103);
+            unit100->powerCycled = false;
+            tick();
+        } else {
+            zo40 = connectedZo40();
+        }
+        for (const int mode : modes) {
+            settings->setScanMode(Settings::_ScanMode(mode));
+            for (const auto& c : slips) {
+                SCOPED_TRACE(testing::Message() << c.name << (va100 ? ", VA100" : ", ZO40") << ", mode " << mode);
+                record->recognized.clear();
+                s_calls.clear();
+                if (va100)
+                    unit100->feed(va100Slip(slipWith(c.codes)));
+                else
+                    zo40->feedScan(scanOf(slipWith(c.codes)));
+                tick();
+                ASSERT_EQ(record->recognized.size(), 1);
+                EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
+                EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+                expectImagesFreedOnce();
+            }
+        }
     }
     EXPECT_TRUE(record->messages.isEmpty());
 }

@@ -16,7 +16,7 @@ using namespace qrsamples;
 
 namespace {
 
-using Decoder = QByteArray (Recognizer::*)(const ByteImage&, QRect*);
+using Decoder = QByteArray (Recognizer::*)(const ByteImage&, QRect*, const QrPreference&);
 struct NamedDecoder
 {
     const char* name;
@@ -62,7 +62,7 @@ TEST_F(QrCodeTest, EveryDecoderReturnsThePayloadBytesExactly)
         ASSERT_TRUE(c.code) << c.what;
         const ByteImage image = render(c.code.get());
         for (const NamedDecoder& d : kDecoders)
-            EXPECT_EQ((d_recognizer.*d.decode)(image, nullptr), c.expected) << c.what << " / " << d.name;
+            EXPECT_EQ((d_recognizer.*d.decode)(image, nullptr, {}), c.expected) << c.what << " / " << d.name;
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(QrCodeTest, WhereHoldsTheCodeBounds)
     const QRect drawn(4 * module, 4 * module, code->width * module, code->width * module);
     for (const NamedDecoder& d : kDecoders) {
         QRect where(-5, -5, 1, 1);
-        ASSERT_EQ((d_recognizer.*d.decode)(image, &where), billPayload()) << d.name;
+        ASSERT_EQ((d_recognizer.*d.decode)(image, &where, {}), billPayload()) << d.name;
         // Corner points lie on the code's outline, give or take a module.
         EXPECT_LE(std::abs(where.left() - drawn.left()), module) << d.name;
         EXPECT_LE(std::abs(where.top() - drawn.top()), module) << d.name;
@@ -85,11 +85,54 @@ TEST_F(QrCodeTest, WhereHoldsTheCodeBounds)
     const ByteImage blank(200, 200, QByteArray(200 * 200, char(255)));
     for (const NamedDecoder& d : kDecoders) {
         QRect where(1, 2, 3, 4);
-        EXPECT_TRUE((d_recognizer.*d.decode)(blank, &where).isEmpty()) << d.name;
+        EXPECT_TRUE((d_recognizer.*d.decode)(blank, &where, {}).isEmpty()) << d.name;
         if (d.decode == &Recognizer::readQrCodeQuirc || d.decode == &Recognizer::readQrCodeZxing) {
             EXPECT_EQ(where, QRect(1, 2, 3, 4)) << d.name;
         } else if (d.decode == &Recognizer::readQrCodeZbar) {
             EXPECT_TRUE(where.isEmpty()) << d.name;
+        }
+    }
+}
+
+// An image with two codes side by side, in either order: every decoder, the chain and the hard read give
+// the one the caller prefers, with its bounds; without a preference, or preferring neither, one of the two.
+TEST_F(QrCodeTest, EveryDecoderGivesThePreferredOfTwoCodes)
+{
+    const QByteArray bill = billPayload();
+    const QByteArray web = kWebAddress;
+    const NamedDecoder decoders[] = {{"chain", &Recognizer::readQrCode},
+                                     {"quirc", &Recognizer::readQrCodeQuirc},
+                                     {"zxing", &Recognizer::readQrCodeZxing},
+                                     {"zbar", &Recognizer::readQrCodeZbar},
+                                     {"hard", &Recognizer::readQrCodeHard}};
+    const double toleranceMm = 2;
+    for (const bool billFirst : {true, false}) {
+        // Each code 53 mm square at 200 dpi, side by side with a gap.
+        const QList<PlacedCode> codes{{billFirst ? bill : web, 10, 10, 53}, {billFirst ? web : bill, 80, 10, 53}};
+        const ByteImage image = pageWithCodes(145, 75, 200, codes);
+        auto drawnAt = [&](const QByteArray& payload) {
+            const PlacedCode& c = codes[0].payload == payload ? codes[0] : codes[1];
+            return QRectF(c.xMm, c.yMm, c.sideMm, c.sideMm);
+        };
+        for (const NamedDecoder& d : decoders) {
+            SCOPED_TRACE(testing::Message() << d.name << (billFirst ? ", bill first" : ", bill second"));
+            for (const QByteArray& wanted : {bill, web}) {
+                QRect where;
+                const QByteArray read =
+                    (d_recognizer.*d.decode)(image, &where, [&](const QByteArray& p) { return p == wanted; });
+                EXPECT_EQ(read, wanted);
+                // The bounds of that code, in millimetres, give or take a few modules.
+                const QRectF mm(where.x() * 25.4 / 200, where.y() * 25.4 / 200, where.width() * 25.4 / 200,
+                                where.height() * 25.4 / 200);
+                const QRectF drawn = drawnAt(wanted);
+                EXPECT_LE(std::abs(mm.left() - drawn.left()), toleranceMm) << read.left(10).toStdString();
+                EXPECT_LE(std::abs(mm.right() - drawn.right()), toleranceMm) << read.left(10).toStdString();
+            }
+            for (const QrPreference& preference :
+                 {QrPreference(), QrPreference([](const QByteArray&) { return false; })}) {
+                const QByteArray read = (d_recognizer.*d.decode)(image, nullptr, preference);
+                EXPECT_TRUE(read == bill || read == web) << read.toStdString();
+            }
         }
     }
 }
@@ -144,7 +187,7 @@ TEST_F(QrCodeTest, ImagesWithoutACodeGiveNothing)
     };
     for (const auto& c : cases)
         for (const NamedDecoder& d : kDecoders)
-            EXPECT_TRUE((d_recognizer.*d.decode)(c.image, nullptr).isEmpty()) << c.what << " / " << d.name;
+            EXPECT_TRUE((d_recognizer.*d.decode)(c.image, nullptr, {}).isEmpty()) << c.what << " / " << d.name;
 }
 
 // Grey pictures found by fuzzing that once kept quirc searching for an alignment pattern for minutes or
@@ -166,7 +209,7 @@ TEST_F(QrCodeTest, HostilePicturesGiveNothing)
             {"as is", &asIs}, {"otsu", &otsu}, {"30 % of the mean", &fixed}};
         for (const auto& v : variants)
             for (const NamedDecoder& d : kDecoders)
-                EXPECT_TRUE((d_recognizer.*d.decode)(*v.second, nullptr).isEmpty())
+                EXPECT_TRUE((d_recognizer.*d.decode)(*v.second, nullptr, {}).isEmpty())
                     << name.toStdString() << " / " << v.first << " / " << d.name;
     }
 }
@@ -202,7 +245,7 @@ TEST_F(QrCodeTest, OtherBarcodesGiveNothing)
                                ZXing::DecodeHints().setFormats(c.format));
         ASSERT_EQ(check.format(), c.format) << ZXing::ToString(c.format);
         for (const NamedDecoder& d : kDecoders)
-            EXPECT_TRUE((d_recognizer.*d.decode)(image, nullptr).isEmpty())
+            EXPECT_TRUE((d_recognizer.*d.decode)(image, nullptr, {}).isEmpty())
                 << ZXing::ToString(c.format) << " / " << d.name;
     }
 }

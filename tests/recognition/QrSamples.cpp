@@ -100,6 +100,44 @@ ByteImage a4Page(const QRcode* code, int dpi, QRect* codeRect)
     return page;
 }
 
+ByteImage pageWithCodes(double widthMm, double heightMm, int dpi, const QList<PlacedCode>& codes)
+{
+    auto px = [dpi](double mm) { return mm * dpi / 25.4; };
+    const int w = int(px(widthMm));
+    const int h = int(px(heightMm));
+    ByteImage page(ushort(w), ushort(h), QByteArray(w * h, char(235)));
+    for (const PlacedCode& c : codes) {
+        QRcode* code = encodeBytes(c.payload);
+        drawCode(page, code, px(c.xMm), px(c.yMm), px(c.sideMm) / code->width, 20);
+        QRcode_free(code);
+    }
+    return page;
+}
+
+const QByteArray kWebAddress = "https://www.example.ch/rechnung/4711";
+
+QList<CodesOnAPage> billBesideAnotherCode()
+{
+    const QByteArray bill = billPayload();
+    const QByteArray params = "params:\nmindelay=20";
+    // At the top of the page, in its middle, and where a QR-bill carries its code.
+    auto top = [](const QByteArray& p, double side) { return PlacedCode{p, 20, 20, side}; };
+    auto middle = [](const QByteArray& p, double side) { return PlacedCode{p, 80, 110, side}; };
+    auto paymentPart = [](const QByteArray& p) { return PlacedCode{p, 67, 297 - 105 + 17, 46}; };
+    return {
+        {"web address at the top, bill in the middle", {top(kWebAddress, 30), middle(bill, 46)}, bill, false},
+        {"bill at the top, web address in the middle", {top(bill, 46), middle(kWebAddress, 30)}, bill, false},
+        {"web address in the payment part, bill at the top", {paymentPart(kWebAddress), top(bill, 46)}, bill, false},
+        {"bill in the payment part, web address at the top", {top(kWebAddress, 30), paymentPart(bill)}, bill, true},
+        {"web address at the top, parameter code in the middle",
+         {top(kWebAddress, 30), middle(params, 30)},
+         params,
+         false},
+        {"web address alone", {top(kWebAddress, 30)}, kWebAddress, false},
+        {"web address alone in the payment part", {paymentPart(kWebAddress)}, kWebAddress, true},
+    };
+}
+
 namespace {
 QMutex s_logMutex;
 QStringList s_log;

@@ -34,6 +34,31 @@ void drawCode(ByteImage& image, const QRcode* code, double x, double y, double m
 // of the 105 mm payment part). codeRect receives where the code was drawn.
 ByteImage a4Page(const QRcode* code, int dpi, QRect* codeRect = nullptr);
 
+// A code on a page: its payload, its top-left corner and its side in millimetres (the quiet zone lies
+// around it).
+struct PlacedCode
+{
+    QByteArray payload;
+    double xMm, yMm, sideMm;
+};
+
+// A page widthMm × heightMm at dpi, light paper, with the codes drawn on it in dark ink.
+ByteImage pageWithCodes(double widthMm, double heightMm, int dpi, const QList<PlacedCode>& codes);
+
+// A QR code that is neither a bill nor a parameter code, as an invoice may carry one beside its bill.
+extern const QByteArray kWebAddress;
+
+// An A4 page with a bill's code beside another code, or another code alone: the codes in millimetres, the
+// payload a search of the page must give, and whether that code stands where a QR-bill carries it.
+struct CodesOnAPage
+{
+    const char* name;
+    QList<PlacedCode> codes;
+    QByteArray read;
+    bool inPaymentPart;
+};
+QList<CodesOnAPage> billBesideAnotherCode();
+
 // The messages logged while an object of this class lives.
 class LogCapture
 {
