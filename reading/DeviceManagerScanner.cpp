@@ -109,11 +109,30 @@ void DeviceManager::timerEvent(QTimerEvent* event)
 void DeviceManager::pollDevice()
 {
     d_busy = true;
-    int16_t model = DV_MODEL_ZO40;
-    int reply = DVConnect(nullptr, nullptr, model, &d_connection);
-    if (reply == DV_ERR_NO_UNIT) {
-        model = DV_MODEL_VA100;
+    int16_t model = 0;
+    int reply = DV_ERR_NO_UNIT;
+    bool heldBack = false;
+    for (int16_t candidate : {int16_t(DV_MODEL_ZO40), int16_t(DV_MODEL_VA100)}) {
+        UnitBackoff& wait = backoff(candidate);
+        if (!wait.due(d_clock())) {
+            // A unit of this model did not answer lately: it is left alone for now, and one of the other
+            // model is looked for as if there were none of this one.
+            heldBack = true;
+            continue;
+        }
+        const qint64 start = d_clock();
+        model = candidate;
         reply = DVConnect(nullptr, nullptr, model, &d_connection);
+        if (reply == DV_ERR_NO_UNIT) {
+            wait.clear();
+            continue;
+        }
+        if (reply != DV_OK && reply != DV_RESET_FAILED) {
+            if (!wait.toldLongWait())
+                qWarning().noquote() << "Unknown error when connecting to device:" << reply;
+            unitFailed(model, start);
+        }
+        break;
     }
 
     switch (reply) {
@@ -141,10 +160,11 @@ void DeviceManager::pollDevice()
         }
         break;
     case DV_ERR_NO_UNIT:
-        d_resetRequested = false; // no unit at all: one plugged in later that will not reset is asked about
+        // No unit at all: one plugged in later that will not reset is asked about.
+        if (!heldBack)
+            d_resetRequested = false;
         break;
     default:
-        qWarning().noquote() << "Unknown error when connecting to device:" << reply;
         break;
     }
     d_busy = false;
@@ -155,19 +175,26 @@ void DeviceManager::pollDocument()
     d_busy = true;
     unsigned char senseKey = 0;
     unsigned char status[4] = {};
+    const qint64 start = d_clock();
     const int reply = DVPeripheralStatus(d_connection, nullptr, &senseKey, status);
     // An empty feeder, a busy unit and device status 25 are states, not faults: no document
     // this time, and no message box twice a second.
     switch (reply) {
     case DV_OK:
+        backoff(d_model).clear();
         if (status[0] & kDocumentInFeeder)
             processImage();
         break;
     case DV_NO_DOCUMENT:
     case DV_BUSY:
     case DV_STATUS_25:
+        backoff(d_model).clear();
         break;
     default:
+        // A unit that is gone or no longer answers is looked for again: at once when it went quickly,
+        // later when the status request waited out its time limit.
+        if (lostUnitReply(reply))
+            unitFailed(d_model, start);
         reportError(reply, "DVPeripheralStatus");
         break;
     }
@@ -275,6 +302,22 @@ bool DeviceManager::unitAnswers()
     }
     return !lostUnitReply(DVUnitIdentify(d_connection, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+// An exchange with the unit of `model` that began at `start` failed: the unit is tried again once its wait
+// is over. The log says it once, when a unit first keeps the program waiting.
+void DeviceManager::unitFailed(int16_t model, qint64 start)
+{
+    UnitBackoff& wait = backoff(model);
+    const qint64 ms = wait.failed(start, d_clock());
+    if (ms >= UnitBackoff::kFirstStepMs && wait.tellLongWait())
+        qWarning().noquote() << "Scanner does not answer: tried again in" << (ms + 999) / 1000
+                             << "s, then at growing intervals";
+}
+
+UnitBackoff& DeviceManager::backoff(int16_t model)
+{
+    return d_backoff[model == DV_MODEL_ZO40 ? 0 : 1];
 }
 
 void DeviceManager::disconnectDevice()

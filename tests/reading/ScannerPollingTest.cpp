@@ -15,6 +15,12 @@
 #include <map>
 #include <vector>
 
+// Texts in failure reports as text.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 // The test executable is linked with --wrap for these calls: every call the reader makes is counted here
 // before it reaches the library.
 extern "C" {
@@ -116,6 +122,54 @@ QByteArray billNumber(int n)
     return qrsamples::billPayload().replace("1949.75", QByteArray::number(n) + "00.05");
 }
 
+// A simulated unit that can stop answering while it stays on the bus: it takes every command and sends
+// nothing back, so every read waits out its time limit.
+template <typename Model> class Silenceable : public Model
+{
+public:
+    using Model::Model;
+    bool silent = false;
+    void received(uint8_t endpoint, const std::vector<uint8_t>& data) override
+    {
+        if (!silent)
+            Model::received(endpoint, data);
+    }
+};
+
+// A ZO40 (model 40) or a VA100 (its sub-model, 101 to 104) on the simulated bus, with what the tests do
+// to either.
+struct Unit
+{
+    int model = 40;
+    std::shared_ptr<Silenceable<usbsim::Zo40Model>> zo40;
+    std::shared_ptr<Silenceable<usbsim::Va100Model>> va100;
+
+    usbsim::Device* device() const { return zo40 ? static_cast<usbsim::Device*>(zo40.get()) : va100.get(); }
+    // Lays the slip of bill number n into the feeder.
+    void feed(int n) const
+    {
+        // The fault sweeps lay the same slips in again and again: each is drawn once.
+        static std::map<int, std::vector<uint8_t>> zo40Data;
+        static std::map<int, usbsim::Va100Model::Document> va100Data;
+        if (zo40) {
+            if (!zo40Data.count(n))
+                zo40Data[n] = usbsim::zo40RawData(scanOf(slip(billNumber(n))));
+            zo40->feed({zo40Data[n], -1});
+        } else {
+            if (!va100Data.count(n))
+                va100Data[n] = va100Slip(slip(billNumber(n)));
+            va100->feed(va100Data[n]);
+        }
+    }
+    size_t documentsWaiting() const { return zo40 ? zo40->documentsWaiting() : va100->documentsWaiting(); }
+    void refuseReset(bool refuse) const { (zo40 ? zo40->refuseReset : va100->refuseReset) = refuse; }
+    void setSilent(bool silent) const
+    {
+        (zo40 ? zo40->silent : va100->silent) = silent;
+        device()->clearQueues();
+    }
+};
+
 class ScannerPolling : public ScannerTest, public ReaderFixture
 {
 protected:
@@ -123,6 +177,7 @@ protected:
     {
         ScannerTest::SetUp();
         s_calls.clear();
+        reader->setClock([this] { return simulatedNow(); });
     }
     void TearDown() override
     {
@@ -130,10 +185,37 @@ protected:
         ScannerTest::TearDown();
     }
 
+    // The reader's clock runs on simulated time: a tick starts 500 ms after the one before, or when that
+    // one ended if it took longer, and a transfer that waited out its time limit adds that limit (the
+    // simulated bus waits only a few milliseconds of it).
+    qint64 simulatedNow() { return d_tickStart + waitedSince(d_tickFirstTransfer); }
+    qint64 waitedSince(size_t first)
+    {
+        qint64 ms = 0;
+        const std::vector<usbsim::Transfer>& transfers = bus().transcript();
+        for (size_t i = first; i < transfers.size(); ++i)
+            if (transfers[i].result == LIBUSB_ERROR_TIMEOUT)
+                ms += transfers[i].timeout;
+        return ms;
+    }
+
     void tick()
     {
+        d_tickFirstTransfer = bus().transferCount();
         QTimerEvent event(1);
         QCoreApplication::sendEvent(reader.get(), &event);
+        const qint64 end = simulatedNow();
+        d_heldMs += end - d_tickStart;
+        d_tickStart = std::max(d_tickStart + 500, end);
+    }
+
+    // Ticks until `done` holds or `ms` of simulated time have passed; whether it holds.
+    bool tickUntil(const std::function<bool()>& done, qint64 ms)
+    {
+        const qint64 until = d_tickStart + ms;
+        while (!done() && d_tickStart < until)
+            tick();
+        return done();
     }
 
     // An empty bus, the library as at load and a new reader, as after a start of the program.
@@ -142,8 +224,49 @@ protected:
         bus().reset();
         resetScannerLibrary();
         reader.reset(new DeviceManager(settings.get(), nullptr));
+        reader->setClock([this] { return simulatedNow(); });
         record.reset(new ReaderRecord(*reader));
     }
+
+    // Plugs a unit of `model` (40, or the VA100's sub-model) in, past its power-on state.
+    Unit plugUnit(int model)
+    {
+        Unit unit;
+        unit.model = model;
+        if (model == 40) {
+            unit.zo40 = std::make_shared<Silenceable<usbsim::Zo40Model>>();
+            unit.zo40->powerCycled = false;
+            bus().plug(unit.zo40);
+        } else {
+            unit.va100 = std::make_shared<Silenceable<usbsim::Va100Model>>(model);
+            unit.va100->powerCycled = false;
+            bus().plug(unit.va100);
+        }
+        return unit;
+    }
+    // The same, connected by one tick; the records start empty.
+    Unit connectedUnit(int model)
+    {
+        Unit unit = plugUnit(model);
+        tick();
+        EXPECT_EQ(record->devices.size(), 1);
+        record->devices.clear();
+        s_calls.clear();
+        return unit;
+    }
+
+    // The texts of the slips read so far, in order.
+    QList<QByteArray> slipsRead() const
+    {
+        QList<QByteArray> read;
+        for (const Recognized& r : record->recognized)
+            read.append(r.text.toUtf8());
+        return read;
+    }
+
+    qint64 d_tickStart = 0;
+    size_t d_tickFirstTransfer = 0;
+    qint64 d_heldMs = 0; // simulated time the ticks waited in the library
 
     // Plugs a ZO40 in and lets one tick connect it.
     std::shared_ptr<usbsim::Zo40Model> connectedZo40()
@@ -692,8 +815,9 @@ TEST_F(ScannerPolling, SlipsAfterATimedOutReadAreReadAsThemselves)
     }
 }
 
-// A status request whose reply does not come in time: the unit counts as lost for that tick (no message),
-// is found again at the next, and the slip waiting in its feeder is read as itself.
+// A status request whose reply does not come in time: the unit counts as lost (no message), is left alone
+// for a while since it kept the program waiting, is then found again, and the slip waiting in its feeder
+// is read as itself.
 TEST_F(ScannerPolling, SlipAfterATimedOutStatusReadIsRead)
 {
     for (int model : {40, 101}) {
@@ -715,8 +839,11 @@ TEST_F(ScannerPolling, SlipAfterATimedOutStatusReadIsRead)
         tick();
         ASSERT_EQ(record->devices.size(), 1);
         EXPECT_FALSE(record->devices[0].available);
+        // It kept the program waiting: left alone for a while, then found again.
+        s_calls.clear();
         tick();
-        ASSERT_EQ(record->devices.size(), 2);
+        EXPECT_EQ(s_calls.connects, std::vector<int>{model == 40 ? 100 : 40});
+        ASSERT_TRUE(tickUntil([&] { return record->devices.size() == 2; }, UnitBackoff::kLongestWaitMs));
         EXPECT_TRUE(record->devices[1].available) << "found again";
         tick();
         ASSERT_EQ(record->recognized.size(), 1);
@@ -817,6 +944,83 @@ TEST_F(ScannerPolling, UninitializeStopsThePoll)
     tick();
     EXPECT_TRUE(s_calls.connects.empty());
     EXPECT_TRUE(record->devices.isEmpty());
+}
+
+// A unit that stays on the bus but answers nothing does not hold the program: it is left alone for longer
+// and longer, the log says once that it does not answer, and over ten minutes of ticks the library holds
+// the thread for about a twentieth of the time, in no minute for a tenth. Once the unit answers again it
+// is found and its slip is read.
+TEST_F(ScannerPolling, SilentUnitHoldsTheThreadForAFractionOfTheTime)
+{
+    for (int model : {40, 103}) {
+        SCOPED_TRACE(model);
+        restart();
+        const Unit unit = connectedUnit(model);
+        unit.setSilent(true);
+        qrsamples::LogCapture log;
+        std::vector<std::pair<qint64, qint64>> ticks; // start, time waited in the library
+        const qint64 from = d_tickStart;
+        while (d_tickStart < from + 10 * 60000) {
+            const qint64 start = d_tickStart, held = d_heldMs;
+            tick();
+            ticks.emplace_back(start, d_heldMs - held);
+        }
+        qint64 held = 0, worstMinute = 0;
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            held += ticks[i].second;
+            qint64 minute = 0;
+            for (size_t k = i; k < ticks.size() && ticks[k].first < ticks[i].first + 60000; ++k)
+                minute += ticks[k].second;
+            worstMinute = std::max(worstMinute, minute);
+        }
+        const double share = double(held) / double(d_tickStart - from);
+        const long attempts = std::count(s_calls.connects.begin(), s_calls.connects.end(), model == 40 ? 40 : 100);
+        std::printf("model %d: %zu ticks, %ld connect attempts, library %.1f %% of 10 minutes, worst minute %.1f %%\n",
+                    model, ticks.size(), attempts, 100 * share, 100.0 * worstMinute / 60000);
+        EXPECT_LT(share, 0.07);
+        EXPECT_LT(worstMinute, 6000);
+        EXPECT_LE(attempts, 10);
+        EXPECT_EQ(log.messages().filter(QStringLiteral("Scanner does not answer")).size(), 1);
+        EXPECT_TRUE(record->messages.isEmpty());
+
+        unit.setSilent(false);
+        unit.feed(1);
+        ASSERT_TRUE(tickUntil([&] { return !record->recognized.isEmpty(); }, UnitBackoff::kLongestWaitMs));
+        EXPECT_EQ(slipsRead(), QList<QByteArray>{billNumber(1)});
+        EXPECT_TRUE(record->devices.last().available);
+    }
+}
+
+// While a unit that does not answer is left alone, a unit of the other model plugged in is found at the
+// next tick, and one of the same model put in its place within the longest wait.
+TEST_F(ScannerPolling, UnitPluggedInWhileASilentOneWaitsIsFound)
+{
+    for (int model : {40, 103}) {
+        SCOPED_TRACE(model);
+        restart();
+        Unit silent = plugUnit(model);
+        silent.setSilent(true);
+        for (int i = 0; i < 10; ++i)
+            tick();
+        ASSERT_TRUE(record->devices.isEmpty());
+
+        const Unit other = plugUnit(model == 40 ? 103 : 40);
+        tick();
+        ASSERT_EQ(record->devices.size(), 1);
+        EXPECT_TRUE(record->devices[0].available);
+        bus().unplug(other.device());
+        tick();
+        record->devices.clear();
+
+        bus().unplug(silent.device());
+        const Unit replacement = plugUnit(model);
+        const qint64 from = d_tickStart;
+        ASSERT_TRUE(tickUntil([&] { return !record->devices.isEmpty(); }, UnitBackoff::kLongestWaitMs));
+        std::printf("model %d: the replacement was found after %lld s\n", model, (d_tickStart - from) / 1000);
+        replacement.feed(1);
+        tick();
+        EXPECT_EQ(slipsRead(), QList<QByteArray>{billNumber(1)});
+    }
 }
 
 } // namespace
