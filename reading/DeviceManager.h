@@ -112,7 +112,7 @@ private:
     void reportError(int code, const char* where);
     void reportSlipError(int code, const char* where);
     void reportInternalError(int code, const char* where);
-    bool unitAnswers();
+    void resetUnit();
     void unitFailed(int16_t model, qint64 start);
     UnitBackoff& backoff(int16_t model);
     void disconnectDevice();

@@ -261,7 +261,7 @@ void DeviceManager::reportError(int code, const char* where)
         return;
     case DV_ERR_PAPER_JAM:
         emit sigCriticalMsg(tr("Dorvex"), tr("Ein Papierstau ist aufgetreten"));
-        DVReset(d_connection, nullptr, '0');
+        resetUnit();
         return;
     default:
         reportInternalError(code, where);
@@ -269,13 +269,13 @@ void DeviceManager::reportError(int code, const char* where)
     }
 }
 
-// A failure while a slip was drawn in or read back: the slip is gone through the unit and nothing comes of
-// it, so unless the unit itself went away the user is told, with where and code, and scans it again. The
-// unit's reply alone cannot tell: a transfer that failed or a hardware error looks the same as a unit that
-// was pulled out.
+// A failure while a slip was drawn in or read back: the slip went through the unit and nothing comes of it,
+// so the user is told, with where and code, and scans it again. That holds also when the unit then turns
+// out to be gone or to answer no more (a burst of failed transfers looks the same as a pulled cable): the
+// reset that follows finds that out, and a unit that does not reset is dropped and looked for again.
 void DeviceManager::reportSlipError(int code, const char* where)
 {
-    if (lostUnitReply(code) && unitAnswers())
+    if (lostUnitReply(code))
         reportInternalError(code, where);
     else
         reportError(code, where);
@@ -287,21 +287,22 @@ void DeviceManager::reportInternalError(int code, const char* where)
     if (where)
         text += QStringLiteral("\nWo: %1 Code: %2").arg(QString::fromLatin1(where)).arg(code);
     emit sigCriticalMsg(tr("Dorvex"), text);
-    DVReset(d_connection, nullptr, '0');
+    resetUnit();
 }
 
-// The unit is still on the bus when it answers an identity request.
-bool DeviceManager::unitAnswers()
+// The reset after a failure. A unit that was not reset (the reset failed on the bus, the unit refused it,
+// or it is gone) may still hold the failed slip in its memory, and the library's account of where the
+// documents lie in it may be wrong: the next slip must not be built from either. Such a unit is dropped;
+// the next poll opens it afresh, which resets it, or asks the user to, before any slip is read.
+void DeviceManager::resetUnit()
 {
-    // The VA100 reports the identity it gave at open without asking the unit again: its status is asked
-    // instead, and only a failed exchange means it is gone (a hardware error is the unit answering).
-    if (d_model == DV_MODEL_VA100) {
-        unsigned char senseKey = 0;
-        unsigned char status[4] = {};
-        return DVPeripheralStatus(d_connection, nullptr, &senseKey, status) != DV_ERR_TRANSFER;
-    }
-    return !lostUnitReply(DVUnitIdentify(d_connection, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    const qint64 start = d_clock();
+    const int reply = DVReset(d_connection, nullptr, '0');
+    if (reply == DV_OK)
+        return;
+    qWarning().noquote() << "Scanner did not reset, reply" << reply << "- it is opened afresh";
+    unitFailed(d_model, start);
+    disconnectDevice();
 }
 
 // An exchange with the unit of `model` that began at `start` failed: the unit is tried again once its wait

@@ -41,6 +41,7 @@ struct Calls
     std::vector<DV_HIMAGE> received;         // every non-zero handle DVReadImage gave
     std::map<DV_HIMAGE, int> freed;          // how often each handle was given back
     int resets = 0;
+    bool nextResetFails = false; // the next reset's first transfer fails on the bus
     void clear() { *this = Calls(); }
 } s_calls;
 
@@ -78,6 +79,10 @@ int __wrap_DVFreeImage(DV_HWND hWnd, DV_HIMAGE* image)
 int __wrap_DVReset(int16_t hConnect, DV_HWND hWnd, char type)
 {
     ++s_calls.resets;
+    if (s_calls.nextResetFails) {
+        s_calls.nextResetFails = false;
+        usbsim::Bus::instance().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
+    }
     return __real_DVReset(hConnect, hWnd, type);
 }
 }
@@ -170,6 +175,29 @@ struct Unit
     }
 };
 
+// Where a fault sweep over a slip's tick (its transfers, 1 for the first) strikes: every transfer but the
+// image's data reads, which come in runs of alike transfers, of which the first, second, middle and last.
+std::vector<int> sweepPositions(const std::vector<usbsim::Transfer>& transfers)
+{
+    std::vector<int> at;
+    const auto isData = [&](size_t i) { return i < transfers.size() && transfers[i].endpoint == 0x83; };
+    for (size_t i = 0; i < transfers.size();) {
+        if (!isData(i)) {
+            at.push_back(int(i) + 1);
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (isData(end))
+            ++end;
+        for (size_t k : {i, i + 1, (i + end) / 2, end - 1})
+            if (k < end && (at.empty() || at.back() < int(k) + 1))
+                at.push_back(int(k) + 1);
+        i = end;
+    }
+    return at;
+}
+
 class ScannerPolling : public ScannerTest, public ReaderFixture
 {
 protected:
@@ -253,6 +281,19 @@ protected:
         record->devices.clear();
         s_calls.clear();
         return unit;
+    }
+
+    // The transfers of one slip's tick on a unit of `model` with nothing going wrong: the status request,
+    // the scan and the read back.
+    std::vector<usbsim::Transfer> transfersOfASlip(int model)
+    {
+        restart();
+        const Unit unit = connectedUnit(model);
+        unit.feed(1);
+        const size_t before = bus().transferCount();
+        tick();
+        EXPECT_EQ(record->recognized.size(), 1);
+        return {bus().transcript().begin() + long(before), bus().transcript().end()};
     }
 
     // The texts of the slips read so far, in order.
@@ -478,7 +519,8 @@ TEST_F(ScannerPolling, FindsAVa100WhenNoZo40IsThere)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
-// A VA100 pulled out while its image is read back: a disconnection, no message box, no reset.
+// A VA100 pulled out while its image is read back: the slip was not read, so the user is told; the reset
+// that follows fails and the unit is dropped.
 TEST_F(ScannerPolling, Va100UnpluggedMidReadDisconnects)
 {
     auto unit = plugVa100(103);
@@ -492,9 +534,10 @@ TEST_F(ScannerPolling, Va100UnpluggedMidReadDisconnects)
     tick();
     ASSERT_EQ(record->devices.size(), 2);
     EXPECT_FALSE(record->devices[1].available);
-    EXPECT_TRUE(record->messages.isEmpty());
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].text, kInternalError + QStringLiteral("\nWo: DVReadImage Code: -2"));
     EXPECT_TRUE(record->recognized.isEmpty());
-    EXPECT_EQ(s_calls.resets, 0);
+    EXPECT_EQ(s_calls.resets, 1);
 }
 
 // A lost unit is a disconnection without a message box and without a reset; the next tick looks for a
@@ -685,8 +728,8 @@ TEST_F(ScannerPolling, SlipIsReadAfterRefusedResets)
 }
 
 // A slip drawn in and then lost while the unit stays: the user is told where and with which code, nothing
-// is read, the unit is reset and the next slip is read. A unit pulled out while it draws a slip in is a
-// lost unit: no message, a disconnection.
+// is read, the unit is reset and the next slip is read. A unit pulled out while it draws a slip in has lost
+// the slip too: the same message, then a disconnection, since the unit does not reset.
 TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
 {
     using F = usbsim::Zo40Model::Fault;
@@ -696,7 +739,8 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
     {
         const char* name;
         std::function<void(usbsim::Zo40Model&)> arrange;
-        QString where; // null: the unit is lost
+        QString where;
+        bool lost = false; // the unit is gone afterwards
     };
     const Case cases[] = {
         {"data length above the limit",
@@ -722,7 +766,7 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
              u.script(F::UnplugWhileFeeding);
              u.feedScan(scan);
          },
-         QString()},
+         QStringLiteral("\nWo: DVDocHandle Code: -4"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -731,17 +775,15 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
         c.arrange(*unit);
         tick();
         EXPECT_TRUE(record->recognized.isEmpty());
-        if (c.where.isNull()) {
-            EXPECT_TRUE(record->messages.isEmpty());
-            ASSERT_EQ(record->devices.size(), 1);
-            EXPECT_FALSE(record->devices[0].available);
-            EXPECT_EQ(s_calls.resets, 0);
-            continue;
-        }
         ASSERT_EQ(record->messages.size(), 1);
         EXPECT_EQ(record->messages[0].title, QStringLiteral("Dorvex"));
         EXPECT_EQ(record->messages[0].text, kInternalError + c.where);
         EXPECT_EQ(s_calls.resets, 1);
+        if (c.lost) {
+            ASSERT_EQ(record->devices.size(), 1);
+            EXPECT_FALSE(record->devices[0].available);
+            continue;
+        }
         EXPECT_TRUE(record->devices.isEmpty()) << "still connected";
 
         unit->feedScan(scan);
@@ -944,6 +986,98 @@ TEST_F(ScannerPolling, UninitializeStopsThePoll)
     tick();
     EXPECT_TRUE(s_calls.connects.empty());
     EXPECT_TRUE(record->devices.isEmpty());
+}
+
+// Slip A's scan fails on the bus, and the reset after its message fails too: on the bus, or the unit
+// refuses it until the user presses its reset key. Slip B laid in next is read as B, never as A: a unit
+// that did not reset is opened afresh, and opening resets it (or asks the user to) before another slip is
+// read. A is read as itself only when the failure came before the unit drew it in (it still lies in the
+// feeder then, and comes first); a slip drawn in and lost has its message.
+TEST_F(ScannerPolling, SlipAfterAFailedScanAndAFailedResetIsItself)
+{
+    for (int model : {40, 103, 101}) {
+        // Where A's scan fails: the document command, its reply (the unit has drawn the slip in by then),
+        // the last reply before the image data, the first and the last data transfer.
+        const std::vector<usbsim::Transfer> clean = transfersOfASlip(model);
+        const auto isData = [](const usbsim::Transfer& t) { return t.endpoint == 0x83; };
+        const auto command = std::find_if(clean.begin(), clean.end(),
+                                          [](const usbsim::Transfer& t) { return t.endpoint == 0x02 && t.asked == 6; });
+        const int document = int(command - clean.begin()) + 1;
+        const int firstData = int(std::find_if(clean.begin(), clean.end(), isData) - clean.begin()) + 1;
+        const int lastData = int(clean.rend() - std::find_if(clean.rbegin(), clean.rend(), isData));
+        ASSERT_LT(document, firstData);
+        for (bool refused : {false, true}) {
+            for (int at : {document, document + 1, firstData - 1, firstData, lastData}) {
+                SCOPED_TRACE(testing::Message() << "model " << model << (refused ? ", reset refused" : ", reset fails")
+                                                << ", transfer " << at << " of " << clean.size());
+                restart();
+                const Unit unit = connectedUnit(model);
+                unit.feed(1);
+                bus().injectFault(at, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
+                if (refused)
+                    unit.refuseReset(true);
+                else
+                    s_calls.nextResetFails = true;
+                tick();
+                const bool aLost = unit.documentsWaiting() == 0 && record->recognized.isEmpty();
+                if (aLost) {
+                    ASSERT_FALSE(record->messages.isEmpty()) << "A lost without a word";
+                    EXPECT_TRUE(record->messages[0].text.startsWith(kInternalError + "\nWo: "));
+                }
+                // A few ticks pass; then the user presses the unit's reset key and lays in slip B.
+                for (int i = 0; i < 4; ++i)
+                    tick();
+                s_calls.nextResetFails = false;
+                unit.refuseReset(false);
+                unit.feed(2);
+                ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
+                const QList<QByteArray> expected = aLost ? QList<QByteArray>{billNumber(2)}
+                                                         : QList<QByteArray>{billNumber(1), billNumber(2)};
+                EXPECT_EQ(slipsRead(), expected);
+                // Besides A's message at most the request to press the reset key, once.
+                int told = 0;
+                for (const Message& m : record->messages)
+                    told += m.title == QStringLiteral("Dorvex") ? 1 : 0;
+                EXPECT_LE(told, 1);
+                EXPECT_LE(record->messages.size() - told, 1);
+            }
+        }
+    }
+}
+
+// A burst of four failed transfers in a row anywhere in a slip's tick: the slip is read as itself, or,
+// when it went through the unit and was lost, the user is told once and nothing is read for it, also when
+// the unit then does not reset and is dropped and found again. The next slip is itself.
+TEST_F(ScannerPolling, BurstOfFailuresLosesNoSlipWithoutAWord)
+{
+    for (int model : {40, 103}) {
+        for (int at : sweepPositions(transfersOfASlip(model))) {
+            SCOPED_TRACE(testing::Message() << "model " << model << ", burst from transfer " << at);
+            restart();
+            const Unit unit = connectedUnit(model);
+            unit.feed(1);
+            for (int i = 0; i < 4; ++i)
+                bus().injectFault(at + i, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
+            tick();
+            const bool lost = unit.documentsWaiting() == 0 && record->recognized.isEmpty();
+            // A slip still in the feeder is read once the unit is back; then the next one is laid in.
+            ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
+            unit.feed(2);
+            ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
+            const QList<QByteArray> expected =
+                lost ? QList<QByteArray>{billNumber(2)} : QList<QByteArray>{billNumber(1), billNumber(2)};
+            EXPECT_EQ(slipsRead(), expected);
+            // A lost slip has its message; one that was still in the feeder may have had one too (the unit
+            // failed before it drew the slip in), and is read all the same.
+            if (lost) {
+                ASSERT_EQ(record->messages.size(), 1) << "a lost slip without a word";
+            }
+            ASSERT_LE(record->messages.size(), 1);
+            if (!record->messages.isEmpty()) {
+                EXPECT_TRUE(record->messages[0].text.startsWith(kInternalError + "\nWo: "));
+            }
+        }
+    }
 }
 
 // A unit that stays on the bus but answers nothing does not hold the program: it is left alone for longer
