@@ -8,7 +8,8 @@
 // variable the bus is empty: no scanner is attached. A page whose file name holds ".timeout." is a slip whose data the
 // unit does not send in time: the first data transfer of its scan runs out of time, the data still in the unit. One
 // whose name holds ".burst." meets four failed transfers in a row right after the unit drew it in. While a file named
-// "silent" lies in the folder the unit stays on the bus but answers nothing.
+// "silent" lies in the folder the unit stays on the bus but answers nothing, and every read waits out its whole time
+// limit, as on a real unit.
 #include "Va100Model.h"
 #include "Zo40Model.h"
 
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <libusb.h>
+#include <limits>
 
 namespace {
 
@@ -44,9 +46,13 @@ QImage takePage(const QString& folder)
     return image.isNull() ? image : image.convertToFormat(QImage::Format_Grayscale8);
 }
 
-bool silentIn(const QString& folder)
+// Whether the unit answers the command just written; a silent one keeps the reads waiting as a real unit does.
+bool answers(const QString& folder)
 {
-    return QFile::exists(QDir(folder).filePath(QStringLiteral("silent")));
+    static const unsigned quickWaits = usbsim::Bus::instance().waitCapMs;
+    const bool silent = QFile::exists(QDir(folder).filePath(QStringLiteral("silent")));
+    usbsim::Bus::instance().waitCapMs = silent ? std::numeric_limits<unsigned>::max() : quickWaits;
+    return !silent;
 }
 
 class FolderZo40 : public usbsim::Zo40Model
@@ -57,7 +63,7 @@ public:
     size_t documentsWaiting() const override { return pagesIn(d_folder).isEmpty() ? 0 : 1; }
     void received(uint8_t endpoint, const std::vector<uint8_t>& data) override
     {
-        if (!silentIn(d_folder))
+        if (answers(d_folder))
             usbsim::Zo40Model::received(endpoint, data);
     }
 
@@ -87,7 +93,7 @@ public:
     size_t documentsWaiting() const override { return pagesIn(d_folder).isEmpty() ? 0 : 1; }
     void received(uint8_t endpoint, const std::vector<uint8_t>& data) override
     {
-        if (!silentIn(d_folder))
+        if (answers(d_folder))
             usbsim::Va100Model::received(endpoint, data);
     }
 
