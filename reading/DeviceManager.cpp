@@ -181,6 +181,9 @@ DeviceManager::DeviceManager(Settings* settings, QObject* parent)
       d_hardRecognizer(new Recognizer(this, QByteArray(), false)),
       d_pdfConverter(QCoreApplication::applicationDirPath() + QStringLiteral("/pdftopng"))
 {
+    QElapsedTimer steady;
+    steady.start();
+    d_clock = [steady] { return steady.elapsed(); };
 }
 
 DeviceManager::~DeviceManager()

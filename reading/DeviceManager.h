@@ -4,12 +4,14 @@
 // its signals. It never shows anything itself; the controller connects the signals directly, so every
 // receiver runs inside the call that emits.
 #include "PictureShelf.h"
+#include "UnitBackoff.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class ByteImage;
 class QElapsedTimer;
@@ -83,6 +85,9 @@ public:
     // The converter program; by default "pdftopng" in the program's folder.
     void setPdfConverter(const QString& program) { d_pdfConverter = program; }
     void setPdfTimeout(int ms) { d_pdfTimeoutMs = ms; }
+    // Milliseconds of a steady clock: the scanner poll measures with it how long a unit that does not
+    // answer held the thread, and when to try it again. A monotonic clock unless set.
+    void setClock(std::function<qint64()> clock) { d_clock = std::move(clock); }
 
     const QString& errorText() const { return d_errorText; }
 
@@ -108,7 +113,9 @@ private:
     void reportError(int code, const char* where);
     void reportSlipError(int code, const char* where);
     void reportInternalError(int code, const char* where);
-    bool unitAnswers();
+    void resetUnit();
+    void unitFailed(int16_t model, qint64 start);
+    UnitBackoff& backoff(int16_t model);
     void disconnectDevice();
 
     QString d_errorText;
@@ -125,6 +132,10 @@ private:
     // The user has been asked to reset a unit that would not reset; not asked again until a unit connects
     // or none is found.
     bool d_resetRequested = false;
+    // One per model (ZO40, VA100): a unit that does not answer holds back only the search for its own
+    // model, and one of the other model plugged in meanwhile is found at the next tick.
+    UnitBackoff d_backoff[2];
+    std::function<qint64()> d_clock;
 
     QString d_pdfConverter;
     int d_pdfTimeoutMs = kPdfTimeoutMs;

@@ -109,11 +109,30 @@ void DeviceManager::timerEvent(QTimerEvent* event)
 void DeviceManager::pollDevice()
 {
     d_busy = true;
-    int16_t model = DV_MODEL_ZO40;
-    int reply = DVConnect(nullptr, nullptr, model, &d_connection);
-    if (reply == DV_ERR_NO_UNIT) {
-        model = DV_MODEL_VA100;
+    int16_t model = 0;
+    int reply = DV_ERR_NO_UNIT;
+    bool heldBack = false;
+    for (int16_t candidate : {int16_t(DV_MODEL_ZO40), int16_t(DV_MODEL_VA100)}) {
+        UnitBackoff& wait = backoff(candidate);
+        if (!wait.due(d_clock())) {
+            // A unit of this model did not answer lately: it is left alone for now, and one of the other
+            // model is looked for as if there were none of this one.
+            heldBack = true;
+            continue;
+        }
+        const qint64 start = d_clock();
+        model = candidate;
         reply = DVConnect(nullptr, nullptr, model, &d_connection);
+        if (reply == DV_ERR_NO_UNIT) {
+            wait.clear();
+            continue;
+        }
+        if (reply != DV_OK && reply != DV_RESET_FAILED) {
+            if (!wait.toldLongWait())
+                qWarning().noquote() << "Unknown error when connecting to device:" << reply;
+            unitFailed(model, start);
+        }
+        break;
     }
 
     switch (reply) {
@@ -141,10 +160,11 @@ void DeviceManager::pollDevice()
         }
         break;
     case DV_ERR_NO_UNIT:
-        d_resetRequested = false; // no unit at all: one plugged in later that will not reset is asked about
+        // No unit at all: one plugged in later that will not reset is asked about.
+        if (!heldBack)
+            d_resetRequested = false;
         break;
     default:
-        qWarning().noquote() << "Unknown error when connecting to device:" << reply;
         break;
     }
     d_busy = false;
@@ -155,19 +175,26 @@ void DeviceManager::pollDocument()
     d_busy = true;
     unsigned char senseKey = 0;
     unsigned char status[4] = {};
+    const qint64 start = d_clock();
     const int reply = DVPeripheralStatus(d_connection, nullptr, &senseKey, status);
     // An empty feeder, a busy unit and device status 25 are states, not faults: no document
     // this time, and no message box twice a second.
     switch (reply) {
     case DV_OK:
+        backoff(d_model).clear();
         if (status[0] & kDocumentInFeeder)
             processImage();
         break;
     case DV_NO_DOCUMENT:
     case DV_BUSY:
     case DV_STATUS_25:
+        backoff(d_model).clear();
         break;
     default:
+        // A unit that is gone or no longer answers is looked for again: at once when it went quickly,
+        // later when the status request waited out its time limit.
+        if (lostUnitReply(reply))
+            unitFailed(d_model, start);
         reportError(reply, "DVPeripheralStatus");
         break;
     }
@@ -234,7 +261,7 @@ void DeviceManager::reportError(int code, const char* where)
         return;
     case DV_ERR_PAPER_JAM:
         emit sigCriticalMsg(tr("Dorvex"), tr("Ein Papierstau ist aufgetreten"));
-        DVReset(d_connection, nullptr, '0');
+        resetUnit();
         return;
     default:
         reportInternalError(code, where);
@@ -242,13 +269,13 @@ void DeviceManager::reportError(int code, const char* where)
     }
 }
 
-// A failure while a slip was drawn in or read back: the slip is gone through the unit and nothing comes of
-// it, so unless the unit itself went away the user is told, with where and code, and scans it again. The
-// unit's reply alone cannot tell: a transfer that failed or a hardware error looks the same as a unit that
-// was pulled out.
+// A failure while a slip was drawn in or read back: the slip went through the unit and nothing comes of it,
+// so the user is told, with where and code, and scans it again. That holds also when the unit then turns
+// out to be gone or to answer no more (a burst of failed transfers looks the same as a pulled cable): the
+// reset that follows finds that out, and a unit that does not reset is dropped and looked for again.
 void DeviceManager::reportSlipError(int code, const char* where)
 {
-    if (lostUnitReply(code) && unitAnswers())
+    if (lostUnitReply(code))
         reportInternalError(code, where);
     else
         reportError(code, where);
@@ -260,21 +287,38 @@ void DeviceManager::reportInternalError(int code, const char* where)
     if (where)
         text += QStringLiteral("\nWo: %1 Code: %2").arg(QString::fromLatin1(where)).arg(code);
     emit sigCriticalMsg(tr("Dorvex"), text);
-    DVReset(d_connection, nullptr, '0');
+    resetUnit();
 }
 
-// The unit is still on the bus when it answers an identity request.
-bool DeviceManager::unitAnswers()
+// The reset after a failure. A unit that was not reset (the reset failed on the bus, the unit refused it,
+// or it is gone) may still hold the failed slip in its memory, and the library's account of where the
+// documents lie in it may be wrong: the next slip must not be built from either. Such a unit is dropped;
+// the next poll opens it afresh, which resets it, or asks the user to, before any slip is read.
+void DeviceManager::resetUnit()
 {
-    // The VA100 reports the identity it gave at open without asking the unit again: its status is asked
-    // instead, and only a failed exchange means it is gone (a hardware error is the unit answering).
-    if (d_model == DV_MODEL_VA100) {
-        unsigned char senseKey = 0;
-        unsigned char status[4] = {};
-        return DVPeripheralStatus(d_connection, nullptr, &senseKey, status) != DV_ERR_TRANSFER;
-    }
-    return !lostUnitReply(DVUnitIdentify(d_connection, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    const qint64 start = d_clock();
+    const int reply = DVReset(d_connection, nullptr, '0');
+    if (reply == DV_OK)
+        return;
+    qWarning().noquote() << "Scanner did not reset, reply" << reply << "- it is opened afresh";
+    unitFailed(d_model, start);
+    disconnectDevice();
+}
+
+// An exchange with the unit of `model` that began at `start` failed: the unit is tried again once its wait
+// is over. The log says it once, when a unit first keeps the program waiting.
+void DeviceManager::unitFailed(int16_t model, qint64 start)
+{
+    UnitBackoff& wait = backoff(model);
+    const qint64 ms = wait.failed(start, d_clock());
+    if (ms >= UnitBackoff::kFirstStepMs && wait.tellLongWait())
+        qWarning().noquote() << "Scanner does not answer: tried again in" << (ms + 999) / 1000
+                             << "s, then at growing intervals";
+}
+
+UnitBackoff& DeviceManager::backoff(int16_t model)
+{
+    return d_backoff[model == DV_MODEL_ZO40 ? 0 : 1];
 }
 
 void DeviceManager::disconnectDevice()

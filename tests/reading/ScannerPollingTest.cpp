@@ -15,6 +15,12 @@
 #include <map>
 #include <vector>
 
+// Texts in failure reports as text.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 // The test executable is linked with --wrap for these calls: every call the reader makes is counted here
 // before it reaches the library.
 extern "C" {
@@ -35,6 +41,7 @@ struct Calls
     std::vector<DV_HIMAGE> received;         // every non-zero handle DVReadImage gave
     std::map<DV_HIMAGE, int> freed;          // how often each handle was given back
     int resets = 0;
+    bool nextResetFails = false; // the next reset's first transfer fails on the bus
     void clear() { *this = Calls(); }
 } s_calls;
 
@@ -72,6 +79,10 @@ int __wrap_DVFreeImage(DV_HWND hWnd, DV_HIMAGE* image)
 int __wrap_DVReset(int16_t hConnect, DV_HWND hWnd, char type)
 {
     ++s_calls.resets;
+    if (s_calls.nextResetFails) {
+        s_calls.nextResetFails = false;
+        usbsim::Bus::instance().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
+    }
     return __real_DVReset(hConnect, hWnd, type);
 }
 }
@@ -123,6 +134,77 @@ QByteArray billNumber(int n)
     return qrsamples::billPayload().replace("1949.75", QByteArray::number(n) + "00.05");
 }
 
+// A simulated unit that can stop answering while it stays on the bus: it takes every command and sends
+// nothing back, so every read waits out its time limit.
+template <typename Model> class Silenceable : public Model
+{
+public:
+    using Model::Model;
+    bool silent = false;
+    void received(uint8_t endpoint, const std::vector<uint8_t>& data) override
+    {
+        if (!silent)
+            Model::received(endpoint, data);
+    }
+};
+
+// A ZO40 (model 40) or a VA100 (its sub-model, 101 to 104) on the simulated bus, with what the tests do
+// to either.
+struct Unit
+{
+    int model = 40;
+    std::shared_ptr<Silenceable<usbsim::Zo40Model>> zo40;
+    std::shared_ptr<Silenceable<usbsim::Va100Model>> va100;
+
+    usbsim::Device* device() const { return zo40 ? static_cast<usbsim::Device*>(zo40.get()) : va100.get(); }
+    // Lays the slip of bill number n into the feeder.
+    void feed(int n) const
+    {
+        // The fault sweeps lay the same slips in again and again: each is drawn once.
+        static std::map<int, std::vector<uint8_t>> zo40Data;
+        static std::map<int, usbsim::Va100Model::Document> va100Data;
+        if (zo40) {
+            if (!zo40Data.count(n))
+                zo40Data[n] = usbsim::zo40RawData(scanOf(slip(billNumber(n))));
+            zo40->feed({zo40Data[n], -1});
+        } else {
+            if (!va100Data.count(n))
+                va100Data[n] = va100Slip(slip(billNumber(n)));
+            va100->feed(va100Data[n]);
+        }
+    }
+    size_t documentsWaiting() const { return zo40 ? zo40->documentsWaiting() : va100->documentsWaiting(); }
+    void refuseReset(bool refuse) const { (zo40 ? zo40->refuseReset : va100->refuseReset) = refuse; }
+    void setSilent(bool silent) const
+    {
+        (zo40 ? zo40->silent : va100->silent) = silent;
+        device()->clearQueues();
+    }
+};
+
+// Where a fault sweep over a slip's tick (its transfers, 1 for the first) strikes: every transfer but the
+// image's data reads, which come in runs of alike transfers, of which the first, second, middle and last.
+std::vector<int> sweepPositions(const std::vector<usbsim::Transfer>& transfers)
+{
+    std::vector<int> at;
+    const auto isData = [&](size_t i) { return i < transfers.size() && transfers[i].endpoint == 0x83; };
+    for (size_t i = 0; i < transfers.size();) {
+        if (!isData(i)) {
+            at.push_back(int(i) + 1);
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (isData(end))
+            ++end;
+        for (size_t k : {i, i + 1, (i + end) / 2, end - 1})
+            if (k < end && (at.empty() || at.back() < int(k) + 1))
+                at.push_back(int(k) + 1);
+        i = end;
+    }
+    return at;
+}
+
 class ScannerPolling : public ScannerTest, public ReaderFixture
 {
 protected:
@@ -130,6 +212,7 @@ protected:
     {
         ScannerTest::SetUp();
         s_calls.clear();
+        reader->setClock([this] { return simulatedNow(); });
     }
     void TearDown() override
     {
@@ -137,10 +220,37 @@ protected:
         ScannerTest::TearDown();
     }
 
+    // The reader's clock runs on simulated time: a tick starts 500 ms after the one before, or when that
+    // one ended if it took longer, and a transfer that waited out its time limit adds that limit (the
+    // simulated bus waits only a few milliseconds of it).
+    qint64 simulatedNow() { return d_tickStart + waitedSince(d_tickFirstTransfer); }
+    qint64 waitedSince(size_t first)
+    {
+        qint64 ms = 0;
+        const std::vector<usbsim::Transfer>& transfers = bus().transcript();
+        for (size_t i = first; i < transfers.size(); ++i)
+            if (transfers[i].result == LIBUSB_ERROR_TIMEOUT)
+                ms += transfers[i].timeout;
+        return ms;
+    }
+
     void tick()
     {
+        d_tickFirstTransfer = bus().transferCount();
         QTimerEvent event(1);
         QCoreApplication::sendEvent(reader.get(), &event);
+        const qint64 end = simulatedNow();
+        d_heldMs += end - d_tickStart;
+        d_tickStart = std::max(d_tickStart + 500, end);
+    }
+
+    // Ticks until `done` holds or `ms` of simulated time have passed; whether it holds.
+    bool tickUntil(const std::function<bool()>& done, qint64 ms)
+    {
+        const qint64 until = d_tickStart + ms;
+        while (!done() && d_tickStart < until)
+            tick();
+        return done();
     }
 
     // An empty bus, the library as at load and a new reader, as after a start of the program.
@@ -149,8 +259,62 @@ protected:
         bus().reset();
         resetScannerLibrary();
         reader.reset(new DeviceManager(settings.get(), nullptr));
+        reader->setClock([this] { return simulatedNow(); });
         record.reset(new ReaderRecord(*reader));
     }
+
+    // Plugs a unit of `model` (40, or the VA100's sub-model) in, past its power-on state.
+    Unit plugUnit(int model)
+    {
+        Unit unit;
+        unit.model = model;
+        if (model == 40) {
+            unit.zo40 = std::make_shared<Silenceable<usbsim::Zo40Model>>();
+            unit.zo40->powerCycled = false;
+            bus().plug(unit.zo40);
+        } else {
+            unit.va100 = std::make_shared<Silenceable<usbsim::Va100Model>>(model);
+            unit.va100->powerCycled = false;
+            bus().plug(unit.va100);
+        }
+        return unit;
+    }
+    // The same, connected by one tick; the records start empty.
+    Unit connectedUnit(int model)
+    {
+        Unit unit = plugUnit(model);
+        tick();
+        EXPECT_EQ(record->devices.size(), 1);
+        record->devices.clear();
+        s_calls.clear();
+        return unit;
+    }
+
+    // The transfers of one slip's tick on a unit of `model` with nothing going wrong: the status request,
+    // the scan and the read back.
+    std::vector<usbsim::Transfer> transfersOfASlip(int model)
+    {
+        restart();
+        const Unit unit = connectedUnit(model);
+        unit.feed(1);
+        const size_t before = bus().transferCount();
+        tick();
+        EXPECT_EQ(record->recognized.size(), 1);
+        return {bus().transcript().begin() + long(before), bus().transcript().end()};
+    }
+
+    // The texts of the slips read so far, in order.
+    QList<QByteArray> slipsRead() const
+    {
+        QList<QByteArray> read;
+        for (const Recognized& r : record->recognized)
+            read.append(r.text.toUtf8());
+        return read;
+    }
+
+    qint64 d_tickStart = 0;
+    size_t d_tickFirstTransfer = 0;
+    qint64 d_heldMs = 0; // simulated time the ticks waited in the library
 
     // Plugs a ZO40 in and lets one tick connect it.
     std::shared_ptr<usbsim::Zo40Model> connectedZo40()
@@ -411,7 +575,8 @@ TEST_F(ScannerPolling, AnotherCodeOnTheSlipDoesNotHideTheBill)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
-// A VA100 pulled out while its image is read back: a disconnection, no message box, no reset.
+// A VA100 pulled out while its image is read back: the slip was not read, so the user is told; the reset
+// that follows fails and the unit is dropped.
 TEST_F(ScannerPolling, Va100UnpluggedMidReadDisconnects)
 {
     auto unit = plugVa100(103);
@@ -425,9 +590,10 @@ TEST_F(ScannerPolling, Va100UnpluggedMidReadDisconnects)
     tick();
     ASSERT_EQ(record->devices.size(), 2);
     EXPECT_FALSE(record->devices[1].available);
-    EXPECT_TRUE(record->messages.isEmpty());
+    ASSERT_EQ(record->messages.size(), 1);
+    EXPECT_EQ(record->messages[0].text, kInternalError + QStringLiteral("\nWo: DVReadImage Code: -2"));
     EXPECT_TRUE(record->recognized.isEmpty());
-    EXPECT_EQ(s_calls.resets, 0);
+    EXPECT_EQ(s_calls.resets, 1);
 }
 
 // A lost unit is a disconnection without a message box and without a reset; the next tick looks for a
@@ -618,8 +784,8 @@ TEST_F(ScannerPolling, SlipIsReadAfterRefusedResets)
 }
 
 // A slip drawn in and then lost while the unit stays: the user is told where and with which code, nothing
-// is read, the unit is reset and the next slip is read. A unit pulled out while it draws a slip in is a
-// lost unit: no message, a disconnection.
+// is read, the unit is reset and the next slip is read. A unit pulled out while it draws a slip in has lost
+// the slip too: the same message, then a disconnection, since the unit does not reset.
 TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
 {
     using F = usbsim::Zo40Model::Fault;
@@ -629,7 +795,8 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
     {
         const char* name;
         std::function<void(usbsim::Zo40Model&)> arrange;
-        QString where; // null: the unit is lost
+        QString where;
+        bool lost = false; // the unit is gone afterwards
     };
     const Case cases[] = {
         {"data length above the limit",
@@ -655,7 +822,7 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
              u.script(F::UnplugWhileFeeding);
              u.feedScan(scan);
          },
-         QString()},
+         QStringLiteral("\nWo: DVDocHandle Code: -4"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -664,17 +831,15 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
         c.arrange(*unit);
         tick();
         EXPECT_TRUE(record->recognized.isEmpty());
-        if (c.where.isNull()) {
-            EXPECT_TRUE(record->messages.isEmpty());
-            ASSERT_EQ(record->devices.size(), 1);
-            EXPECT_FALSE(record->devices[0].available);
-            EXPECT_EQ(s_calls.resets, 0);
-            continue;
-        }
         ASSERT_EQ(record->messages.size(), 1);
         EXPECT_EQ(record->messages[0].title, QStringLiteral("Dorvex"));
         EXPECT_EQ(record->messages[0].text, kInternalError + c.where);
         EXPECT_EQ(s_calls.resets, 1);
+        if (c.lost) {
+            ASSERT_EQ(record->devices.size(), 1);
+            EXPECT_FALSE(record->devices[0].available);
+            continue;
+        }
         EXPECT_TRUE(record->devices.isEmpty()) << "still connected";
 
         unit->feedScan(scan);
@@ -748,8 +913,9 @@ TEST_F(ScannerPolling, SlipsAfterATimedOutReadAreReadAsThemselves)
     }
 }
 
-// A status request whose reply does not come in time: the unit counts as lost for that tick (no message),
-// is found again at the next, and the slip waiting in its feeder is read as itself.
+// A status request whose reply does not come in time: the unit counts as lost (no message), is left alone
+// for a while since it kept the program waiting, is then found again, and the slip waiting in its feeder
+// is read as itself.
 TEST_F(ScannerPolling, SlipAfterATimedOutStatusReadIsRead)
 {
     for (int model : {40, 101}) {
@@ -771,8 +937,11 @@ TEST_F(ScannerPolling, SlipAfterATimedOutStatusReadIsRead)
         tick();
         ASSERT_EQ(record->devices.size(), 1);
         EXPECT_FALSE(record->devices[0].available);
+        // It kept the program waiting: left alone for a while, then found again.
+        s_calls.clear();
         tick();
-        ASSERT_EQ(record->devices.size(), 2);
+        EXPECT_EQ(s_calls.connects, std::vector<int>{model == 40 ? 100 : 40});
+        ASSERT_TRUE(tickUntil([&] { return record->devices.size() == 2; }, UnitBackoff::kLongestWaitMs));
         EXPECT_TRUE(record->devices[1].available) << "found again";
         tick();
         ASSERT_EQ(record->recognized.size(), 1);
@@ -873,6 +1042,175 @@ TEST_F(ScannerPolling, UninitializeStopsThePoll)
     tick();
     EXPECT_TRUE(s_calls.connects.empty());
     EXPECT_TRUE(record->devices.isEmpty());
+}
+
+// Slip A's scan fails on the bus, and the reset after its message fails too: on the bus, or the unit
+// refuses it until the user presses its reset key. Slip B laid in next is read as B, never as A: a unit
+// that did not reset is opened afresh, and opening resets it (or asks the user to) before another slip is
+// read. A is read as itself only when the failure came before the unit drew it in (it still lies in the
+// feeder then, and comes first); a slip drawn in and lost has its message.
+TEST_F(ScannerPolling, SlipAfterAFailedScanAndAFailedResetIsItself)
+{
+    for (int model : {40, 103, 101}) {
+        // Where A's scan fails: the document command, its reply (the unit has drawn the slip in by then),
+        // the last reply before the image data, the first and the last data transfer.
+        const std::vector<usbsim::Transfer> clean = transfersOfASlip(model);
+        const auto isData = [](const usbsim::Transfer& t) { return t.endpoint == 0x83; };
+        const auto command = std::find_if(clean.begin(), clean.end(),
+                                          [](const usbsim::Transfer& t) { return t.endpoint == 0x02 && t.asked == 6; });
+        const int document = int(command - clean.begin()) + 1;
+        const int firstData = int(std::find_if(clean.begin(), clean.end(), isData) - clean.begin()) + 1;
+        const int lastData = int(clean.rend() - std::find_if(clean.rbegin(), clean.rend(), isData));
+        ASSERT_LT(document, firstData);
+        for (bool refused : {false, true}) {
+            for (int at : {document, document + 1, firstData - 1, firstData, lastData}) {
+                SCOPED_TRACE(testing::Message() << "model " << model << (refused ? ", reset refused" : ", reset fails")
+                                                << ", transfer " << at << " of " << clean.size());
+                restart();
+                const Unit unit = connectedUnit(model);
+                unit.feed(1);
+                bus().injectFault(at, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
+                if (refused)
+                    unit.refuseReset(true);
+                else
+                    s_calls.nextResetFails = true;
+                tick();
+                const bool aLost = unit.documentsWaiting() == 0 && record->recognized.isEmpty();
+                if (aLost) {
+                    ASSERT_FALSE(record->messages.isEmpty()) << "A lost without a word";
+                    EXPECT_TRUE(record->messages[0].text.startsWith(kInternalError + "\nWo: "));
+                }
+                // A few ticks pass; then the user presses the unit's reset key and lays in slip B.
+                for (int i = 0; i < 4; ++i)
+                    tick();
+                s_calls.nextResetFails = false;
+                unit.refuseReset(false);
+                unit.feed(2);
+                ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
+                const QList<QByteArray> expected = aLost ? QList<QByteArray>{billNumber(2)}
+                                                         : QList<QByteArray>{billNumber(1), billNumber(2)};
+                EXPECT_EQ(slipsRead(), expected);
+                // Besides A's message at most the request to press the reset key, once.
+                int told = 0;
+                for (const Message& m : record->messages)
+                    told += m.title == QStringLiteral("Dorvex") ? 1 : 0;
+                EXPECT_LE(told, 1);
+                EXPECT_LE(record->messages.size() - told, 1);
+            }
+        }
+    }
+}
+
+// A burst of four failed transfers in a row anywhere in a slip's tick: the slip is read as itself, or,
+// when it went through the unit and was lost, the user is told once and nothing is read for it, also when
+// the unit then does not reset and is dropped and found again. The next slip is itself.
+TEST_F(ScannerPolling, BurstOfFailuresLosesNoSlipWithoutAWord)
+{
+    for (int model : {40, 103}) {
+        for (int at : sweepPositions(transfersOfASlip(model))) {
+            SCOPED_TRACE(testing::Message() << "model " << model << ", burst from transfer " << at);
+            restart();
+            const Unit unit = connectedUnit(model);
+            unit.feed(1);
+            for (int i = 0; i < 4; ++i)
+                bus().injectFault(at + i, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
+            tick();
+            const bool lost = unit.documentsWaiting() == 0 && record->recognized.isEmpty();
+            // A slip still in the feeder is read once the unit is back; then the next one is laid in.
+            ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
+            unit.feed(2);
+            ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
+            const QList<QByteArray> expected =
+                lost ? QList<QByteArray>{billNumber(2)} : QList<QByteArray>{billNumber(1), billNumber(2)};
+            EXPECT_EQ(slipsRead(), expected);
+            // A lost slip has its message; one that was still in the feeder may have had one too (the unit
+            // failed before it drew the slip in), and is read all the same.
+            if (lost) {
+                ASSERT_EQ(record->messages.size(), 1) << "a lost slip without a word";
+            }
+            ASSERT_LE(record->messages.size(), 1);
+            if (!record->messages.isEmpty()) {
+                EXPECT_TRUE(record->messages[0].text.startsWith(kInternalError + "\nWo: "));
+            }
+        }
+    }
+}
+
+// A unit that stays on the bus but answers nothing does not hold the program: it is left alone for longer
+// and longer, the log says once that it does not answer, and over ten minutes of ticks the library holds
+// the thread for about a twentieth of the time, in no minute for a tenth. Once the unit answers again it
+// is found and its slip is read.
+TEST_F(ScannerPolling, SilentUnitHoldsTheThreadForAFractionOfTheTime)
+{
+    for (int model : {40, 103}) {
+        SCOPED_TRACE(model);
+        restart();
+        const Unit unit = connectedUnit(model);
+        unit.setSilent(true);
+        qrsamples::LogCapture log;
+        std::vector<std::pair<qint64, qint64>> ticks; // start, time waited in the library
+        const qint64 from = d_tickStart;
+        while (d_tickStart < from + 10 * 60000) {
+            const qint64 start = d_tickStart, held = d_heldMs;
+            tick();
+            ticks.emplace_back(start, d_heldMs - held);
+        }
+        qint64 held = 0, worstMinute = 0;
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            held += ticks[i].second;
+            qint64 minute = 0;
+            for (size_t k = i; k < ticks.size() && ticks[k].first < ticks[i].first + 60000; ++k)
+                minute += ticks[k].second;
+            worstMinute = std::max(worstMinute, minute);
+        }
+        const double share = double(held) / double(d_tickStart - from);
+        const long attempts = std::count(s_calls.connects.begin(), s_calls.connects.end(), model == 40 ? 40 : 100);
+        std::printf("model %d: %zu ticks, %ld connect attempts, library %.1f %% of 10 minutes, worst minute %.1f %%\n",
+                    model, ticks.size(), attempts, 100 * share, 100.0 * worstMinute / 60000);
+        EXPECT_LT(share, 0.07);
+        EXPECT_LT(worstMinute, 6000);
+        EXPECT_LE(attempts, 10);
+        EXPECT_EQ(log.messages().filter(QStringLiteral("Scanner does not answer")).size(), 1);
+        EXPECT_TRUE(record->messages.isEmpty());
+
+        unit.setSilent(false);
+        unit.feed(1);
+        ASSERT_TRUE(tickUntil([&] { return !record->recognized.isEmpty(); }, UnitBackoff::kLongestWaitMs));
+        EXPECT_EQ(slipsRead(), QList<QByteArray>{billNumber(1)});
+        EXPECT_TRUE(record->devices.last().available);
+    }
+}
+
+// While a unit that does not answer is left alone, a unit of the other model plugged in is found at the
+// next tick, and one of the same model put in its place within the longest wait.
+TEST_F(ScannerPolling, UnitPluggedInWhileASilentOneWaitsIsFound)
+{
+    for (int model : {40, 103}) {
+        SCOPED_TRACE(model);
+        restart();
+        Unit silent = plugUnit(model);
+        silent.setSilent(true);
+        for (int i = 0; i < 10; ++i)
+            tick();
+        ASSERT_TRUE(record->devices.isEmpty());
+
+        const Unit other = plugUnit(model == 40 ? 103 : 40);
+        tick();
+        ASSERT_EQ(record->devices.size(), 1);
+        EXPECT_TRUE(record->devices[0].available);
+        bus().unplug(other.device());
+        tick();
+        record->devices.clear();
+
+        bus().unplug(silent.device());
+        const Unit replacement = plugUnit(model);
+        const qint64 from = d_tickStart;
+        ASSERT_TRUE(tickUntil([&] { return !record->devices.isEmpty(); }, UnitBackoff::kLongestWaitMs));
+        std::printf("model %d: the replacement was found after %lld s\n", model, (d_tickStart - from) / 1000);
+        replacement.feed(1);
+        tick();
+        EXPECT_EQ(slipsRead(), QList<QByteArray>{billNumber(1)});
+    }
 }
 
 } // namespace

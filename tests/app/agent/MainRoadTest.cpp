@@ -364,42 +364,52 @@ TEST_F(MainRoad, SlipInTheVa100IsTyped)
     EXPECT_TRUE(QDir(feeder.path()).entryList({"*.png"}).isEmpty());
 }
 
-// Slip 3's data do not come in time from the scanner (its first data transfer runs out of time, the data
-// still in the unit), then slip 4 is laid in: the whole program on the simulated ZO40 and VA100, typing
-// with the real X11 keyboard. The user gets the internal-error box for slip 3, nothing is typed for it, and
-// slip 4 is typed as slip 4, not as the slip before.
-TEST_F(MainRoad, SlipAfterATimedOutReadIsTypedAsItself)
+// Slip 3 is lost in the scanner: its data do not come in time (its first data transfer runs out of time,
+// the data still in the unit), or four transfers in a row fail right after the unit drew it in, so that
+// the unit does not even answer the reset after it and is dropped and found again. Then slip 4 is laid in:
+// the whole program on the simulated ZO40 and VA100, typing with the real X11 keyboard. The user gets the
+// internal-error box and the failure sound for slip 3, nothing is typed for it, and slip 4 is typed as
+// slip 4, not as the slip before.
+TEST_F(MainRoad, SlipAfterASlipLostInTheScannerIsTypedAsItself)
 {
     const struct
     {
         const char* model;
+        const char* fault;
         QString text;
     } cases[] = {
-        {"ZO40", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVDocHandle Code: -4")},
-        {"VA100", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVReadImage Code: -2")},
+        {"ZO40", "timeout", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVDocHandle Code: -4")},
+        {"VA100", "timeout", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVReadImage Code: -2")},
+        {"ZO40", "burst", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVDocHandle Code: -2")},
+        {"VA100", "burst", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVDocHandle Code: -2")},
     };
     const QString slip4 = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.model);
+        SCOPED_TRACE(std::string(c.model) + " " + c.fault);
         QTemporaryDir feeder;
         // The simulated unit this test process loads in place of the scanner library sits on the bus while
         // the variable names its feeder.
         qputenv("RAVAVIVE_SIM_FEEDER", feeder.path().toLocal8Bit());
         qputenv("RAVAVIVE_SIM_MODEL", c.model);
         storeChoice(true, "Texteditor Kontrolle");
+        QSettings().setValue("Settings/FailSoundEnabled", true);
         DesktopLayers desktop = makeDesktopLayers();
         auto agent = std::make_unique<DorvexAgent>(*desktop.keyboard, *desktop.focus);
         agent->setSoundPlayer(&sounds);
         catcher().seen.clear();
+        sounds.played.clear();
         editor.clear();
 
         // Slip 3: another bill, the payment part of an A4 page as the unit sees it.
         QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
-        ASSERT_TRUE(qrsamples::a4Page(code, 300).toImage(false, false).save(feeder.filePath("3.timeout.png")));
+        ASSERT_TRUE(qrsamples::a4Page(code, 300)
+                        .toImage(false, false)
+                        .save(feeder.filePath(QStringLiteral("3.%1.png").arg(c.fault))));
         QRcode_free(code);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher().seen.isEmpty(); }, 30000)) << "no message for slip 3";
         ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
         EXPECT_EQ(catcher().seen[0].text, c.text);
+        EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
         QTest::qWait(500);
         EXPECT_EQ(editor.toPlainText(), "") << "typed for slip 3";
 

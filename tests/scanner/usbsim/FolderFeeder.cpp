@@ -6,9 +6,11 @@
 // there stay put). Status polls report a document while one is there; a scan takes the first one, reads it as 300-dpi
 // grey pixels (see zo40ScanPage; the VA100 takes it at 200 dpi, see va100StorePage) and removes the file. Without the
 // variable the bus is empty: no scanner is attached. A page whose file name holds ".timeout." is a slip whose data the
-// unit does not send in time: the first data transfer of its scan runs out of time, the data still in the unit.
-// Further markers in a VA100 page's name script the unit's faults for that slip (kVa100Markers below); a name may
-// hold several.
+// unit does not send in time: the first data transfer of its scan runs out of time, the data still in the unit. One
+// whose name holds ".burst." meets four failed transfers in a row right after the unit drew it in. Further markers in
+// a VA100 page's name script the unit's faults for that slip (kVa100Markers below); a name may hold several. While a
+// file named "silent" lies in the folder the unit stays on the bus but answers nothing, and every read waits out its
+// whole time limit, as on a real unit.
 #include "Va100Model.h"
 #include "Zo40Model.h"
 
@@ -17,6 +19,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <libusb.h>
+#include <limits>
 
 namespace {
 
@@ -40,7 +43,19 @@ QImage takePage(const QString& folder, QString* name = nullptr)
     if (waiting.first().contains(QStringLiteral(".timeout.")))
         usbsim::Bus::instance().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT,
                                             usbsim::Zo40Model::kRead2);
+    if (waiting.first().contains(QStringLiteral(".burst.")))
+        for (int n = 1; n <= 4; ++n)
+            usbsim::Bus::instance().injectFault(n, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
     return image.isNull() ? image : image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Whether the unit answers the command just written; a silent one keeps the reads waiting as a real unit does.
+bool answers(const QString& folder)
+{
+    static const unsigned quickWaits = usbsim::Bus::instance().waitCapMs;
+    const bool silent = QFile::exists(QDir(folder).filePath(QStringLiteral("silent")));
+    usbsim::Bus::instance().waitCapMs = silent ? std::numeric_limits<unsigned>::max() : quickWaits;
+    return !silent;
 }
 
 class FolderZo40 : public usbsim::Zo40Model
@@ -49,6 +64,11 @@ public:
     explicit FolderZo40(QString folder) : d_folder(std::move(folder)) {}
 
     size_t documentsWaiting() const override { return pagesIn(d_folder).isEmpty() ? 0 : 1; }
+    void received(uint8_t endpoint, const std::vector<uint8_t>& data) override
+    {
+        if (answers(d_folder))
+            usbsim::Zo40Model::received(endpoint, data);
+    }
 
 protected:
     bool takeDocument(Document* document) override
@@ -104,6 +124,11 @@ public:
     explicit FolderVa100(QString folder) : d_folder(std::move(folder)) {}
 
     size_t documentsWaiting() const override { return pagesIn(d_folder).isEmpty() ? 0 : 1; }
+    void received(uint8_t endpoint, const std::vector<uint8_t>& data) override
+    {
+        if (answers(d_folder))
+            usbsim::Va100Model::received(endpoint, data);
+    }
 
 protected:
     bool takeDocument(Document* document) override

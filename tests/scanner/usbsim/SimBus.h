@@ -117,7 +117,7 @@ public:
     // Reads that found nothing to read and no time limit: a real unit would have hung the caller there.
     int blockedReads() const { return d_blockedReads; }
     // Longest real wait of a read that finds nothing to read before its time limit passes.
-    static constexpr unsigned waitCapMs = 20;
+    unsigned waitCapMs = 20;
     // Called on every blocked read (tests add a failure there); none by default.
     void onBlockedRead(std::function<void(const Transfer&)> handler) { d_blockedHandler = std::move(handler); }
 
