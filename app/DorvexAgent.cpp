@@ -775,9 +775,6 @@ void DorvexAgent::handlePenAvailable(bool yes, QByteArray sn)
 
 void DorvexAgent::handleCriticalMsg(QString title, QString text)
 {
-    // A device message says that something failed, most often that a slip went through the scanner and
-    // was not read: the failure sound says so too, as for a slip whose bill could not be typed.
-    d_dispatcher->playSound(false);
     // The controller's own window is hidden in tray mode: the box centres on the screen then.
     modal([&] { return MyMessageBox::critical(dialogParent(), title, text); });
 }

@@ -814,8 +814,9 @@ TEST_F(Agent, SettingsLanguageChangeRetranslatesMenusAndActions)
     agent.settings()->setTranslation(QLocale::German);
 }
 
-// A device message is a box of the controller like any other, with the failure sound: a slip read while it
-// is open is dropped.
+// A device message is a box of the controller like any other: a slip read while it is open is dropped. The
+// box is its only sign; the sounds belong to the slips whose bill went to the payment software, so the one
+// failure sound here is the dropped slip's.
 TEST_F(Agent, DeviceMessageBoxDropsResults)
 {
     storeChoice(true, kEditor);
@@ -832,7 +833,7 @@ TEST_F(Agent, DeviceMessageBoxDropsResults)
     EXPECT_EQ(catcher().seen[0].text, "Papierstau");
     EXPECT_TRUE(catcher().seen[0].signalsBlocked);
     EXPECT_TRUE(catcher().seen[0].busy);
-    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav", "ocr_error.wav"})) << "the message's, the dropped slip's";
+    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"})) << "the dropped slip's";
     QTest::qWait(30);
     EXPECT_EQ(typedText(*events), "");
     EXPECT_FALSE(agent.signalsBlocked());
@@ -861,7 +862,7 @@ TEST_F(Agent, SlipReadWhileADialogIsOpenIsDroppedWithTheFailureSound)
     const QString error = "ocr_error.wav", success = "ocr_read.wav";
     const Case cases[] = {
         {"device message", [&] { agent.handleCriticalMsg("Scanner", "Papierstau"); }, "MyMessageBox", true, false,
-         {error, error}, {}},
+         {error}, {}},
         {"settings", [&] { agent.settingsAction()->trigger(); }, "SettingsDlg", true, false, {error}, {}},
         {"about box", [&] { agent.aboutAction()->trigger(); }, "AboutDlg", true, false, {error}, {}},
         {"script error of the slip before",

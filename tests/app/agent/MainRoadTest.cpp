@@ -368,8 +368,8 @@ TEST_F(MainRoad, SlipInTheVa100IsTyped)
 // the data still in the unit), or four transfers in a row fail right after the unit drew it in, so that
 // the unit does not even answer the reset after it and is dropped and found again. Then slip 4 is laid in:
 // the whole program on the simulated ZO40 and VA100, typing with the real X11 keyboard. The user gets the
-// internal-error box and the failure sound for slip 3, nothing is typed for it, and slip 4 is typed as
-// slip 4, not as the slip before.
+// internal-error box for slip 3 (no sound: that is for the bills handed to the payment software), nothing
+// is typed for it, and slip 4 is typed as slip 4, not as the slip before.
 TEST_F(MainRoad, SlipAfterASlipLostInTheScannerIsTypedAsItself)
 {
     const struct
@@ -409,7 +409,7 @@ TEST_F(MainRoad, SlipAfterASlipLostInTheScannerIsTypedAsItself)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher().seen.isEmpty(); }, 30000)) << "no message for slip 3";
         ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
         EXPECT_EQ(catcher().seen[0].text, c.text);
-        EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+        EXPECT_TRUE(sounds.played.isEmpty()) << "the box alone tells of a slip lost in the scanner";
         QTest::qWait(500);
         EXPECT_EQ(editor.toPlainText(), "") << "typed for slip 3";
 
