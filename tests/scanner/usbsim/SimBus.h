@@ -106,6 +106,8 @@ public:
 
     // Fault on the n-th transfer (1 = the next one) that matches the endpoint (0 = any endpoint).
     void injectFault(int nth, FaultKind kind, int value = 0, uint8_t endpoint = 0);
+    // Drops the faults that are not yet due.
+    void clearFaults() { d_faults.clear(); }
     // Unplugs the device once this many more bytes have moved to or from it; the transfer that crosses the
     // limit moves the bytes up to it and fails with "no device".
     void unplugAfterBytes(Device* device, long bytes);

@@ -177,7 +177,7 @@ void Zo40Model::setWindow(const std::vector<uint8_t>& payload)
     }
     if (payload[0] == 0x01 && payload.size() == 5) {
         ++d_resets;
-        if (refuseReset) {
+        if (takeFault(Fault::RefuseReset) || refuseReset) {
             queue(kRead1, status(4));
             return;
         }
@@ -186,6 +186,9 @@ void Zo40Model::setWindow(const std::vector<uint8_t>& payload)
         d_feedFault = Fault::None;
         d_state = State::Idle;
         d_resetBusyLeft = resetBusyPolls;
+        // The answer stays in the unit until the host reads it, after its read gave up waiting.
+        if (takeFault(Fault::ResetAnswerLost))
+            Bus::instance().injectFault(1, FaultKind::Error, LIBUSB_ERROR_TIMEOUT, kRead1);
         queue(kRead1, status(resetBusyPolls > 0 ? 2 : 0));
         return;
     }
