@@ -888,6 +888,10 @@ TEST_F(ScannerPolling, SlipsAfterATimedOutReadAreReadAsThemselves)
             else
                 va100->feed(va100Slip(slip(billNumber(n))));
         };
+        // A first slip, after which the data endpoint is known to be empty: the reads counted are slip 3's.
+        feed(2);
+        tick();
+        record->recognized.clear();
         s_calls.clear();
         feed(3);
         bus().injectFault(c.transfer, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x83);
@@ -1055,7 +1059,7 @@ TEST_F(ScannerPolling, SlipAfterAFailedScanAndAFailedResetIsItself)
         // Where A's scan fails: the document command, its reply (the unit has drawn the slip in by then),
         // the last reply before the image data, the first and the last data transfer.
         const std::vector<usbsim::Transfer> clean = transfersOfASlip(model);
-        const auto isData = [](const usbsim::Transfer& t) { return t.endpoint == 0x83; };
+        const auto isData = [](const usbsim::Transfer& t) { return t.endpoint == 0x83 && t.transferred > 0; };
         const auto command = std::find_if(clean.begin(), clean.end(),
                                           [](const usbsim::Transfer& t) { return t.endpoint == 0x02 && t.asked == 6; });
         const int document = int(command - clean.begin()) + 1;
