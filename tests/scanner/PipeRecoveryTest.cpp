@@ -284,6 +284,35 @@ TEST_F(PipeRecoveryTest, SlipAfterADrainCutShortIsItselfOrRefused)
     }
 }
 
+// While the data endpoint cannot be proven empty - every read of the drain fails - no slip is fed: the scan
+// is refused as a failed transfer and the slip stays in the feeder. Once a drain goes through, what A left
+// is dropped, and B is read as itself.
+TEST_F(PipeRecoveryTest, NoSlipIsFedWhileTheDataEndpointIsInDoubt)
+{
+    for (int model : {40, 103, 101}) {
+        SCOPED_TRACE(nameOf(model));
+        connect(model);
+        feed(30);
+        expectSlip(30);
+        DVFreeImage(nullptr, &d_image);
+        feed(60);
+        for (int nth = 1; nth <= 40; ++nth)
+            bus().injectFault(nth, K::Error, LIBUSB_ERROR_IO, kDataEndpoint);
+        if (scan() == 0) {
+            EXPECT_NE(read(), 0);
+        }
+        EXPECT_EQ(d_image, 0u);
+        EXPECT_EQ(DVReset(d_handle, nullptr, '0'), 0);
+        feed(200);
+        EXPECT_EQ(scan(), DV_ERR_TRANSFER);
+        EXPECT_EQ(documentsWaiting(), 1u) << "B drawn in although the data endpoint is in doubt";
+        bus().clearFaults();
+        expectSlip(200);
+        feed(130);
+        expectSlip(130);
+    }
+}
+
 // A status read that times out or halts: the status fails, and the slip waiting in the feeder is read as
 // itself by the very next calls.
 TEST_F(PipeRecoveryTest, SlipAfterAFailedStatusReadIsRead)
