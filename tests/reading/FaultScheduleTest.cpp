@@ -350,8 +350,13 @@ TEST_F(FaultSchedules, SlipAfterADrainCutShortIsItselfOrTold)
         for (size_t nth : {size_t(0), size_t(1), dataReads.size() / 2}) {
             if (!zo40 && nth == 1)
                 continue;
+            // The library's own test takes every count of failures in between; here the fewest that cut the
+            // drain short before, and the most.
+            std::vector<int> counts = zo40 ? std::vector<int>{1, 3} : std::vector<int>{2, 7};
+            if (!zo40 && nth != 0)
+                counts = {7};
             for (int error : {LIBUSB_ERROR_IO, LIBUSB_ERROR_TIMEOUT}) {
-                for (int more : zo40 ? std::vector<int>{1, 2, 3} : std::vector<int>{2, 7}) {
+                for (int more : counts) {
                     rows.push_back({"model " + std::to_string(model) + ", data read " + std::to_string(nth + 1) +
                                         " and " + std::to_string(more) + " more " +
                                         (error == LIBUSB_ERROR_IO ? "I/O errors" : "time-outs"),
