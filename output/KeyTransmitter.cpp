@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
@@ -222,6 +223,15 @@ void KeyTransmitter::transmitClipboard(const QString& mimeType, const QByteArray
     event.mimeType = mimeType;
     event.utf8 = utf8;
     perform(event);
+}
+
+void KeyTransmitter::catchUp()
+{
+    if (d_performing)
+        return;
+    // The stream's events are queued calls of this object; delivered here, they keep their order.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    d_keyboard.sync();
 }
 
 void KeyTransmitter::perform(const Event& event)

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 // Shows texts as text in failure messages.
@@ -455,6 +456,54 @@ TEST_F(KeyTransmitterRecording, ClipboardWritesKeepTheirPlaceAmongTheKeys)
     EXPECT_EQ(clipboard->mimeData()->data("text/html"), QByteArray("<b>\xc3\xa4</b>"));
     key(KeyEvent::KeyUp, KeyEvent::Tab);
     key(KeyEvent::KeyUp, KeyEvent::F1);
+}
+
+// Before a window of the program takes the focus: every queued event is performed at once, pauses
+// included, and then the desktop is waited for. Asked from inside the wait for a paste (whose loop may
+// serve the controller), nothing queued after that paste is performed early; it follows the wait.
+TEST_F(KeyTransmitterRecording, CatchUpPerformsTheQueueThenWaitsForTheDesktop)
+{
+    auto queue = [&](int kind, int load) {
+        QMetaObject::invokeMethod(&transmitter, "transmitKeyEvent", Qt::QueuedConnection, Q_ARG(int, kind),
+                                  Q_ARG(int, load));
+    };
+    auto queueWrite = [&](const QByteArray& utf8) {
+        QMetaObject::invokeMethod(&transmitter, "transmitClipboard", Qt::QueuedConnection, Q_ARG(QString, {}),
+                                  Q_ARG(QByteArray, utf8));
+    };
+    queue(KeyEvent::Character, '1');
+    queue(KeyEvent::Pause, 40);
+    queue(KeyEvent::KeyDown, KeyEvent::Tab);
+    queue(KeyEvent::KeyUp, KeyEvent::Tab);
+    transmitter.catchUp();
+    const KeyboardLayer::KeyCode tab = named(NamedKey::Tab), f1 = named(NamedKey::F1), f2 = named(NamedKey::F2);
+    EXPECT_EQ(layer.events(), (QVector<Event>{Event::key(41, true, None), Event::key(41, false, None), Event::pause(40),
+                                              Event::key(tab, true, None), Event::key(tab, false, None)}));
+    EXPECT_EQ(layer.syncs(), QVector<int>({5}));
+
+    layer.clearEvents();
+    queueWrite("A");
+    queue(KeyEvent::KeyDown, KeyEvent::F1); // the paste of "A"
+    queueWrite("B");                        // waits for "A" to be fetched
+    queue(KeyEvent::KeyDown, KeyEvent::F2);
+    QVector<Event> beforeInner, afterInner;
+    int syncsInside = -1;
+    QTimer::singleShot(20, [&] {
+        beforeInner = layer.events();
+        transmitter.catchUp();
+        afterInner = layer.events();
+        syncsInside = layer.syncs().size();
+        QGuiApplication::clipboard()->mimeData()->text(); // the application the paste reached fetches "A"
+    });
+    transmitter.catchUp();
+    EXPECT_EQ(beforeInner, (QVector<Event>{Event::key(f1, true, None)}));
+    EXPECT_EQ(afterInner, beforeInner);
+    EXPECT_EQ(syncsInside, 0);
+    EXPECT_EQ(layer.events(), (QVector<Event>{Event::key(f1, true, None), Event::key(f2, true, None)}));
+    EXPECT_EQ(layer.syncs(), QVector<int>({2}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "B");
+    key(KeyEvent::KeyUp, KeyEvent::F1);
+    key(KeyEvent::KeyUp, KeyEvent::F2);
 }
 
 } // namespace
