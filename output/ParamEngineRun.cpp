@@ -30,13 +30,17 @@ bool isTextCondition(quint16 code)
 }
 
 // A line of a payload as scripts read it: as it shows (BaseLetters::shownText), each control character
-// (U+0000..U+001F, U+007F..U+009F), which has no place in a field, one blank. Letters beyond Latin-1
-// stay: a clipboard block carries them as they are, and the keys take their base letters (sendText).
+// (U+0000..U+001F, U+007F..U+009F), which has no place in a field, one blank, and so is every space
+// of another kind (the no-break space, the narrow and the figure space, ...). Typed or pasted, a payee's
+// words then arrive apart and as a person would type them: a no-break or narrow space in a payment
+// field looks like a blank but is none to the bank's character check or to the payee already stored.
+// Letters beyond Latin-1 stay: a clipboard block carries them as they are, and the keys take their
+// base letters (sendText).
 QString cleanQrLine(const QString& line)
 {
     QString clean = BaseLetters::shownText(line);
     for (QChar& c : clean) {
-        if (c.unicode() < 0x20 || c.category() == QChar::Other_Control)
+        if (c.unicode() < 0x20 || c.category() == QChar::Other_Control || c.isSpace())
             c = QLatin1Char(' ');
     }
     return clean;

@@ -480,6 +480,65 @@ TEST_F(Agent, QrBillIsTypedWithSoundAndOptionalDialog)
                                                                    {RecordingFocusLayer::Event::Restore, 77}}));
 }
 
+// Whatever window of ours follows a run waits until the run's keystrokes have been typed and taken by the
+// desktop, and so does the sound that comes with it: the success dialog, and the box of a device message
+// or of a code the script has no entry for, either coming while the keys of a bill are still queued.
+TEST_F(Agent, WindowsAfterARunWaitUntilItsKeysAreTyped)
+{
+    storeChoice(true, kEditor);
+    QSettings().setValue("Settings/OkSoundEnabled", true);
+    QSettings().setValue("Settings/FailSoundEnabled", true);
+    DorvexAgent& agent = makeAgent();
+    struct KeysAtSound : SoundPlayer
+    {
+        const RecordingKeyboardLayer* keyboard = nullptr;
+        QList<int> keys;
+        void play(const QString&) override { keys << keyboard->events().size(); }
+    } probe;
+    probe.keyboard = &keyboard;
+    agent.setSoundPlayer(&probe);
+    int keysAtWindow = -1;
+    catcher().onOpen = [&](QWidget*) {
+        keysAtWindow = keyboard.events().size();
+        return false;
+    };
+    const QString bill = QString::fromUtf8(corpusPayload("qr-minimal-setup.png"));
+
+    const struct
+    {
+        const char* name;
+        bool successDialog;
+        std::function<void()> next; // right after the bill, its keys still queued
+        const char* window;
+        bool sound; // with the window
+    } cases[] = {
+        {"success dialog", true, [] {}, "QrCodeSuccessDlg", true},
+        {"device message", false, [&] { agent.handleCriticalMsg("Scanner", "Papierstau"); }, "MyMessageBox", false},
+        {"web address", false,
+         [&] { agent.handleRecognized("https://www.example.ch/", QImage(), DeviceManager::QrCode); }, "MyMessageBox",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().setValue("Settings/OkImageEnabled", c.successDialog);
+        catcher().seen.clear();
+        keyboard.clearEvents();
+        probe.keys.clear();
+        keysAtWindow = -1;
+        agent.handleRecognized(bill, QImage(), DeviceManager::QrCode);
+        c.next();
+        QTest::qWait(30);
+        const int keys = keyboard.events().size();
+        ASSERT_GT(keys, 0);
+        EXPECT_EQ(catcher().classNames(), QStringList({c.window}));
+        EXPECT_EQ(keysAtWindow, keys);
+        EXPECT_EQ(keyboard.syncs().value(0), keys);
+        if (c.sound) {
+            EXPECT_EQ(probe.keys.value(probe.keys.size() - 1), keys);
+        }
+    }
+}
+
 // The failure roads: nothing recognised stays silent; a code the script has no entry for (a web
 // address) gives the engine's message between remembering and restoring the front; no payment software
 // gives its box, then the settings at the payment-software page, and saves nothing.
