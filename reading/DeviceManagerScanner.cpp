@@ -33,6 +33,13 @@ bool lostUnitReply(int code)
     return code == DV_ERR_TRANSFER || code == DV_ERR_NO_UNIT || code == DV_ERR_HARDWARE;
 }
 
+// Whether a reset failed. Only errors count: the negative replies and 19 (illegal command). A unit that
+// answers the reset busy or with status 25 has taken it; those are conditions, as in every other reply.
+bool resetFailed(int reply)
+{
+    return reply < 0 || reply == DV_ILLEGAL_COMMAND;
+}
+
 struct ScanSetup
 {
     int16_t libraryMode;
@@ -298,7 +305,7 @@ void DeviceManager::resetUnit()
 {
     const qint64 start = d_clock();
     const int reply = DVReset(d_connection, nullptr, '0');
-    if (reply == DV_OK)
+    if (!resetFailed(reply))
         return;
     qWarning().noquote() << "Scanner did not reset, reply" << reply << "- it is opened afresh";
     unitFailed(d_model, start);

@@ -41,6 +41,7 @@ struct Calls
     std::vector<DV_HIMAGE> received;         // every non-zero handle DVReadImage gave
     std::map<DV_HIMAGE, int> freed;          // how often each handle was given back
     int resets = 0;
+    std::vector<int> resetReplies;
     bool nextResetFails = false; // the next reset's first transfer fails on the bus
     void clear() { *this = Calls(); }
 } s_calls;
@@ -83,7 +84,9 @@ int __wrap_DVReset(int16_t hConnect, DV_HWND hWnd, char type)
         s_calls.nextResetFails = false;
         usbsim::Bus::instance().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
     }
-    return __real_DVReset(hConnect, hWnd, type);
+    const int reply = __real_DVReset(hConnect, hWnd, type);
+    s_calls.resetReplies.push_back(reply);
+    return reply;
 }
 }
 
@@ -674,6 +677,38 @@ TEST_F(ScannerPolling, OtherErrorsGiveTheInternalErrorAndAReset)
         EXPECT_EQ(s_calls.resets, 1);
         EXPECT_EQ(record->devices.size(), 1) << "still connected";
         EXPECT_TRUE(record->recognized.isEmpty());
+    }
+}
+
+// A ZO40 that answers the reset after an error busy until it is done, or with status 25 (at once or once
+// it is no longer busy): the library replies 0 or 7, conditions and no errors, so the unit took the reset.
+// It stays connected, without flickering to disconnected and back, and the next slip is read.
+TEST_F(ScannerPolling, ResetAnsweredBusyOrWithStatus25KeepsTheUnit)
+{
+    const struct
+    {
+        int busyPolls;
+        uint8_t sense;
+        int reply;
+    } cases[] = {{3, 0, DV_OK}, {0, 25, DV_STATUS_25}, {3, 25, DV_STATUS_25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.busyPolls << " busy answers, then sense " << int(c.sense));
+        restart();
+        auto unit = connectedZo40();
+        unit->resetBusyPolls = c.busyPolls;
+        unit->resetSense = c.sense;
+        unit->script(usbsim::Zo40Model::Fault::IllegalCommand);
+        tick();
+        ASSERT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->messages[0].text, kInternalError + QStringLiteral("\nWo: DVPeripheralStatus Code: 19"));
+        EXPECT_EQ(s_calls.resetReplies, std::vector<int>{c.reply});
+
+        unit->feedScan(scanOf(slip(billNumber(2))));
+        tick();
+        EXPECT_EQ(slipsRead(), QList<QByteArray>{billNumber(2)});
+        EXPECT_TRUE(record->devices.isEmpty()) << "dropped after the reset";
+        EXPECT_TRUE(s_calls.connects.empty());
+        EXPECT_EQ(record->messages.size(), 1);
     }
 }
 
