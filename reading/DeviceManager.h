@@ -104,9 +104,24 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // What one tick of the poll did with a unit: which model it talked to, how long the library's calls held
+    // the thread (the time a receiver of a signal spends, in a message box, is not counted), and whether an
+    // open, a status request, a slip's read or a reset failed.
+    struct UnitTick
+    {
+        int16_t model = 0;
+        qint64 held = 0;
+        bool opened = false;
+        bool failed = false;
+    };
+
     void pollDevice();
     void pollDocument();
     void processImage();
+    // A scanner library call that talks to the unit, timed into the tick.
+    template <typename Call> int unitCall(Call call);
+    // Hands the tick to the model's back-off.
+    void settleTick();
     // The code-line search of readImage (DeviceManagerCodeline.cpp).
     bool readCodeline(const ByteImage& image, bool findByComponents, bool strict, int dpi, const QTime& start,
                       const QElapsedTimer& clock);
@@ -114,7 +129,6 @@ private:
     void reportSlipError(int code, const char* where);
     void reportInternalError(int code, const char* where);
     void resetUnit();
-    void unitFailed(int16_t model, qint64 start);
     UnitBackoff& backoff(int16_t model);
     void disconnectDevice();
 
@@ -135,6 +149,7 @@ private:
     // One per model (ZO40, VA100): a unit that does not answer holds back only the search for its own
     // model, and one of the other model plugged in meanwhile is found at the next tick.
     UnitBackoff d_backoff[2];
+    UnitTick d_tick;
     std::function<qint64()> d_clock;
 
     QString d_pdfConverter;
