@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QRect>
 #include <functional>
+#include <utility>
 
 // Whether a payload is one the caller looks for. Empty: any code is.
 using QrPreference = std::function<bool(const QByteArray& payload)>;
@@ -12,7 +13,8 @@ using QrPreference = std::function<bool(const QByteArray& payload)>;
 class QrPick
 {
 public:
-    explicit QrPick(const QrPreference& preferred) : d_preferred(preferred) {}
+    // The preference is kept by value: a pick often lives longer than the expression it was built in.
+    explicit QrPick(QrPreference preferred) : d_preferred(std::move(preferred)) {}
 
     // Offers a code found, with its bounds. True when the read can stop: a preferred code is in hand (any
     // code, without a preference).
@@ -35,7 +37,7 @@ public:
     const QRect& bounds() const { return d_bounds; }
 
 private:
-    const QrPreference& d_preferred;
+    QrPreference d_preferred;
     QByteArray d_payload;
     QRect d_bounds;
     bool d_isPreferred = false;

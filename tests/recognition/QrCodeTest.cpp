@@ -137,6 +137,42 @@ TEST_F(QrCodeTest, EveryDecoderGivesThePreferredOfTwoCodes)
     }
 }
 
+// A pick keeps the first code the caller prefers, else the first code found, and a preferred code ends the
+// read. Its preference is built in the expression that builds the pick and is gone after it, as a caller
+// passing a lambda has it: the pick holds its own copy (under AddressSanitizer a reference would be a read
+// of a dead object).
+TEST(QrPickTest, PreferredCodeWinsAndEndsTheRead)
+{
+    const struct
+    {
+        QList<QByteArray> offers;
+        QByteArray picked;
+        bool done;
+    } cases[] = {
+        {{"web", "other", "SPC", "SPC2"}, "SPC", true},
+        {{"web", "other"}, "web", false},
+        {{"", "web"}, "web", false},
+        {{}, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offers.join(' ').toStdString());
+        const QByteArray bill = "SPC";
+        QrPick pick(QrPreference([bill](const QByteArray& p) { return p.startsWith(bill); }));
+        bool stopped = false;
+        for (const QByteArray& offer : c.offers)
+            stopped = pick.offer(offer);
+        EXPECT_EQ(pick.payload(), c.picked);
+        EXPECT_EQ(pick.done(), c.done);
+        EXPECT_EQ(stopped, c.done);
+    }
+    // Without a preference the first code ends the read.
+    QrPick any{QrPreference()};
+    EXPECT_FALSE(any.offer(""));
+    EXPECT_TRUE(any.offer("web"));
+    EXPECT_TRUE(any.offer("SPC"));
+    EXPECT_EQ(any.payload(), "web");
+}
+
 TEST_F(QrCodeTest, PageSizedScansAfterTheReadersThreshold)
 {
     const Code code(encodeBytes(billPayload()));
