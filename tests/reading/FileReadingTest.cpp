@@ -392,9 +392,9 @@ TEST_F(FileReading, NoisyScanFilesAreReadInASmallerCopy)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
-// An invoice page with another code beside its bill, as an image file at 200 and at 300 dpi: the bill (or a
-// parameter code) is reported wherever the two stand, and the other code only when the page holds neither;
-// a bill in the payment part is still found in the window.
+// An invoice page with another code beside its bill, as an image file at 200 and at 300 dpi: the bill is
+// reported wherever the two stand, a parameter code only when the page holds no bill, and the other code
+// only when the page holds neither; a bill in the payment part is still found in the window.
 TEST_F(FileReading, AnotherCodeOnThePageDoesNotHideTheBill)
 {
     for (const qrsamples::CodesOnAPage& c : qrsamples::billBesideAnotherCode()) {
@@ -410,9 +410,9 @@ TEST_F(FileReading, AnotherCodeOnThePageDoesNotHideTheBill)
             EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
             EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
             EXPECT_EQ(record->recognized[0].image.size(), QSize(page.width(), page.height()));
-            // Another code in the window does not end the search there.
+            // Only a bill in the window ends the search there.
             EXPECT_EQ(log.contains(QStringLiteral("Found QR code in cropped image")),
-                      c.inPaymentPart && c.read != qrsamples::kWebAddress);
+                      c.inPaymentPart && c.read == qrsamples::billPayload());
         }
     }
     EXPECT_TRUE(record->messages.isEmpty());

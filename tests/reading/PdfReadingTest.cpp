@@ -417,8 +417,9 @@ TEST_F(PdfReading, PageNotRenderedIsSkipped)
     EXPECT_TRUE(log.contains(QStringLiteral("PDF page 2 skipped: could not be rendered")));
 }
 
-// The search keeps its order, from the last page, but a code that is neither a QR-bill nor a parameter
-// code (a web address) does not hide one on an earlier page; it is reported only when no page holds one.
+// The search keeps its order, from the last page, but a bill on any page wins: over a parameter code
+// (whose settings must not come from a document that holds a bill) and over any other code (a web address).
+// A parameter code wins over another code; the other code is reported only when no page holds either.
 TEST_F(PdfReading, AnotherCodeDoesNotHideTheBill)
 {
     const QByteArray bill = qrsamples::billPayload();
@@ -436,7 +437,10 @@ TEST_F(PdfReading, AnotherCodeDoesNotHideTheBill)
         {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {bill, kWebAddress}, bill, window},
         {{CodeAt::Top, CodeAt::None, CodeAt::PaymentPart}, {bill, {}, kWebAddress}, bill, none},
         {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {params, kWebAddress}, params, window},
-        {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {bill, params}, params, window},
+        {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {bill, params}, bill, window},
+        {{CodeAt::Top, CodeAt::PaymentPart}, {bill, "params:\nmindelay=1000"}, bill, none},
+        {{CodeAt::PaymentPart, CodeAt::Top, CodeAt::PaymentPart}, {params, bill, kWebAddress}, bill, none},
+        {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {kWebAddress, params}, params, window},
         {{CodeAt::PaymentPart, CodeAt::None, CodeAt::PaymentPart}, {otherAddress, {}, kWebAddress}, kWebAddress,
          window},
         {{CodeAt::None, CodeAt::Top}, {{}, kWebAddress}, kWebAddress, none},
