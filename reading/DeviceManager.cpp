@@ -67,6 +67,7 @@ QString converterFailure(int result)
     case PdfConversion::kCrashed:
         return DeviceManager::tr("The PDF reader crashed");
     case PdfConversion::kTimedOut:
+    case PdfConversion::kCpuLimit:
         return DeviceManager::tr("The PDF reader took too long and was stopped");
     default:
         return DeviceManager::tr("Unknown error while reading PDF");

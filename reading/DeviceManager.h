@@ -53,8 +53,9 @@ public:
         Handle d_handle = 0;
     };
 
-    // How long the PDF converter may run before it is stopped.
-    static constexpr int kPdfTimeoutMs = 120000;
+    // How long the PDF converter may run before it is stopped: with the pages read after it, no PDF holds
+    // the program much longer than a quarter of a minute.
+    static constexpr int kPdfTimeoutMs = 12000;
 
     DeviceManager(Settings* settings, QObject* parent);
     ~DeviceManager() override;

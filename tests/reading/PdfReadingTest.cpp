@@ -4,6 +4,7 @@
 #include "reading/PdfConversion.h"
 #include "recognition/ByteImage.h"
 #include "tests/recognition/QrSamples.h"
+#include "HostileFiles.h"
 #include "PdfSamples.h"
 #include "ReaderFixture.h"
 
@@ -185,6 +186,8 @@ TEST_F(PdfReading, ConverterFailuresGiveTheirMessages)
         {"exit 99", QStringLiteral("The PDF reader could not be started")},
         {"exit 127", QStringLiteral("The PDF reader could not be started")},
         {"kill -SEGV $$", QStringLiteral("The PDF reader crashed")},
+        // The signal the system sends at the processor-time limit.
+        {"kill -XCPU $$", QStringLiteral("The PDF reader took too long and was stopped")},
     };
     const QString pdf = path(QStringLiteral("bill.pdf"));
     writePdf(pdf, {CodeAt::PaymentPart}, qrsamples::billPayload());
@@ -415,6 +418,26 @@ TEST_F(PdfReading, PageNotRenderedIsSkipped)
     EXPECT_EQ(record->recognized[0].text.toUtf8(), bill.payload);
     EXPECT_TRUE(record->messages.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("PDF page 2 skipped: could not be rendered")));
+}
+
+// Hostile documents that would keep the converter busy for minutes: a content stream of 4 GiB of blanks,
+// packed into a few megabytes, on one page and shared by five pages. The converter is stopped at its limits
+// and the user gets the box; the next PDF is read as usual.
+TEST_F(PdfReading, HostileDocumentIsStoppedAtTheConvertersLimits)
+{
+    const testsupport::QrBillFixture next = testsupport::qrBillCorpus({"pdf"}).first();
+    const QString pdf = path(QStringLiteral("blanks.pdf"));
+    for (const int pages : {1, 5}) {
+        SCOPED_TRACE(testing::Message() << pages << " pages");
+        hostilefiles::writeBlanksPdf(pdf, pages, qint64(4) << 30);
+        EXPECT_LT(QFileInfo(pdf).size(), 8 << 20);
+
+        qrsamples::LogCapture log;
+        expectOutcome(pdf, {}, QStringLiteral("The PDF reader took too long and was stopped"));
+        EXPECT_TRUE(log.contains(QStringLiteral("PDF converter stopped"))) << log.messages().join('\n').toStdString();
+
+        expectOutcome(next.file, next.payload, {});
+    }
 }
 
 // The search keeps its order, from the last page, but a bill on any page wins: over a parameter code
