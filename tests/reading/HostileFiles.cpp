@@ -50,6 +50,19 @@ void write(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
+QByteArray bigEndian(quint32 v)
+{
+    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray typed = QByteArray(type) + data;
+    return bigEndian(quint32(data.size())) + typed +
+           bigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+}
+
 } // namespace
 
 void writeBlanksPdf(const QString& path, int pages, qint64 blanks)
@@ -80,6 +93,19 @@ void writeBlanksPdf(const QString& path, int pages, qint64 blanks)
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            QByteArray::number(table) + "\n%%EOF\n";
     write(path, pdf);
+}
+
+void writeDeepPng(const QString& path, int width, int height)
+{
+    // Each row: filter 0, then the pixels, a light grey, opaque.
+    QByteArray row(1, '\0');
+    for (int x = 0; x < width; ++x)
+        row += QByteArray::fromHex("c000c000c000ffff");
+    // 16 bits a channel, red, green, blue and alpha, no interlace.
+    const QByteArray header =
+        bigEndian(quint32(width)) + bigEndian(quint32(height)) + QByteArray::fromHex("1006000000");
+    write(path, QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", header) +
+                    pngChunk("IDAT", packedRepeats(row, height)) + pngChunk("IEND", {}));
 }
 
 } // namespace hostilefiles

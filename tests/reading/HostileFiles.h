@@ -10,4 +10,8 @@ namespace hostilefiles {
 // about a megabyte of the file; a renderer reads through all of it for every page.
 void writeBlanksPdf(const QString& path, int pages, qint64 blanks);
 
+// A PNG of width × height pixels of one colour, 16 bits per channel, red, green, blue and alpha: eight bytes
+// a pixel once decoded, a megabyte or two as a file.
+void writeDeepPng(const QString& path, int width, int height);
+
 } // namespace hostilefiles
