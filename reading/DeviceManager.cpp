@@ -60,6 +60,8 @@ QString converterFailure(int result)
         return DeviceManager::tr("Error related to PDF permissions");
     case converterexit::kPageTooLarge:
         return DeviceManager::tr("A page of the PDF is too large to be read");
+    case converterexit::kPageNotRendered:
+        return DeviceManager::tr("A page of the PDF could not be read");
     case PdfConversion::kNotStarted:
     case converterexit::kNotRunnable:
     case converterexit::kLibrariesMissing:
@@ -148,11 +150,12 @@ PdfFinding findInPdf(const QString& path, const QString& converter, int timeoutM
         if (!best.found || found.rank > best.rank)
             best = std::move(found);
     }
-    if (best.found)
-        return best;
-    // A page that was skipped may have held the code: the user hears why it was not read.
+    // A page that was skipped may have held the bill: nothing else from the document is acted on, and the
+    // user hears why it was not read.
     if (result != converterexit::kDone)
         return pdfFailure(converterFailure(result));
+    if (best.found)
+        return best;
     return pdfFailure(DeviceManager::tr("no QR code found in %1 pages of PDF").arg(pages.size()));
 }
 

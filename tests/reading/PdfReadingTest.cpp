@@ -182,7 +182,8 @@ TEST_F(PdfReading, ConverterFailuresGiveTheirMessages)
         {"exit 2", QStringLiteral("Error opening an output file")},
         {"exit 3", QStringLiteral("Error related to PDF permissions")},
         {"exit 4", QStringLiteral("A page of the PDF is too large to be read")},
-        {"exit 5", QStringLiteral("Unknown error while reading PDF")},
+        {"exit 5", QStringLiteral("A page of the PDF could not be read")},
+        {"exit 6", QStringLiteral("Unknown error while reading PDF")},
         {"exit 99", QStringLiteral("The PDF reader could not be started")},
         {"exit 127", QStringLiteral("The PDF reader could not be started")},
         {"kill -SEGV $$", QStringLiteral("The PDF reader crashed")},
@@ -357,26 +358,35 @@ TEST_F(PdfReading, RealConverterRefusesABrokenFile)
     EXPECT_EQ(record->messages[0].text, QStringLiteral("Error opening a PDF file"));
 }
 
-// A page the real converter cannot render costs no other page: it is skipped (and the log says which),
-// the others are read, and "too large" is what the user hears only when no page gave a code. The next
-// PDF is read as usual.
-TEST_F(PdfReading, PageTooLargeIsSkipped)
+// A page the real converter cannot render, too large (a strip metres long) or enclosing nothing, costs no
+// other page: it is skipped (and the log says which and why) and the others are read. When no page gave a
+// bill the user hears why a page was not read: the skipped page may have held the bill, so a web address or
+// a parameter code on another page is not acted on. Too large is told before enclosing nothing. The next PDF
+// is read as usual.
+TEST_F(PdfReading, PagesTheConverterCannotRenderAreSkipped)
 {
     const QByteArray bill = qrsamples::billPayload();
+    const QString tooLarge = QStringLiteral("A page of the PDF is too large to be read");
+    const QString notRead = QStringLiteral("A page of the PDF could not be read");
     const struct
     {
         QList<CodeAt> pages;
         QList<QByteArray> payloads;
         QByteArray read; // empty: nothing read
         QString message;
-        QStringList skipped;
     } cases[] = {
-        {{CodeAt::PaymentPart, CodeAt::HugePage}, {}, bill, {}, {"2"}},
-        {{CodeAt::HugePage, CodeAt::None, CodeAt::PaymentPart}, {}, bill, {}, {"1"}},
-        {{CodeAt::HugePage, CodeAt::Top, CodeAt::HugePage}, {}, bill, {}, {"1", "3"}},
-        {{CodeAt::PaymentPart, CodeAt::HugePage}, {kWebAddress}, kWebAddress, {}, {"2"}},
-        {{CodeAt::HugePage}, {}, {}, QStringLiteral("A page of the PDF is too large to be read"), {"1"}},
-        {{CodeAt::None, CodeAt::HugePage}, {}, {}, QStringLiteral("A page of the PDF is too large to be read"), {"2"}},
+        {{CodeAt::PaymentPart, CodeAt::HugePage}, {}, bill, {}},
+        {{CodeAt::HugePage, CodeAt::None, CodeAt::PaymentPart}, {}, bill, {}},
+        {{CodeAt::HugePage, CodeAt::Top, CodeAt::HugePage}, {}, bill, {}},
+        {{CodeAt::PaymentPart, CodeAt::HugePage}, {kWebAddress}, {}, tooLarge},
+        {{CodeAt::HugePage, CodeAt::Top}, {{}, "params:\nmindelay=1000"}, {}, tooLarge},
+        {{CodeAt::HugePage, CodeAt::Top, CodeAt::PaymentPart}, {{}, bill, kWebAddress}, bill, {}},
+        {{CodeAt::HugePage}, {}, {}, tooLarge},
+        {{CodeAt::None, CodeAt::HugePage}, {}, {}, tooLarge},
+        {{CodeAt::NoArea}, {}, {}, notRead},
+        {{CodeAt::NoArea, CodeAt::PaymentPart}, {}, bill, {}},
+        {{CodeAt::PaymentPart, CodeAt::NoArea}, {kWebAddress}, {}, notRead},
+        {{CodeAt::NoArea, CodeAt::HugePage}, {}, {}, tooLarge},
     };
     const QString next = testsupport::qrBillCorpus({"pdf"}).first().file;
     const QByteArray nextPayload = testsupport::qrBillCorpus({"pdf"}).first().payload;
@@ -387,16 +397,18 @@ TEST_F(PdfReading, PageTooLargeIsSkipped)
 
         qrsamples::LogCapture log;
         expectOutcome(pdf, c.read, c.message);
-        for (const QString& page : c.skipped)
-            EXPECT_TRUE(log.contains(QStringLiteral("PDF page %1 skipped: too large to render").arg(page))) << page.toStdString();
-        EXPECT_EQ(log.messages().filter(QStringLiteral("skipped")).size(), c.skipped.size());
+        int skipped = 0;
+        for (int page = 1; page <= c.pages.size(); ++page) {
+            const CodeAt at = c.pages[page - 1];
+            if (at != CodeAt::HugePage && at != CodeAt::NoArea)
+                continue;
+            ++skipped;
+            const QString why = at == CodeAt::HugePage ? "too large to render" : "could not be rendered";
+            EXPECT_TRUE(log.contains(QStringLiteral("PDF page %1 skipped: %2").arg(page).arg(why))) << page;
+        }
+        EXPECT_EQ(log.messages().filter(QStringLiteral("skipped")).size(), skipped);
 
-        record->recognized.clear();
-        record->messages.clear();
-        EXPECT_TRUE(reader->loadFromFile(next));
-        ASSERT_EQ(record->recognized.size(), 1);
-        EXPECT_EQ(record->recognized[0].text.toUtf8(), nextPayload);
-        EXPECT_TRUE(record->messages.isEmpty());
+        expectOutcome(next, nextPayload, {});
     }
 }
 
