@@ -53,8 +53,9 @@ public:
         Handle d_handle = 0;
     };
 
-    // How long the PDF converter may run before it is stopped.
-    static constexpr int kPdfTimeoutMs = 120000;
+    // How long the PDF converter may run before it is stopped: with the pages read after it, no PDF holds
+    // the program much longer than a quarter of a minute.
+    static constexpr int kPdfTimeoutMs = 12000;
 
     DeviceManager(Settings* settings, QObject* parent);
     ~DeviceManager() override;
@@ -72,10 +73,9 @@ public:
     // was found and reported; every failure is reported through sigCriticalMsg.
     bool readFromPdf(const QString& path);
 
-    // The QR search in one page: the payment part's QR window first, then the whole page. Reports the first
-    // QR-bill or parameter code found, else the first other code, with the page image and returns true. With tryCodeline, a page without a QR code is
-    // searched for the code line of an older slip (by a fixed window, or by its glyphs with
-    // findByComponents) and the line reported, or with strict only a valid line.
+    // The QR search in one page (findQrCode), reported with the page image; true when a code was reported.
+    // With tryCodeline, a page without a QR code is searched for the code line of an older slip (by a fixed
+    // window, or by its glyphs with findByComponents) and the line reported, or with strict only a valid line.
     bool readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict, int dpi);
     // The scanner library's own code-line reader on the scanner image behind handle; image is the same page
     // as a grey image, reported with the line. True when a line was reported; a reply other than success,
@@ -115,6 +115,9 @@ private:
         bool failed = false;
     };
 
+    // The QR code of one page: the payment part's QR window first, then the whole page. The first QR-bill
+    // found, else the first parameter code, else the first other code; empty when the page holds none.
+    QByteArray findQrCode(const ByteImage& image, int dpi);
     void pollDevice();
     void pollDocument();
     void processImage();

@@ -1,6 +1,7 @@
 // The scanner side of the document reader: the 500 ms poll, the slip's road from the scanner library to
 // the QR search, and the scanner's errors turned into device messages.
 #include "DeviceManager.h"
+#include "QrPayload.h"
 
 #include "recognition/ByteImage.h"
 #include "services/Settings.h"
@@ -255,21 +256,27 @@ void DeviceManager::processImage()
         reportError(reply, "DVSaveDIB");
         return;
     }
-    if (readImage(image, true, false, allFonts, zo40 ? !allFonts : false, setup.dpi))
-        return;
-
-    if (zo40 && !allFonts) {
+    // The slip is one document: a bill on either side wins over a parameter code or another code on the
+    // other, the front's among equals. A bill on the front ends the search before the rear is looked at.
+    QByteArray found = findQrCode(image, setup.dpi);
+    if (zo40 && !allFonts && !qrpayload::isBill(found)) {
         ByteImage back;
         reply = imageFromHandle(rear.handle(), &back);
         if (reply != DV_OK) {
             reportError(reply, "DVSaveDIB");
             return;
         }
-        if (readImage(back, true, false, allFonts, false, setup.dpi))
-            return;
-        image = back;
+        const QByteArray onBack = findQrCode(back, setup.dpi);
+        if (found.isEmpty() || qrpayload::chosenAnswer({found, onBack}) == 1) {
+            found = onBack;
+            image = back;
+        }
     }
-    emit sigRecognized(QString(), image.toImage(false, false), NoCode);
+    if (found.isEmpty()) {
+        emit sigRecognized(QString(), image.toImage(false, false), NoCode);
+        return;
+    }
+    emit sigRecognized(qrpayload::textOf(found), d_pictures.pictureOf(image), QrCode);
 }
 
 void DeviceManager::reportError(int code, const char* where)

@@ -464,19 +464,43 @@ TEST_F(ScannerPolling, SlipWithCodeOnTheFront)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
+// The two sides of a ZO40 slip are one document: a bill on either side wins over a parameter code or another
+// code on the other, the front's code among equals; the rear is read only when the front holds no bill.
 TEST_F(ScannerPolling, SlipWithCodeOnlyOnTheRear)
 {
-    const QByteArray payload = qrsamples::billPayload();
+    const QByteArray bill = qrsamples::billPayload();
+    const QByteArray other = QByteArray(bill).replace("1949.75", "12.50");
+    const QByteArray params = "params:\nmindelay=1000";
+    const QByteArray web = qrsamples::kWebAddress;
+    const struct
+    {
+        QByteArray front, rear, read;
+    } cases[] = {
+        {{}, bill, bill},           {params, bill, bill}, {web, bill, bill},
+        {bill, params, bill},       {bill, other, bill},  {web, params, params},
+        {params, web, params},      {web, {}, web},
+    };
     auto unit = connectedZo40();
-    // The rear is seen from behind: the page mirrored, as the front of a mirrored sheet.
-    usbsim::ScanLines scan = scanOf(slip(QByteArray()));
-    scan.rear = scanOf(slip(payload).mirrored(true, false)).front;
-    unit->feedScan(scan);
-    tick();
-    ASSERT_EQ(record->recognized.size(), 1);
-    EXPECT_EQ(record->recognized[0].text.toUtf8(), payload);
-    EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
-    expectImagesFreedOnce();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "front " << c.front.left(8).toStdString() << ", rear "
+                                        << c.rear.left(8).toStdString());
+        record->recognized.clear();
+        s_calls.clear();
+        // The rear is seen from behind: the page mirrored, as the front of a mirrored sheet.
+        usbsim::ScanLines scan = scanOf(slip(c.front));
+        scan.rear = scanOf(slip(c.rear).mirrored(true, false)).front;
+        unit->feedScan(scan);
+        qrsamples::LogCapture log;
+        tick();
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+        expectImagesFreedOnce();
+        // A side's search logs its time when it finds a code: the rear is not searched behind a bill.
+        EXPECT_EQ(log.messages().filter(QStringLiteral("readImage Elapsed")).size(),
+                  int(!c.front.isEmpty()) + int(c.front != bill && !c.rear.isEmpty()));
+    }
+    EXPECT_TRUE(record->messages.isEmpty());
 }
 
 TEST_F(ScannerPolling, SlipWithoutCodeIsReportedAsNothingFound)
@@ -573,7 +597,8 @@ TEST_F(ScannerPolling, FindsAVa100WhenNoZo40IsThere)
 }
 
 // A slip with another code beside its bill, in either order, in a ZO40 at 200 and at 300 dpi and in a VA100:
-// the bill is reported wherever it stands, the other code only from a slip without a bill.
+// the bill is reported wherever it stands (judged on the text that is typed), the other code or a parameter
+// code only from a slip without a bill.
 TEST_F(ScannerPolling, AnotherCodeOnTheSlipDoesNotHideTheBill)
 {
     const QByteArray bill = qrsamples::billPayload();
@@ -587,6 +612,12 @@ TEST_F(ScannerPolling, AnotherCodeOnTheSlipDoesNotHideTheBill)
         {"bill in the payment part, web address in the receipt", {{web, 12, 25, 30}, inPaymentPart(bill)}, bill},
         {"web address in the payment part, bill in the receipt", {inPaymentPart(web), {bill, 8, 17, 46}}, bill},
         {"web address alone", {inPaymentPart(web)}, web},
+        {"parameter code in the payment part, bill in the receipt",
+         {inPaymentPart("params:\nmindelay=1000"), {bill, 8, 17, 46}},
+         bill},
+        {"web address in the payment part, bill led by a zero-width space in the receipt",
+         {inPaymentPart(web), {"\xe2\x80\x8b" + bill, 8, 17, 46}},
+         "\xe2\x80\x8b" + bill},
     };
     const int modes[] = {Settings::Gray256Dpi200, Settings::Gray256Dpi300};
     for (const bool va100 : {false, true}) {

@@ -446,6 +446,45 @@ TEST_F(Agent, PdfFilesTypeTheBillOrSayWhy)
     EXPECT_EQ(typedText(*events), editorControlText(bill));
 }
 
+// A document from outside that holds a bill and a parameter code, on another page or in the payment part's
+// window of the bill's page: the bill is typed, without the pauses the code asks for, and the settings stay
+// as they were. A document with the parameter code alone still sets it.
+TEST_F(Agent, ParameterCodeBesideABillIsNotApplied)
+{
+    storeChoice(true, kEditor);
+    DorvexAgent& agent = makeAgent();
+    agent.deviceManager()->setPdfConverter(testsupport::stageDir() + "/bin/pdftopng");
+    QTemporaryDir dir;
+    const QByteArray bill = corpusPayload("qr-minimal-setup.png");
+    const QByteArray params = "params:\nmindelay=1000";
+    using pdfsamples::CodeAt;
+
+    const QString pdf = dir.filePath("invoice.pdf");
+    pdfsamples::writePdf(pdf, {CodeAt::PaymentPart, CodeAt::PaymentPart}, bill, {bill, params});
+    const QString page = dir.filePath("invoice.png");
+    ASSERT_TRUE(qrsamples::pageWithCodes(210, 297, 200, {{params, 67, 297 - 105 + 17, 46}, {bill, 20, 20, 46}})
+                    .saveToFile(page.toUtf8().constData()));
+    for (const QString& document : {pdf, page}) {
+        SCOPED_TRACE(document.toStdString());
+        events->clear();
+        agent.scanFileAtStart(document);
+        QTest::qWait(30);
+        EXPECT_TRUE(catcher().seen.isEmpty());
+        EXPECT_EQ(typedText(*events), editorControlText(bill));
+        EXPECT_FALSE(pausesOf(*events).contains(1000));
+        EXPECT_FALSE(QSettings().contains("Params/mindelay"));
+    }
+
+    const QString paramsOnly = dir.filePath("settings.pdf");
+    pdfsamples::writePdf(paramsOnly, {CodeAt::None, CodeAt::PaymentPart}, params);
+    events->clear();
+    agent.scanFileAtStart(paramsOnly);
+    QTest::qWait(30);
+    EXPECT_TRUE(catcher().seen.isEmpty());
+    EXPECT_EQ(typedText(*events), "");
+    EXPECT_EQ(QSettings().value("Params/mindelay").toString(), "1000");
+}
+
 // A QR-bill is typed, and the success sound follows; with the success dialog on, the keystrokes are
 // typed first, and the application in front gets the focus back after the dialog.
 TEST_F(Agent, QrBillIsTypedWithSoundAndOptionalDialog)
