@@ -1,5 +1,7 @@
 #include "QrBill.h"
 
+#include "ShownText.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -45,6 +47,24 @@ QStringList QrBill::splitLines(const QString& payload)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     return payload.split(lineBreak);
+}
+
+QString QrBill::shownLine(const QString& line)
+{
+    QString shown = ShownText::of(line);
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20 || c.category() == QChar::Other_Control || c.isSpace())
+            c = QLatin1Char(' ');
+    }
+    return shown;
+}
+
+QrBill QrBill::asShown(const QString& payload)
+{
+    QStringList lines = splitLines(payload);
+    for (QString& line : lines)
+        line = shownLine(line);
+    return QrBill(lines);
 }
 
 bool QrBill::isSpc() const

@@ -34,6 +34,16 @@ public:
     QrBill() = default;
     explicit QrBill(const QStringList& lines) : d_lines(lines) {}
     static QrBill fromPayload(const QString& payload) { return QrBill(splitLines(payload)); }
+    // The bill as the program acts on it: each line as shownLine gives it. The output engine types these
+    // lines, the reader ranks a code by them and the test center shows them, so that a code is a bill to
+    // all three or to none.
+    static QrBill asShown(const QString& payload);
+    // A payload's line as it shows (ShownText::of), each control character (U+0000..U+001F,
+    // U+007F..U+009F), which has no place in a field, one blank, and so is every space of another kind (the
+    // no-break space, the narrow and the figure space, ...). Typed or pasted, a payee's words then arrive
+    // apart and as a person would type them: a no-break or narrow space in a payment field looks like a
+    // blank but is none to the bank's character check or to the payee already stored.
+    static QString shownLine(const QString& line);
 
     const QStringList& lines() const { return d_lines; }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the scan dispatcher needs from the controller to show its dialogs and boxes: a parent, a way to
-// run one modally in front of the payment software and hand the focus back afterwards, and the one
-// reaction that belongs to the controller (no payment software chosen: its box, then the settings).
+// run one modally in front of the payment software and hand the focus back afterwards, the end of the
+// typing, and the one reaction that belongs to the controller (no payment software chosen: its box,
+// then the settings).
 #include <functional>
 
 class QWidget;
@@ -20,6 +21,9 @@ public:
     virtual int runInFront(const std::function<int()>& run) = 0;
     // Gives the focus back to the application that had it before our dialogs.
     virtual void giveFocusBack() = 0;
+    // Returns once every keystroke queued so far has been typed and taken by the desktop. Dialogs and
+    // boxes run by the host wait for this themselves.
+    virtual void awaitTyping() = 0;
     // The engine has no script: the user is asked to choose a payment software.
     virtual void reportNoPaymentSoftware() = 0;
     // True when keystrokes can reach the desktop's keyboard.

@@ -78,6 +78,9 @@ DorvexAgent::Blocked::~Blocked()
 
 template <typename Run> auto DorvexAgent::modal(Run run) -> decltype(run())
 {
+    // A window of ours that took the focus while keystrokes are still queued would get them, and the
+    // payment software would miss them.
+    awaitTyping();
     // No box or dialog of ours may receive a slip's keystrokes: results arriving while one is open are
     // dropped, whichever command opened it.
     Blocked blocked(this);
@@ -286,6 +289,11 @@ int DorvexAgent::runInFront(const std::function<int()>& run)
 void DorvexAgent::giveFocusBack()
 {
     restoreFront();
+}
+
+void DorvexAgent::awaitTyping()
+{
+    d_keyTransmitter->catchUp();
 }
 
 void DorvexAgent::reportNoPaymentSoftware()

@@ -171,6 +171,7 @@ private:
     int runModal(const std::function<int()>& run) override;
     int runInFront(const std::function<int()>& run) override;
     void giveFocusBack() override;
+    void awaitTyping() override;
     void reportNoPaymentSoftware() override;
     bool canType() override;
     void reportNoKeyboard() override;

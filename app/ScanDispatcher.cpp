@@ -96,10 +96,21 @@ void ScanDispatcher::showInternalError()
     });
 }
 
+void ScanDispatcher::signalTyped(bool ok, const QImage& img, const QString& text)
+{
+    d_host.awaitTyping();
+    signalResult(ok, img, text);
+}
+
+void ScanDispatcher::reportNoPaymentSoftware()
+{
+    d_host.awaitTyping();
+    playSound(false);
+    d_host.reportNoPaymentSoftware();
+}
+
 template <typename Dialog> void ScanDispatcher::showTyped(const QString& text, const QImage& img)
 {
-    // The queued keystrokes are typed now, before the dialog takes the focus.
-    QCoreApplication::processEvents();
     Dialog dlg(d_host.dialogParent());
     dlg.setResult(text, img);
     d_host.runInFront([&] { return dlg.exec(); });
@@ -125,22 +136,24 @@ void ScanDispatcher::executeQrCode(const QString& text, const QImage& img)
     const int code = d_engine.runQrCode(text);
     switch (code) {
     case ParamEngine::Ok:
-        signalResult(true, img, text);
-        if (d_settings.okImageOn())
-            showTyped<QrCodeSuccessDlg>(text, img);
+        if (!d_settings.okImageOn()) {
+            signalResult(true, img, text);
+            break;
+        }
+        signalTyped(true, img, text);
+        showTyped<QrCodeSuccessDlg>(text, img);
         break;
     case ParamEngine::UnknownLayout:
     case ParamEngine::RunFailed:
-        signalResult(false, img, text);
+        signalTyped(false, img, text);
         showEngineError();
         break;
     case ParamEngine::NoScript:
     case ParamEngine::NoSection:
-        playSound(false);
-        d_host.reportNoPaymentSoftware();
+        reportNoPaymentSoftware();
         break;
     default:
-        signalResult(false, img, text);
+        signalTyped(false, img, text);
         showInternalError();
         break;
     }
@@ -156,14 +169,17 @@ void ScanDispatcher::executeCodeline(const QString& firstLine, const QImage& img
         const int code = d_engine.runCodeline(line.toLatin1());
         switch (code) {
         case ParamEngine::Ok:
-            signalResult(true, img, line);
             // A line the user had to correct needs no confirmation.
-            if (attempt == 0 && d_settings.okImageOn())
-                showTyped<CodelineSuccessDlg>(line, img);
+            if (attempt != 0 || !d_settings.okImageOn()) {
+                signalResult(true, img, line);
+                return;
+            }
+            signalTyped(true, img, line);
+            showTyped<CodelineSuccessDlg>(line, img);
             return;
         case ParamEngine::UnknownLayout:
         case ParamEngine::BadCheckDigit: {
-            signalResult(false, img, line);
+            signalTyped(false, img, line);
             if (line.isEmpty()) {
                 d_host.runInFront([&] {
                     return int(MyMessageBox::information(d_host.dialogParent(), agentText("Dorvex"),
@@ -188,11 +204,10 @@ void ScanDispatcher::executeCodeline(const QString& firstLine, const QImage& img
         }
         case ParamEngine::NoScript:
         case ParamEngine::NoSection:
-            playSound(false);
-            d_host.reportNoPaymentSoftware();
+            reportNoPaymentSoftware();
             return;
         default:
-            signalResult(false, img, line);
+            signalTyped(false, img, line);
             showInternalError();
             return;
         }
@@ -212,17 +227,19 @@ void ScanDispatcher::executeIban(const QString& iban, const QImage& img)
     // The sound tells the outcome, so it waits for the run.
     const int code = d_engine.runIban(iban.toLatin1());
     if (code == ParamEngine::NoScript || code == ParamEngine::NoSection) {
-        playSound(false);
-        d_host.reportNoPaymentSoftware();
+        reportNoPaymentSoftware();
         return;
     }
-    signalResult(code == ParamEngine::Ok, img, iban);
+    if (code == ParamEngine::Ok && !d_settings.okImageOn()) {
+        signalResult(true, img, iban);
+        return;
+    }
+    signalTyped(code == ParamEngine::Ok, img, iban);
     if (code != ParamEngine::Ok) {
         showEngineError();
         return;
     }
-    if (d_settings.okImageOn())
-        showTyped<CodelineSuccessDlg>(iban, img);
+    showTyped<CodelineSuccessDlg>(iban, img);
 }
 
 void ScanDispatcher::playSound(bool ok)

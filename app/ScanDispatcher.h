@@ -30,6 +30,9 @@ public:
     void playSound(bool ok);
     // The sound of the outcome, then the scan saved when the settings ask for it.
     void signalResult(bool ok, const QImage& img, const QString& text);
+    // The same once the run's keystrokes are typed: for an outcome that a dialog or box shows, whose
+    // sound must not announce it ahead of the typing.
+    void signalTyped(bool ok, const QImage& img, const QString& text);
     void saveImage(const QImage& img, const QString& text);
 
     // Replaces the player of the success and failure sounds; not owned.
@@ -41,9 +44,11 @@ public:
 
 private:
     void applyParameters(const QString& list);
-    // A result dialog, after the queued keystrokes of the run have been typed.
+    // A result dialog; like every window of the host, it waits until the run's keystrokes are typed.
     template <typename Dialog> void showTyped(const QString& text, const QImage& img);
     void showEngineError();
+    // The failure sound once the keystrokes queued before are typed, then the host's box about it.
+    void reportNoPaymentSoftware();
     void showInternalError();
     // False, with the failure told, when no keystroke could reach the desktop: the run must not start.
     bool keyboardReady(const QImage& img, const QString& text);

@@ -1,5 +1,7 @@
 #include "BaseLetters.h"
 
+#include "Linvaro/ShownText.h"
+
 namespace BaseLetters {
 
 namespace {
@@ -12,27 +14,6 @@ bool isMark(char32_t ucs)
 }
 
 } // namespace
-
-QString shownText(const QString& text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        // Format characters beyond the BMP too (the tag characters U+E0001..U+E007F).
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            const QChar low = text.at(++i);
-            if (QChar::category(QChar::surrogateToUcs4(c, low)) != QChar::Other_Format) {
-                shown += c;
-                shown += low;
-            }
-            continue;
-        }
-        if (c.category() != QChar::Other_Format)
-            shown += c;
-    }
-    return shown.normalized(QString::NormalizationForm_C);
-}
 
 QString of(char32_t ucs)
 {
@@ -79,7 +60,7 @@ QString of(char32_t ucs)
 
 QString latin1Text(const QString& text)
 {
-    const QString composed = shownText(text);
+    const QString composed = ShownText::of(text);
     QString latin1;
     latin1.reserve(composed.size());
     for (int i = 0; i < composed.size(); ++i) {

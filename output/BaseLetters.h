@@ -7,19 +7,12 @@
 
 namespace BaseLetters {
 
-// The text as it shows: without the characters that show nothing (Unicode format characters, such as
-// the zero-width space, the joiners, the soft hyphen, the byte-order mark and the direction marks), then
-// composed (Unicode NFC). Typed as a blank, such a character would split a word ("Fir ma"); pasted, it
-// would hide in the payment program's field. Dropped before composing, it keeps no letter from its
-// mark. Everything else stays as it is: this is the text a clipboard carries.
-QString shownText(const QString& text);
-
 // The Latin-1 text for one character above U+00FF: its letters without their marks ("Ż" gives "Z",
 // "Ș" gives "S"), or, for a letter that has no decomposition, its usual spelling in plain letters
 // ("Ł" gives "L", "Œ" gives "OE", "€" gives "EUR"). Empty for a character that is none of these.
 QString of(char32_t ucs);
 
-// The text in Latin-1 characters, as it is typed. It is taken as it shows first (shownText), so that a
+// The text in Latin-1 characters, as it is typed. It is taken as it shows first (ShownText::of), so that a
 // letter written as a base letter and combining marks is one letter again ("u" and U+0308 give "ü"); a
 // character above U+00FF then becomes its base letters (of()), a mark that composed with nothing is
 // dropped, and any other character beyond Latin-1 becomes one blank (one for a character beyond the

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
@@ -53,7 +54,9 @@ struct ModifierState
 ModifierState s_modifiers;
 
 // What is typed instead of a character that the layout has no key for: plain ASCII that reads the
-// same. The no-break space, the soft hyphen, the diaeresis and control characters have none.
+// same. The no-break space is a blank: typed as nothing, it would join the words it stands between
+// ("Müller & Söhne AG" as "Müller&SöhneAG"). The soft hyphen, the diaeresis and control characters have
+// none.
 QHash<unsigned char, QByteArray> s_replacements;
 
 const QHash<unsigned char, QByteArray>& replacements()
@@ -64,6 +67,7 @@ const QHash<unsigned char, QByteArray>& replacements()
             unsigned char c;
             const char* text;
         } table[] = {
+            {0xA0, " "},
             {0xA1, "!"},
             {0xA2, "c"},
             {0xA3, "L"},
@@ -222,6 +226,15 @@ void KeyTransmitter::transmitClipboard(const QString& mimeType, const QByteArray
     event.mimeType = mimeType;
     event.utf8 = utf8;
     perform(event);
+}
+
+void KeyTransmitter::catchUp()
+{
+    if (d_performing)
+        return;
+    // The stream's events are queued calls of this object; delivered here, they keep their order.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    d_keyboard.sync();
 }
 
 void KeyTransmitter::perform(const Event& event)

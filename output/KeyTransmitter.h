@@ -28,6 +28,13 @@ public:
     // Whether keys reach the desktop at all; without it every event is lost.
     bool canType() const { return d_keyboard.isAvailable(); }
 
+    // Performs now every event queued for the transmitter, pauses included, and returns once the
+    // desktop has taken every key: a window that takes the focus afterwards gets none of them. Called
+    // from inside the transmitter's own wait for a paste (the loop it runs there may serve anything),
+    // it returns at once: the events after that paste are held here until the wait is over, so no
+    // window shown meanwhile gets them either.
+    void catchUp();
+
 public slots:
     // One event of the key-event stream (see KeyEvent.h); the engine learns nothing of the outcome.
     void transmitKeyEvent(int kind, int load);

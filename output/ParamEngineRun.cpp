@@ -29,19 +29,6 @@ bool isTextCondition(quint16 code)
     return code == ParamEngine::WennText;
 }
 
-// A line of a payload as scripts read it: as it shows (BaseLetters::shownText), each control character
-// (U+0000..U+001F, U+007F..U+009F), which has no place in a field, one blank. Letters beyond Latin-1
-// stay: a clipboard block carries them as they are, and the keys take their base letters (sendText).
-QString cleanQrLine(const QString& line)
-{
-    QString clean = BaseLetters::shownText(line);
-    for (QChar& c : clean) {
-        if (c.unicode() < 0x20 || c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    }
-    return clean;
-}
-
 } // namespace
 
 // ---- entry points ------------------------------------------------------------------------------------
@@ -84,11 +71,12 @@ int ParamEngine::qrRun(const QString& payload)
         d_errorText = tr("Es konnte kein QR Code gefunden werden.");
         return RunFailed;
     }
-    for (const QString& line : QrBill::splitLines(payload))
-        d_qrLines.append(cleanQrLine(line));
+    // Scripts read the lines as they show: letters beyond Latin-1 stay (a clipboard block carries them as
+    // they are, and the keys take their base letters, sendText).
+    const QrBill bill = QrBill::asShown(payload);
+    d_qrLines = bill.lines();
     // A bill cut short would type its first fields and skip the rest, and the user would take the
     // payment as entered.
-    const QrBill bill(d_qrLines);
     if (bill.isSpc() && bill.version() != QrBill::UnknownVersion && !bill.isComplete()) {
         d_errorText = tr("Der QR Code enthält keine vollständige QR-Rechnung. Es wurde nichts eingegeben.");
         return RunFailed;

@@ -4,11 +4,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -25,12 +27,19 @@ namespace {
 // How often the end is looked for where the system gives no descriptor to wait on.
 constexpr useconds_t kPollIntervalUs = 2000;
 
-// Collects the status of a child that has ended or was killed. False when it cannot be had (someone else
+// How a child ended: its status, and the resources it used.
+struct End
+{
+    int status = 0;
+    rusage usage{};
+};
+
+// Collects the end of a child that has ended or was killed. False when it cannot be had (someone else
 // collected it).
-bool reap(pid_t pid, int* status)
+bool reap(pid_t pid, End* end)
 {
     for (;;) {
-        if (waitpid(pid, status, 0) == pid)
+        if (wait4(pid, &end->status, 0, &end->usage) == pid)
             return true;
         if (errno != EINTR)
             return false;
@@ -75,20 +84,20 @@ bool waitOnDescriptor(pid_t pid, int timeoutMs, Wait* outcome)
 }
 #endif
 
-Wait waitFor(pid_t pid, int timeoutMs, int* status)
+Wait waitFor(pid_t pid, int timeoutMs, End* end)
 {
 #if defined(__linux__) && defined(SYS_pidfd_open)
     Wait outcome = Wait::Lost;
     if (waitOnDescriptor(pid, timeoutMs, &outcome)) {
         if (outcome == Wait::TimedOut)
             return outcome;
-        return reap(pid, status) ? Wait::Ended : Wait::Lost;
+        return reap(pid, end) ? Wait::Ended : Wait::Lost;
     }
 #endif
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        const pid_t done = waitpid(pid, status, WNOHANG);
+        const pid_t done = wait4(pid, &end->status, WNOHANG, &end->usage);
         if (done == pid)
             return Wait::Ended;
         if (done < 0 && errno != EINTR)
@@ -99,51 +108,73 @@ Wait waitFor(pid_t pid, int timeoutMs, int* status)
     }
 }
 
-// posix_spawn's settings, released with the object.
-class SpawnSettings
+// Everything the child needs between vfork and exec, made beforehand: in between it may only make system
+// calls, on its own stack, and must not return.
+struct Start
 {
-public:
-    SpawnSettings()
-    {
-        posix_spawn_file_actions_init(&d_actions);
-        posix_spawnattr_init(&d_attributes);
-    }
-    ~SpawnSettings()
-    {
-        posix_spawn_file_actions_destroy(&d_actions);
-        posix_spawnattr_destroy(&d_attributes);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    // Standard streams on the null device; no signal blocked, and SIGPIPE (which Qt may ignore) back to
-    // its default, as a program started from a shell would have them.
-    bool prepare()
-    {
-        sigset_t none;
-        sigemptyset(&none);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        return posix_spawn_file_actions_addopen(&d_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
-               posix_spawn_file_actions_addopen(&d_actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
-               posix_spawn_file_actions_addopen(&d_actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
-               posix_spawnattr_setsigmask(&d_attributes, &none) == 0 &&
-               posix_spawnattr_setsigdefault(&d_attributes, &defaults) == 0 &&
-               posix_spawnattr_setflags(&d_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
-    }
-
-    const posix_spawn_file_actions_t* actions() const { return &d_actions; }
-    const posix_spawnattr_t* attributes() const { return &d_attributes; }
-
-private:
-    posix_spawn_file_actions_t d_actions;
-    posix_spawnattr_t d_attributes;
+    char* const* argv;
+    int null;            // the null device, open for reading and writing
+    rlimit limits[3];    // processor time, address space, core file
+    sigset_t none;       // no signal blocked
+    volatile int* error; // where the child leaves errno when it cannot start the program
 };
+
+constexpr int kLimited[3] = {RLIMIT_CPU, RLIMIT_AS, RLIMIT_CORE};
+
+[[noreturn]] void startChild(const Start& start)
+{
+    // A handler of the caller's would run in the caller's memory: every one goes back to its default.
+    // Ignored signals stay ignored, as a program started from a shell has them, but for SIGPIPE (which Qt
+    // may ignore) and SIGXCPU (which ends a program at its processor-time limit).
+    struct sigaction defaults = {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction current;
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_DFL)
+            continue;
+        if (current.sa_handler == SIG_IGN && signal != SIGPIPE && signal != SIGXCPU)
+            continue;
+        sigaction(signal, &defaults, nullptr);
+    }
+    bool ready = dup2(start.null, STDIN_FILENO) >= 0 && dup2(start.null, STDOUT_FILENO) >= 0 &&
+                 dup2(start.null, STDERR_FILENO) >= 0;
+    // Set before the program runs: it never sees its input without them.
+    for (int i = 0; ready && i < 3; ++i)
+        ready = setrlimit(kLimited[i], &start.limits[i]) == 0;
+    if (ready) {
+        sigprocmask(SIG_SETMASK, &start.none, nullptr);
+        execve(start.argv[0], start.argv, environ);
+    }
+    *start.error = errno != 0 ? errno : EINVAL;
+    _exit(127);
+}
+
+// The limit of a resource for the program: soft and hard as asked, within the hard limit the caller has;
+// the caller's own where none is asked (soft 0).
+rlimit within(int resource, rlim_t soft, rlim_t hard)
+{
+    rlimit current{RLIM_INFINITY, RLIM_INFINITY};
+    getrlimit(resource, &current);
+    if (soft == 0)
+        return current;
+    hard = std::min(hard, current.rlim_max);
+    return {std::min(soft, hard), hard};
+}
+
+bool stoppedByCpuLimit(const End& end, const Limits& limits)
+{
+    if (limits.cpuSeconds <= 0 || !WIFSIGNALED(end.status))
+        return false;
+    const int signal = WTERMSIG(end.status);
+    const qint64 usedMs = (qint64(end.usage.ru_utime.tv_sec) + end.usage.ru_stime.tv_sec) * 1000 +
+                          (end.usage.ru_utime.tv_usec + end.usage.ru_stime.tv_usec) / 1000;
+    return signal == SIGXCPU || (signal == SIGKILL && usedMs >= qint64(limits.cpuSeconds) * 1000);
+}
 
 } // namespace
 
-int run(const QString& program, const QStringList& arguments, int timeoutMs)
+int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits)
 {
     std::vector<QByteArray> words{QFile::encodeName(program)};
     for (const QString& a : arguments)
@@ -153,27 +184,48 @@ int run(const QString& program, const QStringList& arguments, int timeoutMs)
         argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    SpawnSettings settings;
-    if (!settings.prepare())
+    // At the processor-time limit the program gets SIGXCPU, which ends it; a second later the hard limit
+    // kills it should it have caught that signal. The core file is always left out, so a program stopped
+    // at a limit leaves nothing in the caller's folder.
+    const rlimit cpu = within(RLIMIT_CPU, rlim_t(std::max(limits.cpuSeconds, 0)), rlim_t(limits.cpuSeconds) + 1);
+    const rlimit memory = within(RLIMIT_AS, rlim_t(std::max<qint64>(limits.memoryBytes, 0)),
+                                 rlim_t(std::max<qint64>(limits.memoryBytes, 0)));
+    volatile int error = 0;
+    Start start{argv.data(), open("/dev/null", O_RDWR | O_CLOEXEC), {cpu, memory, {0, 0}}, {}, &error};
+    if (start.null < 0)
         return kNotStarted;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], settings.actions(), settings.attributes(), argv.data(), environ) != 0)
-        return kNotStarted;
+    sigemptyset(&start.none);
 
-    int status = 0;
-    switch (waitFor(pid, timeoutMs, &status)) {
+    // No signal reaches the child before its handlers are reset.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = vfork();
+    if (pid == 0)
+        startChild(start);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    close(start.null);
+    if (pid < 0)
+        return kNotStarted;
+    End end;
+    if (error != 0) {
+        reap(pid, &end);
+        return kNotStarted;
+    }
+    switch (waitFor(pid, timeoutMs, &end)) {
     case Wait::Ended:
         break;
     case Wait::TimedOut:
         kill(pid, SIGKILL);
-        reap(pid, &status);
+        reap(pid, &end);
         return kTimedOut;
     case Wait::Lost:
         return kCrashed;
     }
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return kCrashed;
+    if (WIFEXITED(end.status))
+        return WEXITSTATUS(end.status);
+    return stoppedByCpuLimit(end, limits) ? kCpuLimit : kCrashed;
 }
 
 } // namespace childprocess

@@ -1,11 +1,11 @@
 #pragma once
-// Runs an outside program to its end, or until a time limit stops it.
+// Runs an outside program to its end, or until a time limit stops it, within limits on what it may use.
 //
-// The program is started with posix_spawn, which lets the child use the caller's memory until it
-// replaces itself with the program. QProcess forks: a fork of the whole reader copies its page tables and
-// leaves every page of it copy-on-write until the child has replaced itself, which costs tens of
-// milliseconds per start on a large program, and as much again in faults when the reader next writes to
-// its memory.
+// The program is started with vfork, which lets the child use the caller's memory until it replaces itself
+// with the program; in between, the child sets its limits, so the program never runs without them.
+// QProcess forks: a fork of the whole reader copies its page tables and leaves every page of it
+// copy-on-write until the child has replaced itself, which costs tens of milliseconds per start on a large
+// program, and as much again in faults when the reader next writes to its memory.
 #include <QString>
 #include <QStringList>
 
@@ -13,12 +13,22 @@ namespace childprocess {
 
 // Results beside the program's own exit code (0 to 255).
 constexpr int kCrashed = -1;    // ended by a signal, or its end could not be learnt
-constexpr int kNotStarted = -2; // no such program, not executable, or no process could be made
+constexpr int kNotStarted = -2; // no such program, not executable, no process could be made, or its limits
+                                // could not be set
 constexpr int kTimedOut = -3;   // still running at the time limit: killed
+constexpr int kCpuLimit = -4;   // stopped by the system when it had used its processor time
+
+// What the program may use; 0 for no limit. Memory beyond the limit is refused: an allocation fails.
+struct Limits
+{
+    int cpuSeconds = 0;     // processor time, in seconds
+    qint64 memoryBytes = 0; // address space, in bytes
+};
 
 // Runs program (a path; it is not looked up in PATH) with the arguments as they stand, no shell, its
-// standard streams on the null device, in the caller's environment and folder. Waits at most timeoutMs;
-// a program still running then is killed. Returns its exit code or one of the results above.
-int run(const QString& program, const QStringList& arguments, int timeoutMs);
+// standard streams on the null device, in the caller's environment and folder, within limits and without
+// a core file. Waits at most timeoutMs; a program still running then is killed. Returns its exit code or
+// one of the results above.
+int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits = {});
 
 } // namespace childprocess

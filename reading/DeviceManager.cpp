@@ -18,12 +18,7 @@
 
 namespace {
 
-// The decoder's bytes are UTF-8; a zero byte ends the text, as it would in the payment software.
-QString payloadText(const QByteArray& payload)
-{
-    const int end = payload.indexOf('\0');
-    return QString::fromUtf8(end < 0 ? payload : payload.left(end));
-}
+using qrpayload::textOf;
 
 void logElapsed(const char* what, const QTime& start, const QElapsedTimer& clock)
 {
@@ -45,11 +40,12 @@ struct PdfFinding
     QString text;
     QImage image;
     QString failure;
+    int rank = qrpayload::Other;
 };
 
 PdfFinding pdfFailure(const QString& text)
 {
-    return {false, QString(), QImage(), text};
+    return {false, QString(), QImage(), text, qrpayload::Other};
 }
 
 // The text the user gets for a converter that did not go through the document.
@@ -64,6 +60,8 @@ QString converterFailure(int result)
         return DeviceManager::tr("Error related to PDF permissions");
     case converterexit::kPageTooLarge:
         return DeviceManager::tr("A page of the PDF is too large to be read");
+    case converterexit::kPageNotRendered:
+        return DeviceManager::tr("A page of the PDF could not be read");
     case PdfConversion::kNotStarted:
     case converterexit::kNotRunnable:
     case converterexit::kLibrariesMissing:
@@ -71,59 +69,45 @@ QString converterFailure(int result)
     case PdfConversion::kCrashed:
         return DeviceManager::tr("The PDF reader crashed");
     case PdfConversion::kTimedOut:
+    case PdfConversion::kCpuLimit:
         return DeviceManager::tr("The PDF reader took too long and was stopped");
     default:
         return DeviceManager::tr("Unknown error while reading PDF");
     }
 }
 
-// What every page search prefers: a QR-bill or a parameter code, the codes this program is there for. An
-// invoice may carry another code beside its bill (a link to a portal), which must not hide it.
-bool isActedOn(const QByteArray& payload)
+// Every decoder lists the codes it finds and hands back the one the document's rank prefers
+// (qrpayload::Rank), so that another code beside a bill never hides it; a bill ends the read.
+QrPreference documentPreference()
 {
-    return qrpayload::isActedOn(payloadText(payload));
-}
-
-// Which of one page's answers, in the order they were read, is reported: the first QR-bill or parameter
-// code, else the first other code. -1 when none holds a code.
-int chosenAnswer(const QList<QByteArray>& answers)
-{
-    int first = -1;
-    for (int i = 0; i < answers.size(); ++i) {
-        if (answers[i].isEmpty())
-            continue;
-        if (isActedOn(answers[i]))
-            return i;
-        if (first < 0)
-            first = i;
-    }
-    return first;
+    return {[](const QByteArray& payload) { return int(qrpayload::rankOf(payload)); }, qrpayload::Bill};
 }
 
 // The QR code of one converted page: the payment part's window first, then the whole page, both as the
-// converter wrote them, without a threshold.
+// converter wrote them, without a threshold. A bill in the window ends the search at once.
 PdfFinding readPdfPage(const ByteImage& page, int dpi, Recognizer& recognizer)
 {
     const QrWindow w = QrWindow::forPage(page.width(), page.height(), dpi);
     ByteImage window(page);
     window.crop(w.left, w.top, w.right, w.bottom);
-    const QByteArray inWindow = recognizer.readQrCode(window, nullptr, isActedOn);
-    if (isActedOn(inWindow))
-        return {true, payloadText(inWindow), window.toImage(false, false), QString()};
-    const QByteArray inPage = recognizer.readQrCode(page, nullptr, isActedOn);
-    switch (chosenAnswer({inWindow, inPage})) {
+    const QByteArray inWindow = recognizer.readQrCode(window, nullptr, documentPreference());
+    if (qrpayload::isBill(inWindow))
+        return {true, textOf(inWindow), window.toImage(false, false), QString(), qrpayload::Bill};
+    const QByteArray inPage = recognizer.readQrCode(page, nullptr, documentPreference());
+    switch (qrpayload::chosenAnswer({inWindow, inPage})) {
     case 0:
-        return {true, payloadText(inWindow), window.toImage(false, false), QString()};
+        return {true, textOf(inWindow), window.toImage(false, false), QString(), qrpayload::rankOf(inWindow)};
     case 1:
-        return {true, payloadText(inPage), QImage(), QString()};
+        return {true, textOf(inPage), QImage(), QString(), qrpayload::rankOf(inPage)};
     default:
         return {};
     }
 }
 
 // Pages 1 to 5 of the PDF, from the last to the first (a bill's payment part is usually on the last
-// page). The first bill or parameter code found is the answer; another code (a web address on a later
-// page) only when no page holds one of those. Every page file is gone when this returns.
+// page). The document is one: its first bill is the answer, and a page with one ends the search; a
+// parameter code only when no page holds a bill, another code (a web address) only when no page holds
+// either. Every page file is gone when this returns.
 PdfFinding findInPdf(const QString& path, const QString& converter, int timeoutMs, Recognizer& recognizer)
 {
     if (!isRegularFile(path)) {
@@ -141,7 +125,7 @@ PdfFinding findInPdf(const QString& path, const QString& converter, int timeoutM
     }
 
     const QStringList pages = conversion.pageFiles();
-    PdfFinding other;
+    PdfFinding best;
     for (const QString& file : pages) {
         ByteImage page;
         int dpi = 0;
@@ -161,16 +145,17 @@ PdfFinding findInPdf(const QString& path, const QString& converter, int timeoutM
         PdfFinding found = readPdfPage(page, dpi, recognizer);
         if (!found.found)
             continue;
-        if (qrpayload::isActedOn(found.text))
+        if (found.rank == qrpayload::Bill)
             return found;
-        if (!other.found)
-            other = std::move(found);
+        if (!best.found || found.rank > best.rank)
+            best = std::move(found);
     }
-    if (other.found)
-        return other;
-    // A page that was skipped may have held the code: the user hears why it was not read.
+    // A page that was skipped may have held the bill: nothing else from the document is acted on, and the
+    // user hears why it was not read.
     if (result != converterexit::kDone)
         return pdfFailure(converterFailure(result));
+    if (best.found)
+        return best;
     return pdfFailure(DeviceManager::tr("no QR code found in %1 pages of PDF").arg(pages.size()));
 }
 
@@ -202,6 +187,10 @@ bool DeviceManager::loadFromFile(const QString& path)
     int statedDpi = 0;
     if (!isRegularFile(path) || !image.loadFromFile(path.toUtf8().constData(), &statedDpi)) {
         qDebug().noquote() << "DeviceManager::loadFromFile: cannot load" << path;
+        // A picture refused for what decoding it would cost is a page the user may think holds a bill: told,
+        // as a PDF page too large to render is.
+        if (isRegularFile(path) && ByteImage::isTooLargeToLoad(path.toUtf8().constData()))
+            emit sigCriticalMsg(tr("Read from file"), tr("The picture is too large to be read"));
         return false;
     }
     // The payment part's window is placed for the picture's real resolution, so a 300-dpi file is read
@@ -229,31 +218,45 @@ bool DeviceManager::readFromPdf(const QString& path)
 bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict,
                               int dpi)
 {
+    if (tryQr) {
+        const QByteArray found = findQrCode(image, dpi);
+        if (!found.isEmpty()) {
+            emit sigRecognized(textOf(found), d_pictures.pictureOf(image), QrCode);
+            return true;
+        }
+    }
+    if (!tryCodeline)
+        return false;
     const QTime start = QTime::currentTime();
     QElapsedTimer clock;
     clock.start();
-    if (!tryQr)
-        return tryCodeline && readCodeline(image, findByComponents, strict, dpi, start, clock);
+    return readCodeline(image, findByComponents, strict, dpi, start, clock);
+}
+
+QByteArray DeviceManager::findQrCode(const ByteImage& image, int dpi)
+{
+    const QTime start = QTime::currentTime();
+    QElapsedTimer clock;
+    clock.start();
 
     // The threshold is one value for the whole page, so the window is cut from the page as it is and
     // thresholded alone: the same bytes as a window of the thresholded page, without thresholding a copy of
     // the whole page when the code is in the window.
     const unsigned char threshold = image.autoThresholdValue(0.3);
 
-    // A code in the window that is neither a bill nor a parameter code is kept: the bill may stand elsewhere
-    // on the page.
+    // A bill in the window ends the search; any other code found there is kept: the bill may stand
+    // elsewhere on the page.
     QByteArray inWindow;
     if (dpi > 0) {
         const QrWindow w = QrWindow::forPage(image.width(), image.height(), dpi);
         ByteImage window(image);
         window.crop(w.left, w.top, w.right, w.bottom);
         window.fixThreshold(threshold, false);
-        inWindow = d_recognizer->readQrCode(window, nullptr, isActedOn);
-        if (isActedOn(inWindow)) {
+        inWindow = d_recognizer->readQrCode(window, nullptr, documentPreference());
+        if (qrpayload::isBill(inWindow)) {
             qDebug() << "Found QR code in cropped image";
             logElapsed("readImage Elapsed (ms)", start, clock);
-            emit sigRecognized(payloadText(inWindow), d_pictures.pictureOf(image), QrCode);
-            return true;
+            return inWindow;
         }
     }
 
@@ -265,8 +268,8 @@ bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeli
     Recognizer* hard = d_hardRecognizer;
     std::future<QByteArray> hardRead;
     try {
-        hardRead =
-            std::async(std::launch::async, [hard, image] { return hard->readQrCodeHard(image, nullptr, isActedOn); });
+        hardRead = std::async(std::launch::async,
+                              [hard, image] { return hard->readQrCodeHard(image, nullptr, documentPreference()); });
     } catch (const std::system_error& e) {
         qDebug().noquote() << "DeviceManager::readImage: no thread for the last attempt:" << e.what();
     }
@@ -277,17 +280,15 @@ bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeli
     if (dpi != 300)
         page.fixThreshold(threshold, false);
     const bool beside = hardRead.valid();
-    const QByteArray inPage = d_recognizer->readQrCode(page, nullptr, isActedOn);
+    const QByteArray inPage = d_recognizer->readQrCode(page, nullptr, documentPreference());
     // Waited for even when the thresholded page gave the code.
     QByteArray inHardRead = beside ? hardRead.get() : QByteArray();
-    if (!beside && !isActedOn(inPage))
-        inHardRead = d_hardRecognizer->readQrCodeHard(image, nullptr, isActedOn);
+    if (!beside && !qrpayload::isBill(inPage))
+        inHardRead = d_hardRecognizer->readQrCodeHard(image, nullptr, documentPreference());
     const QList<QByteArray> answers{inWindow, inPage, inHardRead};
-    const int chosen = chosenAnswer(answers);
-    if (chosen >= 0) {
-        logElapsed("readImage Elapsed (ms)", start, clock);
-        emit sigRecognized(payloadText(answers[chosen]), d_pictures.pictureOf(image), QrCode);
-        return true;
-    }
-    return tryCodeline && readCodeline(image, findByComponents, strict, dpi, start, clock);
+    const int chosen = qrpayload::chosenAnswer(answers);
+    if (chosen < 0)
+        return QByteArray();
+    logElapsed("readImage Elapsed (ms)", start, clock);
+    return answers[chosen];
 }

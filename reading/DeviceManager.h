@@ -53,8 +53,9 @@ public:
         Handle d_handle = 0;
     };
 
-    // How long the PDF converter may run before it is stopped.
-    static constexpr int kPdfTimeoutMs = 120000;
+    // How long the PDF converter may run before it is stopped: with the pages read after it, no PDF holds
+    // the program much longer than a quarter of a minute.
+    static constexpr int kPdfTimeoutMs = 12000;
 
     DeviceManager(Settings* settings, QObject* parent);
     ~DeviceManager() override;
@@ -72,10 +73,9 @@ public:
     // was found and reported; every failure is reported through sigCriticalMsg.
     bool readFromPdf(const QString& path);
 
-    // The QR search in one page: the payment part's QR window first, then the whole page. Reports the first
-    // QR-bill or parameter code found, else the first other code, with the page image and returns true. With tryCodeline, a page without a QR code is
-    // searched for the code line of an older slip (by a fixed window, or by its glyphs with
-    // findByComponents) and the line reported, or with strict only a valid line.
+    // The QR search in one page (findQrCode), reported with the page image; true when a code was reported.
+    // With tryCodeline, a page without a QR code is searched for the code line of an older slip (by a fixed
+    // window, or by its glyphs with findByComponents) and the line reported, or with strict only a valid line.
     bool readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict, int dpi);
     // The scanner library's own code-line reader on the scanner image behind handle; image is the same page
     // as a grey image, reported with the line. True when a line was reported; a reply other than success,
@@ -104,9 +104,27 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // What one tick of the poll did with a unit: which model it talked to, how long the library's calls held
+    // the thread (the time a receiver of a signal spends, in a message box, is not counted), and whether an
+    // open, a status request, a slip's read or a reset failed.
+    struct UnitTick
+    {
+        int16_t model = 0;
+        qint64 held = 0;
+        bool opened = false;
+        bool failed = false;
+    };
+
+    // The QR code of one page: the payment part's QR window first, then the whole page. The first QR-bill
+    // found, else the first parameter code, else the first other code; empty when the page holds none.
+    QByteArray findQrCode(const ByteImage& image, int dpi);
     void pollDevice();
     void pollDocument();
     void processImage();
+    // A scanner library call that talks to the unit, timed into the tick.
+    template <typename Call> int unitCall(Call call);
+    // Hands the tick to the model's back-off.
+    void settleTick();
     // The code-line search of readImage (DeviceManagerCodeline.cpp).
     bool readCodeline(const ByteImage& image, bool findByComponents, bool strict, int dpi, const QTime& start,
                       const QElapsedTimer& clock);
@@ -114,7 +132,6 @@ private:
     void reportSlipError(int code, const char* where);
     void reportInternalError(int code, const char* where);
     void resetUnit();
-    void unitFailed(int16_t model, qint64 start);
     UnitBackoff& backoff(int16_t model);
     void disconnectDevice();
 
@@ -135,6 +152,7 @@ private:
     // One per model (ZO40, VA100): a unit that does not answer holds back only the search for its own
     // model, and one of the other model plugged in meanwhile is found at the next tick.
     UnitBackoff d_backoff[2];
+    UnitTick d_tick;
     std::function<qint64()> d_clock;
 
     QString d_pdfConverter;

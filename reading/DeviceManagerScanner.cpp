@@ -1,6 +1,7 @@
 // The scanner side of the document reader: the 500 ms poll, the slip's road from the scanner library to
 // the QR search, and the scanner's errors turned into device messages.
 #include "DeviceManager.h"
+#include "QrPayload.h"
 
 #include "recognition/ByteImage.h"
 #include "services/Settings.h"
@@ -31,6 +32,13 @@ constexpr unsigned char kDocumentInFeeder = 0x01;
 bool lostUnitReply(int code)
 {
     return code == DV_ERR_TRANSFER || code == DV_ERR_NO_UNIT || code == DV_ERR_HARDWARE;
+}
+
+// Whether a reset failed. Only errors count: the negative replies and 19 (illegal command). A unit that
+// answers the reset busy or with status 25 has taken it; those are conditions, as in every other reply.
+bool resetFailed(int reply)
+{
+    return reply < 0 || reply == DV_ILLEGAL_COMMAND;
 }
 
 struct ScanSetup
@@ -94,16 +102,25 @@ bool DeviceManager::uninitialize()
     return true;
 }
 
+template <typename Call> int DeviceManager::unitCall(Call call)
+{
+    const qint64 start = d_clock();
+    const int reply = call();
+    d_tick.held += d_clock() - start;
+    return reply;
+}
+
 void DeviceManager::timerEvent(QTimerEvent* event)
 {
     Q_UNUSED(event);
     if (d_busy)
         return;
-    if (!d_connected) {
+    d_tick = UnitTick();
+    if (!d_connected)
         pollDevice();
-        return;
-    }
-    pollDocument();
+    else
+        pollDocument();
+    settleTick();
 }
 
 void DeviceManager::pollDevice()
@@ -120,30 +137,37 @@ void DeviceManager::pollDevice()
             heldBack = true;
             continue;
         }
-        const qint64 start = d_clock();
         model = candidate;
-        reply = DVConnect(nullptr, nullptr, model, &d_connection);
+        reply = unitCall([&] { return DVConnect(nullptr, nullptr, model, &d_connection); });
         if (reply == DV_ERR_NO_UNIT) {
             wait.clear();
             continue;
         }
-        if (reply != DV_OK && reply != DV_RESET_FAILED) {
-            if (!wait.toldLongWait())
+        d_tick.model = model;
+        if (reply != DV_OK) {
+            d_tick.failed = true;
+            if (reply != DV_RESET_FAILED && !wait.toldLongWait())
                 qWarning().noquote() << "Unknown error when connecting to device:" << reply;
-            unitFailed(model, start);
         }
         break;
     }
 
     switch (reply) {
     case DV_OK: {
+        d_tick.opened = true;
         d_resetRequested = false;
         d_connected = true;
         d_model = model;
-        // Room for any identity text the library may write; the identity is the first 12 bytes.
+        // Room for any identity text the library may write; the identity is the first 12 bytes. A unit that
+        // failed lately and whose open already waited out a time limit is not asked: its identity is only
+        // shown, and asking could hold the program for another time limit.
         char identity[64] = {};
-        const int identified = DVUnitIdentify(d_connection, nullptr, nullptr, nullptr, nullptr, nullptr, identity,
-                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        int identified = DV_ERR_TRANSFER;
+        if (!UnitBackoff::waitedOut(d_tick.held) || !backoff(model).troubled(d_clock()))
+            identified = unitCall([&] {
+                return DVUnitIdentify(d_connection, nullptr, nullptr, nullptr, nullptr, nullptr, identity, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            });
         qInfo().noquote() << "Scanner connected:" << (model == DV_MODEL_ZO40 ? "ZO40" : "VA100")
                           << QString::fromLatin1(identity, int(qstrnlen(identity, 12)));
         emit sigDeviceAvailable(true, identified == DV_OK ? QByteArray(identity, 12) : QByteArray());
@@ -152,7 +176,7 @@ void DeviceManager::pollDevice()
     case DV_RESET_FAILED:
         // The unit opened but would not reset. Close it again, so that once the user has reset it the next
         // poll opens it afresh instead of being told for ever that it is already open. Every poll until then
-        // gets this reply again: ask once, not with a new message box twice a second.
+        // gets this reply again: ask once, not with a new message box at every attempt.
         DVDisconnect(d_connection, nullptr);
         if (!d_resetRequested) {
             d_resetRequested = true;
@@ -172,29 +196,26 @@ void DeviceManager::pollDevice()
 
 void DeviceManager::pollDocument()
 {
+    // A unit that failed lately is asked again once its wait is over; it stays connected meanwhile.
+    if (!backoff(d_model).due(d_clock()))
+        return;
     d_busy = true;
+    d_tick.model = d_model;
     unsigned char senseKey = 0;
     unsigned char status[4] = {};
-    const qint64 start = d_clock();
-    const int reply = DVPeripheralStatus(d_connection, nullptr, &senseKey, status);
+    const int reply = unitCall([&] { return DVPeripheralStatus(d_connection, nullptr, &senseKey, status); });
     // An empty feeder, a busy unit and device status 25 are states, not faults: no document
     // this time, and no message box twice a second.
     switch (reply) {
     case DV_OK:
-        backoff(d_model).clear();
         if (status[0] & kDocumentInFeeder)
             processImage();
         break;
     case DV_NO_DOCUMENT:
     case DV_BUSY:
     case DV_STATUS_25:
-        backoff(d_model).clear();
         break;
     default:
-        // A unit that is gone or no longer answers is looked for again: at once when it went quickly,
-        // later when the status request waited out its time limit.
-        if (lostUnitReply(reply))
-            unitFailed(d_model, start);
         reportError(reply, "DVPeripheralStatus");
         break;
     }
@@ -208,7 +229,8 @@ void DeviceManager::processImage()
     const char side = zo40 ? 'X' : 'F';
 
     long nrDoc = 0;
-    int reply = DVDocHandle(d_connection, nullptr, 0, 0, 0, side, setup.libraryMode, 0, 1, 'G', 0, &nrDoc, 0, 0);
+    int reply = unitCall(
+        [&] { return DVDocHandle(d_connection, nullptr, 0, 0, 0, side, setup.libraryMode, 0, 1, 'G', 0, &nrDoc, 0, 0); });
     if (reply != DV_OK) {
         reportSlipError(reply, "DVDocHandle");
         return;
@@ -217,8 +239,11 @@ void DeviceManager::processImage()
     // Declared front first: the rear is given back first.
     Image front;
     Image rear;
-    reply = zo40 ? DVReadImage(d_connection, nullptr, 1, 'X', 0, 0, front.address(), rear.address(), nullptr, nullptr)
-                 : DVReadImage(d_connection, nullptr, 1, 'F', 0, nrDoc, front.address(), nullptr, nullptr, nullptr);
+    reply = unitCall([&] {
+        return zo40 ? DVReadImage(d_connection, nullptr, 1, 'X', 0, 0, front.address(), rear.address(), nullptr,
+                                  nullptr)
+                    : DVReadImage(d_connection, nullptr, 1, 'F', 0, nrDoc, front.address(), nullptr, nullptr, nullptr);
+    });
     if (reply != DV_OK) {
         reportSlipError(reply, "DVReadImage");
         return;
@@ -231,28 +256,35 @@ void DeviceManager::processImage()
         reportError(reply, "DVSaveDIB");
         return;
     }
-    if (readImage(image, true, false, allFonts, zo40 ? !allFonts : false, setup.dpi))
-        return;
-
-    if (zo40 && !allFonts) {
+    // The slip is one document: a bill on either side wins over a parameter code or another code on the
+    // other, the front's among equals. A bill on the front ends the search before the rear is looked at.
+    QByteArray found = findQrCode(image, setup.dpi);
+    if (zo40 && !allFonts && !qrpayload::isBill(found)) {
         ByteImage back;
         reply = imageFromHandle(rear.handle(), &back);
         if (reply != DV_OK) {
             reportError(reply, "DVSaveDIB");
             return;
         }
-        if (readImage(back, true, false, allFonts, false, setup.dpi))
-            return;
-        image = back;
+        const QByteArray onBack = findQrCode(back, setup.dpi);
+        if (found.isEmpty() || qrpayload::chosenAnswer({found, onBack}) == 1) {
+            found = onBack;
+            image = back;
+        }
     }
-    emit sigRecognized(QString(), image.toImage(false, false), NoCode);
+    if (found.isEmpty()) {
+        emit sigRecognized(QString(), image.toImage(false, false), NoCode);
+        return;
+    }
+    emit sigRecognized(qrpayload::textOf(found), d_pictures.pictureOf(image), QrCode);
 }
 
 void DeviceManager::reportError(int code, const char* where)
 {
-    switch (code) {
-    case DV_OK:
+    if (code == DV_OK)
         return;
+    d_tick.failed = true;
+    switch (code) {
     case DV_ERR_TRANSFER:
     case DV_ERR_NO_UNIT:
     case DV_ERR_HARDWARE:
@@ -272,9 +304,11 @@ void DeviceManager::reportError(int code, const char* where)
 // A failure while a slip was drawn in or read back: the slip went through the unit and nothing comes of it,
 // so the user is told, with where and code, and scans it again. That holds also when the unit then turns
 // out to be gone or to answer no more (a burst of failed transfers looks the same as a pulled cable): the
-// reset that follows finds that out, and a unit that does not reset is dropped and looked for again.
+// reset that follows finds that out, and a unit that does not reset, or that already let a time limit pass,
+// is dropped and looked for again.
 void DeviceManager::reportSlipError(int code, const char* where)
 {
+    d_tick.failed = true;
     if (lostUnitReply(code))
         reportInternalError(code, where);
     else
@@ -293,24 +327,40 @@ void DeviceManager::reportInternalError(int code, const char* where)
 // The reset after a failure. A unit that was not reset (the reset failed on the bus, the unit refused it,
 // or it is gone) may still hold the failed slip in its memory, and the library's account of where the
 // documents lie in it may be wrong: the next slip must not be built from either. Such a unit is dropped;
-// the next poll opens it afresh, which resets it, or asks the user to, before any slip is read.
+// the next poll opens it afresh, which resets it, or asks the user to, before any slip is read. So is a
+// unit that let a time limit run out in this tick already: a reset would most likely wait out another one,
+// and no tick should hold the program for more than one.
 void DeviceManager::resetUnit()
 {
-    const qint64 start = d_clock();
-    const int reply = DVReset(d_connection, nullptr, '0');
-    if (reply == DV_OK)
+    if (UnitBackoff::waitedOut(d_tick.held)) {
+        qWarning().noquote() << "Scanner did not answer in time: it is opened afresh";
+        disconnectDevice();
+        return;
+    }
+    const int reply = unitCall([&] { return DVReset(d_connection, nullptr, '0'); });
+    if (!resetFailed(reply))
         return;
     qWarning().noquote() << "Scanner did not reset, reply" << reply << "- it is opened afresh";
-    unitFailed(d_model, start);
+    d_tick.failed = true;
     disconnectDevice();
 }
 
-// An exchange with the unit of `model` that began at `start` failed: the unit is tried again once its wait
-// is over. The log says it once, when a unit first keeps the program waiting.
-void DeviceManager::unitFailed(int16_t model, qint64 start)
+// The unit the tick talked to is tried again once its wait is over. The log says it once, when a unit
+// first keeps the program waiting.
+void DeviceManager::settleTick()
 {
-    UnitBackoff& wait = backoff(model);
-    const qint64 ms = wait.failed(start, d_clock());
+    if (d_tick.model == 0)
+        return;
+    UnitBackoff& wait = backoff(d_tick.model);
+    const qint64 now = d_clock();
+    if (!d_tick.failed) {
+        if (d_tick.opened)
+            wait.opened(now, d_tick.held);
+        else
+            wait.answered(now);
+        return;
+    }
+    const qint64 ms = wait.failed(now, d_tick.held);
     if (ms >= UnitBackoff::kFirstStepMs && wait.tellLongWait())
         qWarning().noquote() << "Scanner does not answer: tried again in" << (ms + 999) / 1000
                              << "s, then at growing intervals";

@@ -7,8 +7,9 @@
 #include <QRegularExpression>
 #include <cstdlib>
 
-PdfConversion::PdfConversion(const QString& converter, int timeoutMs)
-    : d_converter(converter), d_timeoutMs(timeoutMs), d_dir(QDir::tempPath() + QStringLiteral("/dorvex-pdf-XXXXXX")),
+PdfConversion::PdfConversion(const QString& converter, int timeoutMs, const childprocess::Limits& limits)
+    : d_converter(converter), d_timeoutMs(timeoutMs), d_limits(limits),
+      d_dir(QDir::tempPath() + QStringLiteral("/dorvex-pdf-XXXXXX")),
       d_root(QStringLiteral("vistaro-%1").arg(std::rand()))
 {
 }
@@ -28,10 +29,14 @@ int PdfConversion::run(const QString& pdf)
         QStringLiteral("-gray"), QStringLiteral("-q"),         QFileInfo(pdf).absoluteFilePath(),
         d_dir.filePath(d_root)};
     // A hostile or broken PDF can keep the renderer busy for ever, and the program waits for it with the
-    // scanner poll standing still: it is stopped after a generous limit.
-    const int result = childprocess::run(d_converter, arguments, d_timeoutMs);
+    // scanner poll standing still: the converter is stopped when it has used its processor time, or when
+    // it has run for the time limit (it may also be waiting, or get little of the processor).
+    const int result = childprocess::run(d_converter, arguments, d_timeoutMs, d_limits);
     if (result == kTimedOut)
         qWarning().noquote() << "PDF converter stopped after" << d_timeoutMs << "ms";
+    else if (result == kCpuLimit)
+        qWarning().noquote() << "PDF converter stopped at its limit of" << d_limits.cpuSeconds
+                             << "s of processor time";
     return result;
 }
 

@@ -18,13 +18,28 @@ public:
     static constexpr int kCrashed = childprocess::kCrashed;
     static constexpr int kNotStarted = childprocess::kNotStarted;
     static constexpr int kTimedOut = childprocess::kTimedOut;
+    static constexpr int kCpuLimit = childprocess::kCpuLimit;
+
+    // What one run may use. A bill's PDF takes a fraction of a second and some tens of megabytes; a
+    // hostile one (a content stream of gigabytes of blanks packs into a few megabytes) would keep the
+    // converter busy for minutes, and the program waits for it.
+    static constexpr int kCpuSeconds = 8;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves terabytes of address space as the program starts: a build with it runs its
+    // converter without a memory limit.
+    static constexpr qint64 kMemoryBytes = 0;
+#else
+    static constexpr qint64 kMemoryBytes = qint64(512) << 20;
+#endif
 
     // The resolution pages are asked for. The converter renders a page with more area than an A3 sheet at
     // a lower one, which its file states.
     static constexpr int kResolution = 200;
 
-    // converter: the program to start; timeoutMs: how long it may run before it is stopped.
-    PdfConversion(const QString& converter, int timeoutMs);
+    // converter: the program to start; timeoutMs: how long it may run before it is stopped; limits: what it
+    // may use meanwhile.
+    PdfConversion(const QString& converter, int timeoutMs,
+                  const childprocess::Limits& limits = {kCpuSeconds, kMemoryBytes});
 
     // Converts pages 1 to 5 of pdf at kResolution. Returns the converter's exit code (converterexit::Code)
     // or one of the results above.
@@ -53,6 +68,7 @@ private:
 
     QString d_converter;
     int d_timeoutMs;
+    childprocess::Limits d_limits;
     QTemporaryDir d_dir;
     QString d_root; // file-name root of the pages inside d_dir
 };

@@ -2,13 +2,76 @@
 
 #include <algorithm>
 
-qint64 UnitBackoff::failed(qint64 start, qint64 end)
+bool UnitBackoff::troubled(qint64 now) const
 {
+    return std::any_of(d_charges.begin(), d_charges.end(),
+                       [now](const Charge& c) { return c.failed && c.end > now - kMemoryMs; });
+}
+
+qint64 UnitBackoff::failed(qint64 end, qint64 held)
+{
+    forget(end);
+    const bool first = d_failures == 0 && !troubled(end);
+    d_charges.push_back({end, held, true});
     ++d_failures;
-    if (d_failures > 1)
-        d_step = d_step == 0 ? kFirstStepMs : std::min(2 * d_step, kLongestStepMs);
-    const qint64 held = std::max<qint64>(0, end - start);
-    const qint64 wait = std::min(std::max(d_step, kQuietFactor * held), kLongestWaitMs);
-    d_next = end + wait;
-    return wait;
+    if (first) {
+        d_next = end;
+        return 0;
+    }
+    // 2 s from the second failure in a row, then 8 s, 32 s, 128 s: the shift stops long before it could
+    // overflow.
+    const int growth = std::min(2 * std::max(d_failures - 2, 0), 16);
+    const qint64 step = std::min(kFirstStepMs << growth, kLongestWaitMs);
+    // Only a tick that waited out a time limit has to find room in the window: a quick one costs nothing.
+    const qint64 untilRoom = waitedOut(held) ? roomFor(end, held) - end : 0;
+    const qint64 wait = std::max(std::min(step, kQuietFactor * held), untilRoom);
+    d_next = end + std::min(wait, kLongestWaitMs);
+    return d_next - end;
+}
+
+void UnitBackoff::opened(qint64 end, qint64 held)
+{
+    forget(end);
+    if (!waitedOut(held) || !troubled(end)) {
+        answered(end);
+        return;
+    }
+    // It opened, but only after a time limit ran out: the unit still answers only now and then.
+    d_charges.push_back({end, held, false});
+    d_next = roomFor(end, held);
+}
+
+void UnitBackoff::answered(qint64 end)
+{
+    forget(end);
+    d_failures = 0;
+    d_next = 0;
+    if (!troubled(end))
+        d_told = false;
+}
+
+void UnitBackoff::forget(qint64 now)
+{
+    while (!d_charges.empty() && d_charges.front().end <= now - kMemoryMs)
+        d_charges.pop_front();
+}
+
+qint64 UnitBackoff::roomFor(qint64 from, qint64 cost) const
+{
+    const qint64 room = std::max(kWindowShareMs, cost) - cost;
+    qint64 counted = 0;
+    for (const Charge& c : d_charges)
+        if (c.end > from - kWindowMs)
+            counted += c.held;
+    // The charges leave the window one after the other, the oldest first.
+    qint64 at = from;
+    for (const Charge& c : d_charges) {
+        if (counted <= room)
+            break;
+        if (c.end <= from - kWindowMs)
+            continue;
+        at = c.end + kWindowMs;
+        counted -= c.held;
+    }
+    return at;
 }

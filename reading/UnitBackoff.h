@@ -1,30 +1,57 @@
 #pragma once
-// When the scanner poll may talk to a unit of one model again after the unit failed to answer. A unit that
-// stays on the bus but answers nothing makes every attempt wait out the library's time limits on the
-// program's only thread, so such a unit is left alone for a while after each failure: a few seconds at
-// first, growing with every failure in a row, and always long enough that the failed attempts hold the
-// thread for at most one part in twenty of the time. A quick failure (a unit pulled out, one lost transfer)
-// costs almost nothing, so after the first one the unit is tried again within a tick or a few.
+// When the scanner poll may talk to a unit of one model again. A unit that stays on the bus but answers
+// nothing, or answers only now and then, makes the library wait out its time limits (3 s and more) on the
+// program's only thread. Every tick that talked to the unit reports how long its library calls held the
+// thread and whether something failed (an open, a status request, a slip's read, a reset), and the unit is
+// tried again:
+// - after a failure that comes after minutes without one: at the next tick, since one lost answer is
+//   common and the slips laid in meanwhile should not wait;
+// - after any further failure: not before a step that grows with the failures in a row, 2 s, then four
+//   times as long with each further one, but never more than 19 times what the failed tick held (a failure
+//   that held nothing, such as a jam, costs no wait); and after one that waited out a time limit, only once
+//   the ticks that held the thread in the last minute and the next attempt, reckoned as long as this one,
+//   hold it for at most 5 s of that minute (or, when one attempt alone takes longer, once no such tick lies
+//   in the last minute);
+// - after an open that went through only after waiting out a time limit (a unit may leave an answer out
+//   that the open does not need), while the unit failed lately: once the last minute has room for another
+//   such tick.
+// A unit that answers is polled at every tick; a slip's tick that went through is its work, however long.
 #include <QtGlobal>
+#include <deque>
 
 class UnitBackoff
 {
 public:
-    // Growing part of the wait: nothing after the first failure, then 2 s, doubling up to 32 s.
+    // A tick whose library calls held the thread this long waited out at least one of the library's time
+    // limits for an answer (3 s the shortest): a unit that answers takes milliseconds.
+    static constexpr qint64 kNoAnswerMs = 2500;
+    // The window and how much of it the ticks that waited may hold.
+    static constexpr qint64 kWindowMs = 60000;
+    static constexpr qint64 kWindowShareMs = 5000;
+    // How long a failure counts: a failure within this time of the last one is never a first one.
+    static constexpr qint64 kMemoryMs = 300000;
     static constexpr qint64 kFirstStepMs = 2000;
-    static constexpr qint64 kLongestStepMs = 32000;
-    // The wait is at least this many times the time the failed attempt took: 1 in 20 at most.
     static constexpr qint64 kQuietFactor = 19;
-    // ...but never longer than this, so that a unit that comes back (or another one put in its place) is
-    // found within two minutes.
+    // No wait is longer, so that a unit that comes back (or another one put in its place) is found within
+    // two minutes.
     static constexpr qint64 kLongestWaitMs = 120000;
 
+    static bool waitedOut(qint64 held) { return held >= kNoAnswerMs; }
+
     // Whether the unit may be tried at `now` (milliseconds of a steady clock).
-    bool due(qint64 now) const { return d_failures == 0 || now >= d_next; }
-    // An attempt that ran from `start` to `end` failed. Returns the wait in milliseconds before the next.
-    qint64 failed(qint64 start, qint64 end);
-    // The unit answered, or none is there: the next failure is a first one again.
+    bool due(qint64 now) const { return now >= d_next; }
+    // Whether the unit failed within kMemoryMs before `now`.
+    bool troubled(qint64 now) const;
+    // A tick that ended at `end` failed after its calls held the thread `held` ms. Returns the wait in
+    // milliseconds before the unit is tried again.
+    qint64 failed(qint64 end, qint64 held);
+    // A tick that ended at `end` opened the unit; its calls held the thread `held` ms.
+    void opened(qint64 end, qint64 held);
+    // A tick with the connected unit that ended at `end` went through.
+    void answered(qint64 end);
+    // No unit of the model is there: one plugged in later starts afresh.
     void clear() { *this = UnitBackoff(); }
+
     // For saying once in a run of failures that a unit keeps the program waiting: true the first time
     // it is asked.
     bool tellLongWait()
@@ -36,8 +63,19 @@ public:
     bool toldLongWait() const { return d_told; }
 
 private:
-    bool d_told = false;
-    int d_failures = 0;
-    qint64 d_step = 0;
+    struct Charge
+    {
+        qint64 end;
+        qint64 held;
+        bool failed;
+    };
+    // Drops the charges that no longer count at `now`.
+    void forget(qint64 now);
+    // The earliest time from `from` on at which the last minute has room for a tick that holds `cost`.
+    qint64 roomFor(qint64 from, qint64 cost) const;
+
+    std::deque<Charge> d_charges; // in the order they ended
+    int d_failures = 0;           // in a row
     qint64 d_next = 0;
+    bool d_told = false;
 };

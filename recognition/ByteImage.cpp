@@ -202,14 +202,34 @@ bool ByteImage::loadFromData(const QByteArray& encoded, int* dotsPerInch)
     return loadFrom(reader, dotsPerInch);
 }
 
+bool ByteImage::isTooLargeToLoad(const char* path)
+{
+    QImageReader reader(QString::fromUtf8(path));
+    reader.setDecideFormatFromContent(true);
+    return reader.size().isValid() && !withinFileBounds(reader);
+}
+
+bool ByteImage::withinFileBounds(QImageReader& reader)
+{
+    const QSize announced = reader.size();
+    if (!announced.isValid() || announced.width() > kMaxFileSide || announced.height() > kMaxFileSide)
+        return false;
+    const qint64 pixels = qint64(announced.width()) * announced.height();
+    // A reader that does not say what it decodes to is taken to decode to four bytes a pixel, as most do.
+    const QImage::Format format = reader.imageFormat();
+    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return pixels <= kMaxFilePixels && pixels * bits / 8 <= kMaxDecodedBytes;
+}
+
 // The picture's format comes from its content, whatever the file is called.
 bool ByteImage::loadFrom(QImageReader& reader, int* dotsPerInch)
 {
     reader.setDecideFormatFromContent(true);
-    // A few hundred bytes of header can announce a picture of gigabytes: refuse it before decoding.
-    const QSize announced = reader.size();
-    if (announced.width() > kMaxFileSide || announced.height() > kMaxFileSide)
+    // A few hundred bytes of header can announce a picture of gigabytes: refuse it before decoding. A
+    // picture that announces no size cannot be bounded and is not decoded either.
+    if (!withinFileBounds(reader))
         return false;
+    const QSize announced = reader.size();
     QImage image;
     QByteArray direct;
     if (reader.imageFormat() == QImage::Format_Grayscale8 && announced.width() > 0 && announced.height() > 0 &&

@@ -40,10 +40,10 @@ template <typename Decode> QByteArray guarded(const char* name, Decode decode)
 
 } // namespace
 
-QByteArray Recognizer::readQrCode(const ByteImage& image, QRect* where, const QrPreference& preferred)
+QByteArray Recognizer::readQrCode(const ByteImage& image, QRect* where, const QrPreference& preference)
 {
     // Each decoder reports its own bounds; only those of the code given back leave this call.
-    QrPick pick(preferred);
+    QrPick pick(preference);
     const struct
     {
         const char* name;
@@ -54,7 +54,7 @@ QByteArray Recognizer::readQrCode(const ByteImage& image, QRect* where, const Qr
     for (const auto& decoder : decoders) {
         QRect bounds;
         const QByteArray payload =
-            guarded(decoder.name, [&] { return (this->*decoder.read)(image, &bounds, preferred); });
+            guarded(decoder.name, [&] { return (this->*decoder.read)(image, &bounds, preference); });
         if (pick.offer(payload, bounds))
             break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Reads QR codes from a grey image with three decoders in turn (quirc, then zxing, then zbar); the
-// first one that finds a code gives the payload bytes, exactly as the code holds them; a caller that prefers
-// some codes over others (QrPick.h) has each decoder list every code it finds. Reads text with
+// first one that finds a code gives the payload bytes, exactly as the code holds them; a caller that ranks
+// codes (QrPick.h) has each decoder list every code it finds. Reads text with
 // two OCR engines: a text engine (language data "eng") and a code-line engine (language data
 // "codeline", the OCR-B digits and marks of a slip's code line).
 #include "ByteImage.h"
@@ -26,20 +26,20 @@ public:
     ~Recognizer() override;
 
     // The payload of a QR code in the image, or an empty byte string. where, when given, receives the
-    // code's bounds as the decoder that found it saw them. With a preference, a decoder that finds only
-    // codes the caller does not prefer hands on to the next one, and the first of those codes is the
-    // answer only when no decoder finds a preferred one.
-    QByteArray readQrCode(const ByteImage& image, QRect* where, const QrPreference& preferred = {});
+    // code's bounds as the decoder that found it saw them. With a preference, a decoder that finds no code
+    // of the best rank hands on to the next one, and the answer is the code of the highest rank any of them
+    // found, the first decoder's among equals.
+    QByteArray readQrCode(const ByteImage& image, QRect* where, const QrPreference& preference = {});
 
-    // One decoder each, same contract as readQrCode: the first preferred code among all the decoder finds,
-    // else the first code.
-    QByteArray readQrCodeQuirc(const ByteImage& image, QRect* where, const QrPreference& preferred = {});
-    QByteArray readQrCodeZxing(const ByteImage& image, QRect* where, const QrPreference& preferred = {});
-    QByteArray readQrCodeZbar(const ByteImage& image, QRect* where, const QrPreference& preferred = {});
+    // One decoder each, same contract as readQrCode: of all the codes the decoder finds, the one of the
+    // highest rank, the first found among equals.
+    QByteArray readQrCodeQuirc(const ByteImage& image, QRect* where, const QrPreference& preference = {});
+    QByteArray readQrCodeZxing(const ByteImage& image, QRect* where, const QrPreference& preference = {});
+    QByteArray readQrCodeZbar(const ByteImage& image, QRect* where, const QrPreference& preference = {});
 
     // The last attempt on a page where the others found nothing, same contract: zxing with its
     // local-average binarizer and its harder search, on the grey page as loaded (no threshold first).
-    QByteArray readQrCodeHard(const ByteImage& image, QRect* where, const QrPreference& preferred = {});
+    QByteArray readQrCodeHard(const ByteImage& image, QRect* where, const QrPreference& preference = {});
 
     // Whether text (up to its first NUL) is well-formed UTF-8 made of printable characters, tab, line
     // feed and carriage return.
@@ -91,7 +91,7 @@ public:
 
 private:
     QByteArray decodeZxing(const ByteImage& image, QRect* where, ZxingAdapter::Effort effort,
-                           const QrPreference& preferred);
+                           const QrPreference& preference);
 
     std::unique_ptr<RecognizerImp> d_imp;
 };

@@ -8,7 +8,7 @@
 #include <memory>
 #include <quirc.h>
 
-QByteArray Recognizer::readQrCodeQuirc(const ByteImage& image, QRect* where, const QrPreference& preferred)
+QByteArray Recognizer::readQrCodeQuirc(const ByteImage& image, QRect* where, const QrPreference& preference)
 {
     const int w = image.width();
     const int h = image.height();
@@ -34,7 +34,7 @@ QByteArray Recognizer::readQrCodeQuirc(const ByteImage& image, QRect* where, con
     const int count = quirc_count(decoder.get());
     auto code = std::make_unique<quirc_code>();
     auto data = std::make_unique<quirc_data>();
-    QrPick pick(preferred);
+    QrPick pick(preference);
     for (int i = 0; i < count && !pick.done(); ++i) {
         quirc_extract(decoder.get(), i, code.get());
         const quirc_decode_error_t err = quirc_decode(code.get(), data.get());

@@ -39,7 +39,7 @@ QByteArray symbolBytes(const zbar_symbol_t* symbol)
 
 } // namespace
 
-QByteArray Recognizer::readQrCodeZbar(const ByteImage& image, QRect* where, const QrPreference& preferred)
+QByteArray Recognizer::readQrCodeZbar(const ByteImage& image, QRect* where, const QrPreference& preference)
 {
     zbar_image_scanner_t* scanner = d_imp->d_zbarScanner;
     const int w = image.width();
@@ -62,7 +62,7 @@ QByteArray Recognizer::readQrCodeZbar(const ByteImage& image, QRect* where, cons
     zbar_image_set_size(zimage, unsigned(w), unsigned(h));
     zbar_image_set_data(zimage, keep.bytes().constData(), unsigned(qint64(w) * h), nullptr);
 
-    QrPick pick(preferred);
+    QrPick pick(preference);
     if (zbar_scan_image(scanner, zimage) > 0) {
         for (const zbar_symbol_t* s = zbar_image_first_symbol(zimage); s && !pick.done(); s = zbar_symbol_next(s)) {
             if (zbar_symbol_get_type(s) != ZBAR_QRCODE)

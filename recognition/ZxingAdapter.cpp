@@ -68,7 +68,7 @@ QRect boundsOf(const ZXing::Result& result, int scale)
 
 } // namespace
 
-QByteArray ZxingAdapter::decode(QRect* where, const QrPreference& preferred) const
+QByteArray ZxingAdapter::decode(QRect* where, const QrPreference& preference) const
 {
     if (d_image.isEmpty() || qint64(d_image.width()) * d_image.height() > INT_MAX / 2)
         return QByteArray();
@@ -86,11 +86,11 @@ QByteArray ZxingAdapter::decode(QRect* where, const QrPreference& preferred) con
         .setTryRotate(hard)
         .setTryDownscale(false);
 
-    QrPick pick(preferred);
+    QrPick pick(preference);
     auto read = [&](int scale) {
         const ZXing::ImageView view(pixels, width, height, ZXing::ImageFormat::Lum);
         // Without a preference the first code will do, and zxing stops at it.
-        if (!preferred) {
+        if (!preference) {
             const ZXing::Result result = ZXing::ReadBarcode(view, hints);
             pick.offer(payloadOf(result), boundsOf(result, scale));
             return;
@@ -103,7 +103,7 @@ QByteArray ZxingAdapter::decode(QRect* where, const QrPreference& preferred) con
     read(1);
     // The grain of a noisy scan breaks the modules apart at full size; a copy a third as large averages it
     // away (each pixel the mean of nine) while a QR-bill's modules still span a few pixels. Only a page the
-    // full-size read found no code in (none the caller prefers, with a preference) goes on to the smaller
+    // full-size read found no code in (none of the best rank, with a preference) goes on to the smaller
     // copies.
     int scale = 1;
     std::vector<uint8_t> layer;
@@ -118,23 +118,23 @@ QByteArray ZxingAdapter::decode(QRect* where, const QrPreference& preferred) con
     return pick.payload();
 }
 
-QByteArray Recognizer::readQrCodeZxing(const ByteImage& image, QRect* where, const QrPreference& preferred)
+QByteArray Recognizer::readQrCodeZxing(const ByteImage& image, QRect* where, const QrPreference& preference)
 {
-    return decodeZxing(image, where, ZxingAdapter::Effort::Plain, preferred);
+    return decodeZxing(image, where, ZxingAdapter::Effort::Plain, preference);
 }
 
-QByteArray Recognizer::readQrCodeHard(const ByteImage& image, QRect* where, const QrPreference& preferred)
+QByteArray Recognizer::readQrCodeHard(const ByteImage& image, QRect* where, const QrPreference& preference)
 {
-    return decodeZxing(image, where, ZxingAdapter::Effort::Hard, preferred);
+    return decodeZxing(image, where, ZxingAdapter::Effort::Hard, preference);
 }
 
 QByteArray Recognizer::decodeZxing(const ByteImage& image, QRect* where, ZxingAdapter::Effort effort,
-                                   const QrPreference& preferred)
+                                   const QrPreference& preference)
 {
     // zxing reports "no code" in its result; anything it throws (a failed allocation on a huge page)
     // means no code as well and must not travel up to the event loop.
     try {
-        return ZxingAdapter(image, effort).decode(where, preferred);
+        return ZxingAdapter(image, effort).decode(where, preference);
     } catch (const std::exception& e) {
         qCritical().noquote() << "%%% zxing failed:" << e.what();
     } catch (...) {

@@ -24,8 +24,8 @@ public:
 
     // The payload bytes up to the first NUL, or empty when zxing finds no code. where, when given and
     // a code is found, receives the bounds of the code's corner points. With a preference every code of
-    // the picture is read, and the first preferred one given back, else the first one.
-    QByteArray decode(QRect* where, const QrPreference& preferred = {}) const;
+    // the picture is read, and the one of the highest rank given back, the first found among equals.
+    QByteArray decode(QRect* where, const QrPreference& preference = {}) const;
 
 private:
     ByteImage d_image; // shares the caller's buffer for as long as zxing reads it

@@ -274,7 +274,8 @@ void TestCenterDlg::qrFields(const QString& text, QString* account, QString* ref
     account->clear();
     reference->clear();
     amount->clear();
-    const QrBill bill = QrBill::fromPayload(text);
+    // The bill as it is typed: a byte-order mark before "SPC" shows nothing and is not typed either.
+    const QrBill bill = QrBill::asShown(text);
     if (!bill.isSpc()) {
         *reference = tr("Kein Swiss QR Code.");
         return;

@@ -4,6 +4,8 @@
 
 KeyboardLayer::~KeyboardLayer() = default;
 
+void KeyboardLayer::sync() {}
+
 KeyboardLayer::LayoutId KeyboardLayer::newLayoutId()
 {
     static std::atomic<LayoutId> last{0};

@@ -99,6 +99,11 @@ public:
     // Waits `ms` milliseconds before the next event; posted events are on their way before it waits.
     virtual void pause(int ms) = 0;
 
+    // Returns once the desktop has taken every key posted so far: each one has gone to the application
+    // that had the focus at that moment, so a window that takes the focus afterwards gets none of them.
+    // A layer whose keys are taken as they are posted has nothing to wait for.
+    virtual void sync();
+
 protected:
     // A fresh layout identity, unique in this process.
     static LayoutId newLayoutId();

@@ -1,6 +1,7 @@
 #pragma once
 // A keyboard that records instead of typing, for tests: the layout is a table that a test sets (and
-// switches), every posted key and every pause is appended to a list, and pauses do not sleep.
+// switches), every posted key and every pause is appended to a list, and pauses do not sleep. A wait
+// for the desktop is noted apart, with the number of events recorded by then.
 #include "KeyboardLayer.h"
 
 #include <QHash>
@@ -49,7 +50,14 @@ public:
     void setAvailable(bool available) { d_available = available; }
 
     const QVector<Event>& events() const { return d_events; }
-    void clearEvents() { d_events.clear(); }
+    void clearEvents()
+    {
+        d_events.clear();
+        d_syncs.clear();
+    }
+    // For each wait for the desktop (sync) since the last clearEvents, the number of events recorded
+    // before it.
+    const QVector<int>& syncs() const { return d_syncs; }
     int translations() const { return d_translations; }
 
     // The fixed code of a named key here: 0x100 plus its position in NamedKey, clear of layout keys.
@@ -62,6 +70,7 @@ public:
     KeyCode keyCode(NamedKey key) override;
     bool post(KeyCode code, bool down, Modifiers flags) override;
     void pause(int ms) override;
+    void sync() override { d_syncs.append(d_events.size()); }
 
 private:
     Layout d_layout;
@@ -69,6 +78,7 @@ private:
     LayoutId d_layoutId = 0;
     QVector<NamedKey> d_missing;
     QVector<Event> d_events;
+    QVector<int> d_syncs;
     int d_translations = 0;
     bool d_postFails = false;
     bool d_available = true;

@@ -314,6 +314,15 @@ bool X11KeyboardLayer::post(KeyCode code, bool down, Modifiers flags)
     return true;
 }
 
+void X11KeyboardLayer::sync()
+{
+    // Flushed is not taken: the server serves its clients in turns, and requests of another client
+    // (the toolkit's connection mapping a dialog, the window manager focusing it) may be handled before
+    // keys still waiting on this connection.
+    if (d->display)
+        XSync(d->display, False);
+}
+
 void X11KeyboardLayer::pause(int ms)
 {
     if (d->display)

@@ -25,6 +25,8 @@ public:
     KeyCode keyCode(NamedKey key) override;
     bool post(KeyCode code, bool down, Modifiers flags) override;
     void pause(int ms) override;
+    // A round trip on the layer's connection: the server has handled every posted key when it returns.
+    void sync() override;
 
 private:
     struct Private;

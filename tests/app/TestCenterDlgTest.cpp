@@ -114,6 +114,10 @@ TEST_F(TestCenterTest, ScanTestShowsWhatWasRead)
          "1949.75"},
         {"SPC with a blank", QString(bill).replace(0, 3, "SPC "), qr, true, {}, noBill, {}},
         {"spc in lower case", QString(bill).replace(0, 3, "spc"), qr, true, {}, noBill, {}},
+        // Characters that show nothing are not typed: the bill shows as it is typed.
+        {"led by a byte-order mark", QChar(0xFEFF) + bill, qr, true, iban, reference, amount},
+        {"zero-width spaces in its lines", QString(bill).replace("\n", QString(QChar(0x200B)) + "\n"), qr, true, iban,
+         reference, amount},
         {"parameter code", "params:\nmindelay=20\n", qr, true, {}, noBill, {}},
         {"web link", "https://www.example.com/rechnung?nr=4711", qr, true, {}, noBill, {}},
         {"unknown version", QString(bill).replace("0200", "0300"), qr, true, {}, unknown, {}},

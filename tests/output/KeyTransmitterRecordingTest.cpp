@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 // Shows texts as text in failure messages.
@@ -136,7 +137,8 @@ TEST_F(KeyTransmitterRecording, PostsEachCharacterWithTheKeysItsLayoutNeeds)
          {Event::key(control, true, C), Event::key(200, true, C), Event::key(200, false, C),
           Event::key(control, false, None)}},
         {"not printable, no replacement", 0x01, {}},
-        {"no-break space types nothing", KeyEvent::characterLoad(0xA0), {}},
+        {"no-break space without a key: a blank", KeyEvent::characterLoad(0xA0),
+         {Event::key(50, true, None), Event::key(50, false, None)}},
         {"soft hyphen types nothing", KeyEvent::characterLoad(0xAD), {}},
         {"diaeresis types nothing", KeyEvent::characterLoad(0xA8), {}},
         {"delete character: no key, no replacement", 0x7F, {}},
@@ -256,6 +258,43 @@ TEST_F(KeyTransmitterRecording, LettersWrittenWithCombiningMarksAreTypedComposed
         ASSERT_EQ(engine.runQrCode(QString::fromUtf8(c.line) + "\n5 "), ParamEngine::Ok) << c.line;
         EXPECT_EQ(typedText(layer.events(), layout), QString::fromUtf8(c.typed) + ".5 EUR") << c.line;
     }
+}
+
+// A space of any width or kind keeps a payee's words apart: a bill's line carries a blank in its place,
+// typed and on the clipboard alike, and a no-break space of the script's own text or of the stream is
+// typed as a blank on a layout without a key for it. Where the layout has that key, it types it.
+TEST_F(KeyTransmitterRecording, SpacesBeyondAsciiAreTypedAsBlanks)
+{
+    ParamEngine engine;
+    QObject::connect(&engine, &ParamEngine::emitKeyEvent, &transmitter, &KeyTransmitter::transmitKeyEvent);
+    QObject::connect(&engine, &ParamEngine::emitClipboard, &transmitter, &KeyTransmitter::transmitClipboard);
+    ASSERT_EQ(engine.setCommands("Prog:Test\nWENN_QR_CODE...\nEVAL:=qr(0)\nSTRING:=\xa0x\n"
+                                 "BEGINCB\nEVAL:=qr(0)\nCOMMITCB\n"),
+              0);
+    const struct
+    {
+        const char* name;
+        char16_t space;
+    } spaces[] = {
+        {"no-break space", 0x00A0},         {"en quad", 0x2000},         {"en space", 0x2002},
+        {"em space", 0x2003},               {"figure space", 0x2007},    {"punctuation space", 0x2008},
+        {"thin space", 0x2009},             {"hair space", 0x200A},      {"narrow no-break space", 0x202F},
+        {"medium mathematical space", 0x205F}, {"ideographic space", 0x3000}, {"ogham space mark", 0x1680},
+    };
+    for (const auto& s : spaces) {
+        layer.clearEvents();
+        const QString sp(QChar(s.space));
+        ASSERT_EQ(engine.runQrCode("Rechnung" + sp + "Nr." + sp + "4711"), ParamEngine::Ok) << s.name;
+        EXPECT_EQ(typedText(layer.events(), baseLayout()), QString("Rechnung Nr. 4711 x")) << s.name;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "Rechnung Nr. 4711") << s.name;
+    }
+
+    Layer::Layout withKey = baseLayout();
+    withKey.insert({50, O}, QString(QChar(0xA0)));
+    layer.setLayout(withKey);
+    layer.clearEvents();
+    typeLatin1("a\xa0z");
+    EXPECT_EQ(typedText(layer.events(), withKey), QString::fromUtf16(u"a\u00a0z"));
 }
 
 TEST_F(KeyTransmitterRecording, RebuildsTheCharacterMapOnlyWhenTheLayoutChanged)
@@ -455,6 +494,54 @@ TEST_F(KeyTransmitterRecording, ClipboardWritesKeepTheirPlaceAmongTheKeys)
     EXPECT_EQ(clipboard->mimeData()->data("text/html"), QByteArray("<b>\xc3\xa4</b>"));
     key(KeyEvent::KeyUp, KeyEvent::Tab);
     key(KeyEvent::KeyUp, KeyEvent::F1);
+}
+
+// Before a window of the program takes the focus: every queued event is performed at once, pauses
+// included, and then the desktop is waited for. Asked from inside the wait for a paste (whose loop may
+// serve the controller), nothing queued after that paste is performed early; it follows the wait.
+TEST_F(KeyTransmitterRecording, CatchUpPerformsTheQueueThenWaitsForTheDesktop)
+{
+    auto queue = [&](int kind, int load) {
+        QMetaObject::invokeMethod(&transmitter, "transmitKeyEvent", Qt::QueuedConnection, Q_ARG(int, kind),
+                                  Q_ARG(int, load));
+    };
+    auto queueWrite = [&](const QByteArray& utf8) {
+        QMetaObject::invokeMethod(&transmitter, "transmitClipboard", Qt::QueuedConnection, Q_ARG(QString, {}),
+                                  Q_ARG(QByteArray, utf8));
+    };
+    queue(KeyEvent::Character, '1');
+    queue(KeyEvent::Pause, 40);
+    queue(KeyEvent::KeyDown, KeyEvent::Tab);
+    queue(KeyEvent::KeyUp, KeyEvent::Tab);
+    transmitter.catchUp();
+    const KeyboardLayer::KeyCode tab = named(NamedKey::Tab), f1 = named(NamedKey::F1), f2 = named(NamedKey::F2);
+    EXPECT_EQ(layer.events(), (QVector<Event>{Event::key(41, true, None), Event::key(41, false, None), Event::pause(40),
+                                              Event::key(tab, true, None), Event::key(tab, false, None)}));
+    EXPECT_EQ(layer.syncs(), QVector<int>({5}));
+
+    layer.clearEvents();
+    queueWrite("A");
+    queue(KeyEvent::KeyDown, KeyEvent::F1); // the paste of "A"
+    queueWrite("B");                        // waits for "A" to be fetched
+    queue(KeyEvent::KeyDown, KeyEvent::F2);
+    QVector<Event> beforeInner, afterInner;
+    int syncsInside = -1;
+    QTimer::singleShot(20, [&] {
+        beforeInner = layer.events();
+        transmitter.catchUp();
+        afterInner = layer.events();
+        syncsInside = layer.syncs().size();
+        QGuiApplication::clipboard()->mimeData()->text(); // the application the paste reached fetches "A"
+    });
+    transmitter.catchUp();
+    EXPECT_EQ(beforeInner, (QVector<Event>{Event::key(f1, true, None)}));
+    EXPECT_EQ(afterInner, beforeInner);
+    EXPECT_EQ(syncsInside, 0);
+    EXPECT_EQ(layer.events(), (QVector<Event>{Event::key(f1, true, None), Event::key(f2, true, None)}));
+    EXPECT_EQ(layer.syncs(), QVector<int>({2}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "B");
+    key(KeyEvent::KeyUp, KeyEvent::F1);
+    key(KeyEvent::KeyUp, KeyEvent::F2);
 }
 
 } // namespace

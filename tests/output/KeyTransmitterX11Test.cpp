@@ -5,6 +5,7 @@
 #include "output/ParamEngine.h"
 #include "tests/platform/support/XkbState.h"
 #include "platform/keyboard/X11KeyboardLayer.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -139,11 +140,11 @@ TEST_F(KeyTransmitterX11, TypesWhatEachLayoutHasAndReplacesTheRest)
         {"ch",
          latin1(
              u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0\u00c4\u00d6\u00dc\u00a7\u00b0\u00a3\u00bd\u00a0\u00b4\u00a1\u00ac"),
-         QString::fromUtf16(u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0AeOeUe\u00a7\u00b0\u00a3\u00bd'\u00a1\u00ac")},
+         QString::fromUtf16(u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0AeOeUe\u00a7\u00b0\u00a3\u00bd '\u00a1\u00ac")},
         {"us",
          latin1(
              u"\u00e4\u00f6\u00fc\u00e9\u00e8\u00e0\u00c4\u00d6\u00dc\u00a7\u00b0\u00a3\u00bd\u00a0\u00b4\u00a1\u00ac"),
-         QString("aeoueeeaAeOeUeSoL1/2'!-")},
+         QString("aeoueeeaAeOeUeSoL1/2 '!-")},
     };
     for (const auto& c : cases) {
         useLayout(c.layout);
@@ -302,6 +303,26 @@ TEST_F(KeyTransmitterX11, BillLinesArriveAsTheyShowAndTheClipboardCarriesEveryLe
         EXPECT_EQ(first->text(), QString::fromUtf16(slip.typed));
         EXPECT_EQ(second->text(), QString::fromUtf16(slip.pasted));
     }
+}
+
+// A bill whose creditor and message have their words apart by no-break, narrow and figure spaces, on the
+// Swiss layout, which has no key for any of them: the name is typed and the message pasted with blanks.
+TEST_F(KeyTransmitterX11, BillWithNoBreakSpacesArrivesWithBlanks)
+{
+    useLayout("ch");
+    EXPECT_EQ(typeIntoField(first, "x"), "x"); // the field's toolkit has the new keymap (see above)
+    ParamEngine engine;
+    ASSERT_EQ(engine.setCommands("Prog:Test\nWENN_SPC...\nEVAL:=qr('CdName')\nTAB\n"
+                                 "BEGINCB\nEVAL:=qr('Ustrd')\nCOMMITCB\nPASTE\nENTER\n"),
+              0);
+    joinAsTheProgramDoes(engine);
+    QString bill = QString::fromUtf8(
+        testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt"));
+    bill.replace("Robert Schneider AG", QString::fromUtf16(u"M\u00fcller\u00a0&\u00a0S\u00f6hne\u202fAG"))
+        .replace("Instruction of 15.09.2019", QString::fromUtf16(u"Rechnung\u00a0Nr.\u20074711\u00a0vom 15.09.2019"));
+    ASSERT_NO_FATAL_FAILURE(runIntoBothFields(engine, bill));
+    EXPECT_EQ(first->text(), QString::fromUtf16(u"M\u00fcller & S\u00f6hne AG"));
+    EXPECT_EQ(second->text(), "Rechnung Nr. 4711 vom 15.09.2019");
 }
 
 TEST_F(KeyTransmitterX11, CapsLockDoesNotChangeWhatIsTyped)

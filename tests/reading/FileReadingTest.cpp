@@ -3,12 +3,14 @@
 #include "recognition/ByteImage.h"
 #include "tests/recognition/QrSamples.h"
 #include "reading/QrWindow.h"
+#include "HostileFiles.h"
 #include "ReaderFixture.h"
 #include "recognition/Recognizer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -182,16 +184,35 @@ TEST_F(FileReading, OnlyRegularFilesAreOpened)
     }
 }
 
-// A picture whose header announces a side above the bound is refused before it is decoded, like a file
-// that cannot be read; one at the bound is read.
+// A picture whose header announces more than the reading may cost (a side, the pixels, or the bytes Qt
+// would decode it to) is refused before it is decoded, with the box that says so; the picture at the bounds
+// and an A4 bill scanned at 600 dpi are read.
 TEST_F(FileReading, HugePictureIsRefusedFromItsHeader)
 {
+    const QString tooLarge = QStringLiteral("The picture is too large to be read");
     const struct
     {
         int width, height;
         bool read;
-    } cases[] = {{16000, 16000, false}, {ByteImage::kMaxFileSide + 1, 8, false},
-                 {8, ByteImage::kMaxFileSide + 1, false}, {ByteImage::kMaxFileSide, 8, true}};
+    } cases[] = {{16000, 16000, false},
+                 {ByteImage::kMaxFileSide + 1, 8, false},
+                 {8, ByteImage::kMaxFileSide + 1, false},
+                 {ByteImage::kMaxFileSide, 8, true},
+                 {11999, 11999, false}, // within the sides, beyond the pixels
+                 {8000, 6000, true}};   // at the pixels
+    auto expectRefused = [&](const QString& path, bool refused) {
+        record->recognized.clear();
+        record->messages.clear();
+        qrsamples::LogCapture log;
+        EXPECT_FALSE(reader->loadFromFile(path));
+        EXPECT_EQ(record->recognized.size(), refused ? 0 : 1);
+        EXPECT_EQ(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")), refused);
+        ASSERT_EQ(record->messages.size(), refused ? 1 : 0);
+        if (refused) {
+            EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from file"));
+            EXPECT_EQ(record->messages[0].text, tooLarge);
+        }
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         QImage white(c.width, c.height, QImage::Format_Mono);
@@ -199,14 +220,32 @@ TEST_F(FileReading, HugePictureIsRefusedFromItsHeader)
         const QString path = d_dir.filePath(QStringLiteral("white.png"));
         ASSERT_TRUE(white.save(path));
         white = QImage();
-        record->recognized.clear();
-
-        qrsamples::LogCapture log;
-        EXPECT_FALSE(reader->loadFromFile(path));
-        EXPECT_EQ(record->recognized.size(), c.read ? 1 : 0);
-        EXPECT_EQ(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")), !c.read);
-        EXPECT_TRUE(record->messages.isEmpty());
+        expectRefused(path, !c.read);
     }
+
+    // A megabyte of file announcing eight bytes for each of 144 million pixels.
+    const QString deep = d_dir.filePath(QStringLiteral("deep.png"));
+    hostilefiles::writeDeepPng(deep, 11999, 11999);
+    EXPECT_LT(QFileInfo(deep).size(), 4 << 20);
+    EXPECT_EQ(QImageReader(deep).imageFormat(), QImage::Format_RGBA64);
+    {
+        SCOPED_TRACE("16-bit RGBA");
+        expectRefused(deep, true);
+    }
+
+    QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    const ByteImage page = qrsamples::a4Page(code, 600);
+    QRcode_free(code);
+    const QString scan = d_dir.filePath(QStringLiteral("scan600.png"));
+    ASSERT_TRUE(QImage(reinterpret_cast<const uchar*>(page.bytes().constData()), page.width(), page.height(),
+                       page.width(), QImage::Format_Grayscale8)
+                    .save(scan));
+    record->recognized.clear();
+    record->messages.clear();
+    EXPECT_TRUE(reader->loadFromFile(scan));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+    EXPECT_TRUE(record->messages.isEmpty());
 }
 
 // Only the last suffix decides: ".pdf.png" is an image.
@@ -392,9 +431,9 @@ TEST_F(FileReading, NoisyScanFilesAreReadInASmallerCopy)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
-// An invoice page with another code beside its bill, as an image file at 200 and at 300 dpi: the bill (or a
-// parameter code) is reported wherever the two stand, and the other code only when the page holds neither;
-// a bill in the payment part is still found in the window.
+// An invoice page with another code beside its bill, as an image file at 200 and at 300 dpi: the bill is
+// reported wherever the two stand, a parameter code only when the page holds no bill, and the other code
+// only when the page holds neither; a bill in the payment part is still found in the window.
 TEST_F(FileReading, AnotherCodeOnThePageDoesNotHideTheBill)
 {
     for (const qrsamples::CodesOnAPage& c : qrsamples::billBesideAnotherCode()) {
@@ -410,9 +449,9 @@ TEST_F(FileReading, AnotherCodeOnThePageDoesNotHideTheBill)
             EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
             EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
             EXPECT_EQ(record->recognized[0].image.size(), QSize(page.width(), page.height()));
-            // Another code in the window does not end the search there.
+            // Only a bill in the window ends the search there.
             EXPECT_EQ(log.contains(QStringLiteral("Found QR code in cropped image")),
-                      c.inPaymentPart && c.read != qrsamples::kWebAddress);
+                      c.inPaymentPart && c.read == qrsamples::billPayload());
         }
     }
     EXPECT_TRUE(record->messages.isEmpty());

@@ -4,6 +4,7 @@
 #include "reading/PdfConversion.h"
 #include "recognition/ByteImage.h"
 #include "tests/recognition/QrSamples.h"
+#include "HostileFiles.h"
 #include "PdfSamples.h"
 #include "ReaderFixture.h"
 
@@ -181,10 +182,13 @@ TEST_F(PdfReading, ConverterFailuresGiveTheirMessages)
         {"exit 2", QStringLiteral("Error opening an output file")},
         {"exit 3", QStringLiteral("Error related to PDF permissions")},
         {"exit 4", QStringLiteral("A page of the PDF is too large to be read")},
-        {"exit 5", QStringLiteral("Unknown error while reading PDF")},
+        {"exit 5", QStringLiteral("A page of the PDF could not be read")},
+        {"exit 6", QStringLiteral("Unknown error while reading PDF")},
         {"exit 99", QStringLiteral("The PDF reader could not be started")},
         {"exit 127", QStringLiteral("The PDF reader could not be started")},
         {"kill -SEGV $$", QStringLiteral("The PDF reader crashed")},
+        // The signal the system sends at the processor-time limit.
+        {"kill -XCPU $$", QStringLiteral("The PDF reader took too long and was stopped")},
     };
     const QString pdf = path(QStringLiteral("bill.pdf"));
     writePdf(pdf, {CodeAt::PaymentPart}, qrsamples::billPayload());
@@ -354,26 +358,35 @@ TEST_F(PdfReading, RealConverterRefusesABrokenFile)
     EXPECT_EQ(record->messages[0].text, QStringLiteral("Error opening a PDF file"));
 }
 
-// A page the real converter cannot render costs no other page: it is skipped (and the log says which),
-// the others are read, and "too large" is what the user hears only when no page gave a code. The next
-// PDF is read as usual.
-TEST_F(PdfReading, PageTooLargeIsSkipped)
+// A page the real converter cannot render, too large (a strip metres long) or enclosing nothing, costs no
+// other page: it is skipped (and the log says which and why) and the others are read. When no page gave a
+// bill the user hears why a page was not read: the skipped page may have held the bill, so a web address or
+// a parameter code on another page is not acted on. Too large is told before enclosing nothing. The next PDF
+// is read as usual.
+TEST_F(PdfReading, PagesTheConverterCannotRenderAreSkipped)
 {
     const QByteArray bill = qrsamples::billPayload();
+    const QString tooLarge = QStringLiteral("A page of the PDF is too large to be read");
+    const QString notRead = QStringLiteral("A page of the PDF could not be read");
     const struct
     {
         QList<CodeAt> pages;
         QList<QByteArray> payloads;
         QByteArray read; // empty: nothing read
         QString message;
-        QStringList skipped;
     } cases[] = {
-        {{CodeAt::PaymentPart, CodeAt::HugePage}, {}, bill, {}, {"2"}},
-        {{CodeAt::HugePage, CodeAt::None, CodeAt::PaymentPart}, {}, bill, {}, {"1"}},
-        {{CodeAt::HugePage, CodeAt::Top, CodeAt::HugePage}, {}, bill, {}, {"1", "3"}},
-        {{CodeAt::PaymentPart, CodeAt::HugePage}, {kWebAddress}, kWebAddress, {}, {"2"}},
-        {{CodeAt::HugePage}, {}, {}, QStringLiteral("A page of the PDF is too large to be read"), {"1"}},
-        {{CodeAt::None, CodeAt::HugePage}, {}, {}, QStringLiteral("A page of the PDF is too large to be read"), {"2"}},
+        {{CodeAt::PaymentPart, CodeAt::HugePage}, {}, bill, {}},
+        {{CodeAt::HugePage, CodeAt::None, CodeAt::PaymentPart}, {}, bill, {}},
+        {{CodeAt::HugePage, CodeAt::Top, CodeAt::HugePage}, {}, bill, {}},
+        {{CodeAt::PaymentPart, CodeAt::HugePage}, {kWebAddress}, {}, tooLarge},
+        {{CodeAt::HugePage, CodeAt::Top}, {{}, "params:\nmindelay=1000"}, {}, tooLarge},
+        {{CodeAt::HugePage, CodeAt::Top, CodeAt::PaymentPart}, {{}, bill, kWebAddress}, bill, {}},
+        {{CodeAt::HugePage}, {}, {}, tooLarge},
+        {{CodeAt::None, CodeAt::HugePage}, {}, {}, tooLarge},
+        {{CodeAt::NoArea}, {}, {}, notRead},
+        {{CodeAt::NoArea, CodeAt::PaymentPart}, {}, bill, {}},
+        {{CodeAt::PaymentPart, CodeAt::NoArea}, {kWebAddress}, {}, notRead},
+        {{CodeAt::NoArea, CodeAt::HugePage}, {}, {}, tooLarge},
     };
     const QString next = testsupport::qrBillCorpus({"pdf"}).first().file;
     const QByteArray nextPayload = testsupport::qrBillCorpus({"pdf"}).first().payload;
@@ -384,16 +397,18 @@ TEST_F(PdfReading, PageTooLargeIsSkipped)
 
         qrsamples::LogCapture log;
         expectOutcome(pdf, c.read, c.message);
-        for (const QString& page : c.skipped)
-            EXPECT_TRUE(log.contains(QStringLiteral("PDF page %1 skipped: too large to render").arg(page))) << page.toStdString();
-        EXPECT_EQ(log.messages().filter(QStringLiteral("skipped")).size(), c.skipped.size());
+        int skipped = 0;
+        for (int page = 1; page <= c.pages.size(); ++page) {
+            const CodeAt at = c.pages[page - 1];
+            if (at != CodeAt::HugePage && at != CodeAt::NoArea)
+                continue;
+            ++skipped;
+            const QString why = at == CodeAt::HugePage ? "too large to render" : "could not be rendered";
+            EXPECT_TRUE(log.contains(QStringLiteral("PDF page %1 skipped: %2").arg(page).arg(why))) << page;
+        }
+        EXPECT_EQ(log.messages().filter(QStringLiteral("skipped")).size(), skipped);
 
-        record->recognized.clear();
-        record->messages.clear();
-        EXPECT_TRUE(reader->loadFromFile(next));
-        ASSERT_EQ(record->recognized.size(), 1);
-        EXPECT_EQ(record->recognized[0].text.toUtf8(), nextPayload);
-        EXPECT_TRUE(record->messages.isEmpty());
+        expectOutcome(next, nextPayload, {});
     }
 }
 
@@ -417,8 +432,29 @@ TEST_F(PdfReading, PageNotRenderedIsSkipped)
     EXPECT_TRUE(log.contains(QStringLiteral("PDF page 2 skipped: could not be rendered")));
 }
 
-// The search keeps its order, from the last page, but a code that is neither a QR-bill nor a parameter
-// code (a web address) does not hide one on an earlier page; it is reported only when no page holds one.
+// Hostile documents that would keep the converter busy for minutes: a content stream of 4 GiB of blanks,
+// packed into a few megabytes, on one page and shared by five pages. The converter is stopped at its limits
+// and the user gets the box; the next PDF is read as usual.
+TEST_F(PdfReading, HostileDocumentIsStoppedAtTheConvertersLimits)
+{
+    const testsupport::QrBillFixture next = testsupport::qrBillCorpus({"pdf"}).first();
+    const QString pdf = path(QStringLiteral("blanks.pdf"));
+    for (const int pages : {1, 5}) {
+        SCOPED_TRACE(testing::Message() << pages << " pages");
+        hostilefiles::writeBlanksPdf(pdf, pages, qint64(4) << 30);
+        EXPECT_LT(QFileInfo(pdf).size(), 8 << 20);
+
+        qrsamples::LogCapture log;
+        expectOutcome(pdf, {}, QStringLiteral("The PDF reader took too long and was stopped"));
+        EXPECT_TRUE(log.contains(QStringLiteral("PDF converter stopped"))) << log.messages().join('\n').toStdString();
+
+        expectOutcome(next.file, next.payload, {});
+    }
+}
+
+// The search keeps its order, from the last page, but a bill on any page wins: over a parameter code
+// (whose settings must not come from a document that holds a bill) and over any other code (a web address).
+// A parameter code wins over another code; the other code is reported only when no page holds either.
 TEST_F(PdfReading, AnotherCodeDoesNotHideTheBill)
 {
     const QByteArray bill = qrsamples::billPayload();
@@ -436,7 +472,10 @@ TEST_F(PdfReading, AnotherCodeDoesNotHideTheBill)
         {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {bill, kWebAddress}, bill, window},
         {{CodeAt::Top, CodeAt::None, CodeAt::PaymentPart}, {bill, {}, kWebAddress}, bill, none},
         {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {params, kWebAddress}, params, window},
-        {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {bill, params}, params, window},
+        {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {bill, params}, bill, window},
+        {{CodeAt::Top, CodeAt::PaymentPart}, {bill, "params:\nmindelay=1000"}, bill, none},
+        {{CodeAt::PaymentPart, CodeAt::Top, CodeAt::PaymentPart}, {params, bill, kWebAddress}, bill, none},
+        {{CodeAt::PaymentPart, CodeAt::PaymentPart}, {kWebAddress, params}, params, window},
         {{CodeAt::PaymentPart, CodeAt::None, CodeAt::PaymentPart}, {otherAddress, {}, kWebAddress}, kWebAddress,
          window},
         {{CodeAt::None, CodeAt::Top}, {{}, kWebAddress}, kWebAddress, none},

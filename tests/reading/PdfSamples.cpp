@@ -2,10 +2,39 @@
 
 #include "tests/recognition/QrSamples.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 
 namespace pdfsamples {
+
+namespace {
+
+// Gives the NoArea pages a media box of one point, [9 9 9 9], in place of the one written, padded with
+// blanks to the same length so that no offset of the file moves. The writer gives each page its box in
+// page order.
+void enclosingNothing(const QString& path, const QList<CodeAt>& pages)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    QByteArray pdf = file.readAll();
+    const QByteArray key = "/MediaBox [";
+    int at = 0;
+    for (const CodeAt page : pages) {
+        at = pdf.indexOf(key, at);
+        if (at < 0)
+            return;
+        at += key.size();
+        const int end = pdf.indexOf(']', at);
+        if (page == CodeAt::NoArea)
+            pdf.replace(at, end - at, QByteArray("9 9 9 9").leftJustified(end - at, ' '));
+    }
+    file.seek(0);
+    file.write(pdf);
+}
+
+} // namespace
 
 void writePdf(const QString& path, const QList<CodeAt>& pages, const QByteArray& payload,
               const QList<QByteArray>& pagePayloads)
@@ -40,7 +69,8 @@ void writePdf(const QString& path, const QList<CodeAt>& pages, const QByteArray&
             writer.newPage();
         }
         painter.drawText(QPointF(mm(20), mm(20)), QStringLiteral("Page %1").arg(i + 1));
-        if (pages[i] == CodeAt::None || pages[i] == CodeAt::HugePage || pages[i] == CodeAt::LargePage)
+        if (pages[i] == CodeAt::None || pages[i] == CodeAt::HugePage || pages[i] == CodeAt::LargePage ||
+            pages[i] == CodeAt::NoArea)
             continue;
         const QImage codeImage = codeImageOf(i < pagePayloads.size() ? pagePayloads[i] : payload);
         // 46 mm with its quiet zone, 67 mm from the left; below the payment part's top or near the page top;
@@ -53,6 +83,8 @@ void writePdf(const QString& path, const QList<CodeAt>& pages, const QByteArray&
         painter.drawImage(QRectF(corner, QSizeF(side, side)), codeImage);
     }
     painter.end();
+    if (pages.contains(CodeAt::NoArea))
+        enclosingNothing(path, pages);
 }
 
 void writeCodesPdf(const QString& path, const QList<qrsamples::PlacedCode>& codes)

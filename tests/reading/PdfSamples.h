@@ -18,8 +18,9 @@ enum class CodeAt
     HugePage,    // no code, on a strip 5 metres by 5 centimetres: too long to render at any resolution
                  // that keeps its pixels in bounds
     LargePage,   // no code, on a page 1.5 metres square
-    LargeBill    // a page 1.5 metres square holding a bill page blown up to its height: the code 5 times as
+    LargeBill,   // a page 1.5 metres square holding a bill page blown up to its height: the code 5 times as
                  // large, where a QR-bill carries it
+    NoArea       // no code, on a page whose media box encloses nothing: the converter cannot render it
 };
 
 // The scale of a LargeBill page: its 1.5 m height over an A4 page's 297 mm.

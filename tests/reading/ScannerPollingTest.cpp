@@ -41,7 +41,9 @@ struct Calls
     std::vector<DV_HIMAGE> received;         // every non-zero handle DVReadImage gave
     std::map<DV_HIMAGE, int> freed;          // how often each handle was given back
     int resets = 0;
-    bool nextResetFails = false; // the next reset's first transfer fails on the bus
+    std::vector<int> resetReplies;
+    bool nextResetFails = false;      // the next reset's first transfer fails on the bus
+    bool nextResetAnswerLost = false; // the unit carries out the next reset, but its answer is lost on the bus
     void clear() { *this = Calls(); }
 } s_calls;
 
@@ -83,7 +85,13 @@ int __wrap_DVReset(int16_t hConnect, DV_HWND hWnd, char type)
         s_calls.nextResetFails = false;
         usbsim::Bus::instance().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
     }
-    return __real_DVReset(hConnect, hWnd, type);
+    if (s_calls.nextResetAnswerLost) {
+        s_calls.nextResetAnswerLost = false;
+        usbsim::Bus::instance().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x81);
+    }
+    const int reply = __real_DVReset(hConnect, hWnd, type);
+    s_calls.resetReplies.push_back(reply);
+    return reply;
 }
 }
 
@@ -134,18 +142,53 @@ QByteArray billNumber(int n)
     return qrsamples::billPayload().replace("1949.75", QByteArray::number(n) + "00.05");
 }
 
-// A simulated unit that can stop answering while it stays on the bus: it takes every command and sends
-// nothing back, so every read waits out its time limit.
+// How a simulated unit that stays on the bus leaves commands unanswered: it takes them and sends nothing
+// back, so every read for them waits out its time limit.
+enum class Deaf
+{
+    Never,
+    Always,
+    ToEverySecondCommand,
+    FromTheDocumentCommandOn // goes silent in the middle of a slip, once it has drawn the slip in
+};
+
+// The document command: the one SetWindow of six bytes that is no reset.
+bool isDocumentCommand(const std::vector<uint8_t>& command)
+{
+    return command.size() == 6 && command[0] == 0x24 && command[1] != 0x01;
+}
+
 template <typename Model> class Silenceable : public Model
 {
 public:
     using Model::Model;
-    bool silent = false;
+    Deaf deaf = Deaf::Never;
     void received(uint8_t endpoint, const std::vector<uint8_t>& data) override
     {
-        if (!silent)
+        if (!ignores(data))
             Model::received(endpoint, data);
     }
+
+private:
+    bool ignores(const std::vector<uint8_t>& command)
+    {
+        switch (deaf) {
+        case Deaf::Never:
+            return false;
+        case Deaf::Always:
+            return true;
+        case Deaf::ToEverySecondCommand:
+            return ++d_commands % 2 == 0;
+        case Deaf::FromTheDocumentCommandOn:
+            if (d_slipDrawn)
+                return true;
+            d_slipDrawn = isDocumentCommand(command);
+            return false;
+        }
+        return false;
+    }
+    long d_commands = 0;
+    bool d_slipDrawn = false;
 };
 
 // A ZO40 (model 40) or a VA100 (its sub-model, 101 to 104) on the simulated bus, with what the tests do
@@ -175,11 +218,14 @@ struct Unit
     }
     size_t documentsWaiting() const { return zo40 ? zo40->documentsWaiting() : va100->documentsWaiting(); }
     void refuseReset(bool refuse) const { (zo40 ? zo40->refuseReset : va100->refuseReset) = refuse; }
-    void setSilent(bool silent) const
+    void loseResetAnswers(bool lose) const { (zo40 ? zo40->loseResetAnswers : va100->loseResetAnswers) = lose; }
+    void setDeaf(Deaf deaf) const
     {
-        (zo40 ? zo40->silent : va100->silent) = silent;
-        device()->clearQueues();
+        (zo40 ? zo40->deaf : va100->deaf) = deaf;
+        if (deaf == Deaf::Always)
+            device()->clearQueues();
     }
+    void setSilent(bool silent) const { setDeaf(silent ? Deaf::Always : Deaf::Never); }
 };
 
 // Where a fault sweep over a slip's tick (its transfers, 1 for the first) strikes: every transfer but the
@@ -418,19 +464,43 @@ TEST_F(ScannerPolling, SlipWithCodeOnTheFront)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
+// The two sides of a ZO40 slip are one document: a bill on either side wins over a parameter code or another
+// code on the other, the front's code among equals; the rear is read only when the front holds no bill.
 TEST_F(ScannerPolling, SlipWithCodeOnlyOnTheRear)
 {
-    const QByteArray payload = qrsamples::billPayload();
+    const QByteArray bill = qrsamples::billPayload();
+    const QByteArray other = QByteArray(bill).replace("1949.75", "12.50");
+    const QByteArray params = "params:\nmindelay=1000";
+    const QByteArray web = qrsamples::kWebAddress;
+    const struct
+    {
+        QByteArray front, rear, read;
+    } cases[] = {
+        {{}, bill, bill},           {params, bill, bill}, {web, bill, bill},
+        {bill, params, bill},       {bill, other, bill},  {web, params, params},
+        {params, web, params},      {web, {}, web},
+    };
     auto unit = connectedZo40();
-    // The rear is seen from behind: the page mirrored, as the front of a mirrored sheet.
-    usbsim::ScanLines scan = scanOf(slip(QByteArray()));
-    scan.rear = scanOf(slip(payload).mirrored(true, false)).front;
-    unit->feedScan(scan);
-    tick();
-    ASSERT_EQ(record->recognized.size(), 1);
-    EXPECT_EQ(record->recognized[0].text.toUtf8(), payload);
-    EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
-    expectImagesFreedOnce();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "front " << c.front.left(8).toStdString() << ", rear "
+                                        << c.rear.left(8).toStdString());
+        record->recognized.clear();
+        s_calls.clear();
+        // The rear is seen from behind: the page mirrored, as the front of a mirrored sheet.
+        usbsim::ScanLines scan = scanOf(slip(c.front));
+        scan.rear = scanOf(slip(c.rear).mirrored(true, false)).front;
+        unit->feedScan(scan);
+        qrsamples::LogCapture log;
+        tick();
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), c.read);
+        EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
+        expectImagesFreedOnce();
+        // A side's search logs its time when it finds a code: the rear is not searched behind a bill.
+        EXPECT_EQ(log.messages().filter(QStringLiteral("readImage Elapsed")).size(),
+                  int(!c.front.isEmpty()) + int(c.front != bill && !c.rear.isEmpty()));
+    }
+    EXPECT_TRUE(record->messages.isEmpty());
 }
 
 TEST_F(ScannerPolling, SlipWithoutCodeIsReportedAsNothingFound)
@@ -527,7 +597,8 @@ TEST_F(ScannerPolling, FindsAVa100WhenNoZo40IsThere)
 }
 
 // A slip with another code beside its bill, in either order, in a ZO40 at 200 and at 300 dpi and in a VA100:
-// the bill is reported wherever it stands, the other code only from a slip without a bill.
+// the bill is reported wherever it stands (judged on the text that is typed), the other code or a parameter
+// code only from a slip without a bill.
 TEST_F(ScannerPolling, AnotherCodeOnTheSlipDoesNotHideTheBill)
 {
     const QByteArray bill = qrsamples::billPayload();
@@ -541,6 +612,12 @@ TEST_F(ScannerPolling, AnotherCodeOnTheSlipDoesNotHideTheBill)
         {"bill in the payment part, web address in the receipt", {{web, 12, 25, 30}, inPaymentPart(bill)}, bill},
         {"web address in the payment part, bill in the receipt", {inPaymentPart(web), {bill, 8, 17, 46}}, bill},
         {"web address alone", {inPaymentPart(web)}, web},
+        {"parameter code in the payment part, bill in the receipt",
+         {inPaymentPart("params:\nmindelay=1000"), {bill, 8, 17, 46}},
+         bill},
+        {"web address in the payment part, bill led by a zero-width space in the receipt",
+         {inPaymentPart(web), {"\xe2\x80\x8b" + bill, 8, 17, 46}},
+         "\xe2\x80\x8b" + bill},
     };
     const int modes[] = {Settings::Gray256Dpi200, Settings::Gray256Dpi300};
     for (const bool va100 : {false, true}) {
@@ -677,6 +754,38 @@ TEST_F(ScannerPolling, OtherErrorsGiveTheInternalErrorAndAReset)
     }
 }
 
+// A ZO40 that answers the reset after an error busy until it is done, or with status 25 (at once or once
+// it is no longer busy): the library replies 0 or 7, conditions and no errors, so the unit took the reset.
+// It stays connected, without flickering to disconnected and back, and the next slip is read.
+TEST_F(ScannerPolling, ResetAnsweredBusyOrWithStatus25KeepsTheUnit)
+{
+    const struct
+    {
+        int busyPolls;
+        uint8_t sense;
+        int reply;
+    } cases[] = {{3, 0, DV_OK}, {0, 25, DV_STATUS_25}, {3, 25, DV_STATUS_25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.busyPolls << " busy answers, then sense " << int(c.sense));
+        restart();
+        auto unit = connectedZo40();
+        unit->resetBusyPolls = c.busyPolls;
+        unit->resetSense = c.sense;
+        unit->script(usbsim::Zo40Model::Fault::IllegalCommand);
+        tick();
+        ASSERT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->messages[0].text, kInternalError + QStringLiteral("\nWo: DVPeripheralStatus Code: 19"));
+        EXPECT_EQ(s_calls.resetReplies, std::vector<int>{c.reply});
+
+        unit->feedScan(scanOf(slip(billNumber(2))));
+        tick();
+        EXPECT_EQ(slipsRead(), QList<QByteArray>{billNumber(2)});
+        EXPECT_TRUE(record->devices.isEmpty()) << "dropped after the reset";
+        EXPECT_TRUE(s_calls.connects.empty());
+        EXPECT_EQ(record->messages.size(), 1);
+    }
+}
+
 // An empty feeder, a busy unit: states, not faults.
 TEST_F(ScannerPolling, EmptyFeederAndBusyUnitAreNoFaults)
 {
@@ -784,19 +893,27 @@ TEST_F(ScannerPolling, SlipIsReadAfterRefusedResets)
 }
 
 // A slip drawn in and then lost while the unit stays: the user is told where and with which code, nothing
-// is read, the unit is reset and the next slip is read. A unit pulled out while it draws a slip in has lost
-// the slip too: the same message, then a disconnection, since the unit does not reset.
+// is read, the unit is reset and the next slip is read. One whose data stop coming has let a time limit
+// pass: the same message, and the unit is dropped without a reset and opened afresh at the next tick. A unit
+// pulled out while it draws a slip in has lost the slip too: the same message, then a disconnection, since
+// the unit does not reset.
 TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
 {
     using F = usbsim::Zo40Model::Fault;
     const QByteArray payload = qrsamples::billPayload();
     const usbsim::ScanLines scan = scanOf(slip(payload));
+    enum After
+    {
+        Reset,
+        OpenedAfresh,
+        Gone
+    };
     struct Case
     {
         const char* name;
         std::function<void(usbsim::Zo40Model&)> arrange;
         QString where;
-        bool lost = false; // the unit is gone afterwards
+        After after = Reset;
     };
     const Case cases[] = {
         {"data length above the limit",
@@ -816,13 +933,13 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
              u.script(F::DataStopsPartWay);
              u.feedScan(scan);
          },
-         QStringLiteral("\nWo: DVDocHandle Code: -4")},
+         QStringLiteral("\nWo: DVDocHandle Code: -4"), OpenedAfresh},
         {"unplugged while feeding",
          [&](usbsim::Zo40Model& u) {
              u.script(F::UnplugWhileFeeding);
              u.feedScan(scan);
          },
-         QStringLiteral("\nWo: DVDocHandle Code: -4"), true},
+         QStringLiteral("\nWo: DVDocHandle Code: -4"), Gone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -834,16 +951,18 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
         ASSERT_EQ(record->messages.size(), 1);
         EXPECT_EQ(record->messages[0].title, QStringLiteral("Dorvex"));
         EXPECT_EQ(record->messages[0].text, kInternalError + c.where);
-        EXPECT_EQ(s_calls.resets, 1);
-        if (c.lost) {
+        EXPECT_EQ(s_calls.resets, c.after == OpenedAfresh ? 0 : 1);
+        if (c.after == Reset) {
+            EXPECT_TRUE(record->devices.isEmpty()) << "still connected";
+        } else {
             ASSERT_EQ(record->devices.size(), 1);
             EXPECT_FALSE(record->devices[0].available);
-            continue;
         }
-        EXPECT_TRUE(record->devices.isEmpty()) << "still connected";
+        if (c.after == Gone)
+            continue;
 
         unit->feedScan(scan);
-        tick();
+        ASSERT_TRUE(tickUntil([&] { return !record->recognized.isEmpty(); }, 1500));
         ASSERT_EQ(record->recognized.size(), 1);
         EXPECT_EQ(record->recognized[0].text.toUtf8(), payload);
         EXPECT_EQ(record->messages.size(), 1);
@@ -852,7 +971,8 @@ TEST_F(ScannerPolling, SlipLostInTheUnitIsReported)
 
 // A slip whose data do not come in time (the unit's first or a middle data transfer runs out of time, the
 // rest of the data still in the unit): the user gets the internal-error message with where and code,
-// nothing is read for that slip, the unit is reset, and every slip after it is read as itself, not as the
+// nothing is read for that slip, the unit, which let a time limit pass, is dropped without a reset and
+// opened afresh (which resets it) at the next tick, and every slip after it is read as itself, not as the
 // slip before.
 TEST_F(ScannerPolling, SlipsAfterATimedOutReadAreReadAsThemselves)
 {
@@ -900,57 +1020,71 @@ TEST_F(ScannerPolling, SlipsAfterATimedOutReadAreReadAsThemselves)
         EXPECT_EQ(record->messages[0].title, QStringLiteral("Dorvex"));
         EXPECT_EQ(record->messages[0].text, kInternalError + c.where);
         EXPECT_TRUE(record->recognized.isEmpty()) << "slip 3 was read";
-        EXPECT_EQ(s_calls.resets, 1);
-        EXPECT_TRUE(record->devices.isEmpty()) << "still connected";
+        EXPECT_EQ(s_calls.resets, 0);
+        ASSERT_EQ(record->devices.size(), 1);
+        EXPECT_FALSE(record->devices[0].available);
 
         for (int n : {4, 5}) {
             SCOPED_TRACE(n);
             record->recognized.clear();
             feed(n);
-            tick();
+            ASSERT_TRUE(tickUntil([&] { return !record->recognized.isEmpty(); }, 1500));
             ASSERT_EQ(record->recognized.size(), 1);
             EXPECT_EQ(record->recognized[0].type, DeviceManager::QrCode);
             EXPECT_EQ(record->recognized[0].text.toUtf8(), billNumber(n));
         }
         EXPECT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->devices.size(), 2) << "found again, once";
         EXPECT_EQ(bus().blockedReads(), 0);
     }
 }
 
-// A status request whose reply does not come in time: the unit counts as lost (no message), is left alone
-// for a while since it kept the program waiting, is then found again, and the slip waiting in its feeder
-// is read as itself.
-TEST_F(ScannerPolling, SlipAfterATimedOutStatusReadIsRead)
+// One answer lost on the bus costs seconds, not a minute: a status request's (the unit counts as lost,
+// without a message) or a reset's after a slip whose scan failed (that slip has its message and is not
+// read). The unit is looked for again at the next tick, and the slip laid in during the wait is read
+// within a few seconds, as itself; so is the one after it.
+TEST_F(ScannerPolling, OneLostAnswerCostsSecondsNotAMinute)
 {
-    for (int model : {40, 101}) {
-        SCOPED_TRACE(model);
-        restart();
-        std::shared_ptr<usbsim::Zo40Model> zo40;
-        std::shared_ptr<usbsim::Va100Model> va100;
-        if (model == 40) {
-            zo40 = connectedZo40();
-            zo40->feedScan(scanOf(slip(billNumber(3))));
-        } else {
-            va100 = plugVa100(model);
-            va100->powerCycled = false;
+    for (int model : {40, 101, 103}) {
+        // The transfer after the document command: its answer, when the unit has drawn the slip in.
+        const std::vector<usbsim::Transfer> clean = transfersOfASlip(model);
+        const int drawnIn = int(std::find_if(clean.begin(), clean.end(),
+                                             [](const usbsim::Transfer& t) { return isDocumentCommand(t.data); }) -
+                                clean.begin()) +
+                            2;
+        for (const bool resetAnswer : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "model " << model << (resetAnswer ? ", reset" : ", status") << " answer lost");
+            restart();
+            const Unit unit = connectedUnit(model);
+            if (resetAnswer) {
+                unit.feed(1);
+                bus().injectFault(drawnIn, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
+                s_calls.nextResetAnswerLost = true;
+            } else {
+                bus().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x81);
+            }
             tick();
-            record->devices.clear();
-            va100->feed(va100Slip(slip(billNumber(3))));
+            ASSERT_EQ(record->devices.size(), 1);
+            EXPECT_FALSE(record->devices[0].available);
+            if (resetAnswer) {
+                EXPECT_EQ(s_calls.resets, 1);
+                ASSERT_EQ(record->messages.size(), 1);
+                EXPECT_TRUE(record->messages[0].text.startsWith(kInternalError + "\nWo: DVDocHandle Code: "));
+            } else {
+                EXPECT_TRUE(record->messages.isEmpty());
+            }
+
+            const qint64 lostAt = d_tickStart;
+            unit.feed(2);
+            ASSERT_TRUE(tickUntil([&] { return !record->recognized.isEmpty(); }, 5000));
+            std::printf("model %d, %s answer lost: the next slip read %lld ms later\n", model,
+                        resetAnswer ? "reset" : "status", d_tickStart - lostAt);
+            unit.feed(3);
+            tick();
+            EXPECT_EQ(slipsRead(), (QList<QByteArray>{billNumber(2), billNumber(3)}));
+            EXPECT_EQ(record->messages.size(), resetAnswer ? 1 : 0);
+            EXPECT_EQ(record->devices.size(), 2) << "found again, once";
         }
-        bus().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x81);
-        tick();
-        ASSERT_EQ(record->devices.size(), 1);
-        EXPECT_FALSE(record->devices[0].available);
-        // It kept the program waiting: left alone for a while, then found again.
-        s_calls.clear();
-        tick();
-        EXPECT_EQ(s_calls.connects, std::vector<int>{model == 40 ? 100 : 40});
-        ASSERT_TRUE(tickUntil([&] { return record->devices.size() == 2; }, UnitBackoff::kLongestWaitMs));
-        EXPECT_TRUE(record->devices[1].available) << "found again";
-        tick();
-        ASSERT_EQ(record->recognized.size(), 1);
-        EXPECT_EQ(record->recognized[0].text.toUtf8(), billNumber(3));
-        EXPECT_TRUE(record->messages.isEmpty());
     }
 }
 
@@ -974,10 +1108,10 @@ TEST_F(ScannerPolling, Va100ReadWithoutDataIsReported)
         EXPECT_EQ(record->messages[0].text, kInternalError + QStringLiteral("\nWo: DVReadImage Code: -2"));
         EXPECT_TRUE(record->recognized.isEmpty());
         EXPECT_TRUE(s_calls.received.empty()) << "no image of a read without data";
-        EXPECT_EQ(s_calls.resets, 1);
+        EXPECT_EQ(s_calls.resets, 0) << "the read waited out its time limit: dropped without a reset";
 
         unit->feed(va100Slip(slip(billNumber(4))));
-        tick();
+        ASSERT_TRUE(tickUntil([&] { return !record->recognized.isEmpty(); }, 1500));
         ASSERT_EQ(record->recognized.size(), 1);
         EXPECT_EQ(record->recognized[0].text.toUtf8(), billNumber(4));
         EXPECT_EQ(record->messages.size(), 1);
@@ -1140,48 +1274,122 @@ TEST_F(ScannerPolling, BurstOfFailuresLosesNoSlipWithoutAWord)
     }
 }
 
-// A unit that stays on the bus but answers nothing does not hold the program: it is left alone for longer
-// and longer, the log says once that it does not answer, and over ten minutes of ticks the library holds
-// the thread for about a twentieth of the time, in no minute for a tenth. Once the unit answers again it
-// is found and its slip is read.
-TEST_F(ScannerPolling, SilentUnitHoldsTheThreadForAFractionOfTheTime)
+// A unit that stays on the bus but keeps the program waiting does not hold it: one that answers nothing,
+// one whose reset answers never come, one that answers every second command only, and one that goes silent
+// in the middle of a slip, each with a slip in its feeder. After the failure that shows it and one retry at
+// the next tick, such a unit is left alone so that from then on no minute holds the thread for a tenth (the
+// first minute holds those two ticks); over ten minutes it holds it for well under a tenth, and no tick for
+// longer than one time limit and the drains after it. The log says once that the unit does not answer; a
+// slip lost in the unit has its message, the request to press reset comes once at most, and nothing is read
+// but the slip itself. Once the unit answers again the slip still waiting and the next one are read as
+// themselves.
+TEST_F(ScannerPolling, UnitThatKeepsTheProgramWaitingHoldsItForAFractionOfEveryMinute)
 {
+    enum Fault
+    {
+        AnswersNothing,
+        ResetsUnanswered,
+        EverySecondCommandUnanswered,
+        SilentInTheMiddleOfASlip
+    };
+    const struct
+    {
+        const char* name;
+        Fault fault;
+    } units[] = {
+        {"answers nothing", AnswersNothing},
+        {"its resets unanswered", ResetsUnanswered},
+        {"every second command unanswered", EverySecondCommandUnanswered},
+        {"silent in the middle of a slip", SilentInTheMiddleOfASlip},
+    };
+    const QString pressReset = QStringLiteral("Bitte betätigen Sie Reset am angeschlossenen Gerät");
     for (int model : {40, 103}) {
-        SCOPED_TRACE(model);
-        restart();
-        const Unit unit = connectedUnit(model);
-        unit.setSilent(true);
-        qrsamples::LogCapture log;
-        std::vector<std::pair<qint64, qint64>> ticks; // start, time waited in the library
-        const qint64 from = d_tickStart;
-        while (d_tickStart < from + 10 * 60000) {
-            const qint64 start = d_tickStart, held = d_heldMs;
-            tick();
-            ticks.emplace_back(start, d_heldMs - held);
-        }
-        qint64 held = 0, worstMinute = 0;
-        for (size_t i = 0; i < ticks.size(); ++i) {
-            held += ticks[i].second;
-            qint64 minute = 0;
-            for (size_t k = i; k < ticks.size() && ticks[k].first < ticks[i].first + 60000; ++k)
-                minute += ticks[k].second;
-            worstMinute = std::max(worstMinute, minute);
-        }
-        const double share = double(held) / double(d_tickStart - from);
-        const long attempts = std::count(s_calls.connects.begin(), s_calls.connects.end(), model == 40 ? 40 : 100);
-        std::printf("model %d: %zu ticks, %ld connect attempts, library %.1f %% of 10 minutes, worst minute %.1f %%\n",
-                    model, ticks.size(), attempts, 100 * share, 100.0 * worstMinute / 60000);
-        EXPECT_LT(share, 0.07);
-        EXPECT_LT(worstMinute, 6000);
-        EXPECT_LE(attempts, 10);
-        EXPECT_EQ(log.messages().filter(QStringLiteral("Scanner does not answer")).size(), 1);
-        EXPECT_TRUE(record->messages.isEmpty());
+        for (const auto& u : units) {
+            SCOPED_TRACE(testing::Message() << "model " << model << ", " << u.name);
+            restart();
+            // The unit whose resets go unanswered never connects: it is plugged in as it is.
+            const Unit unit = u.fault == ResetsUnanswered ? plugUnit(model) : connectedUnit(model);
+            unit.feed(1);
+            switch (u.fault) {
+            case AnswersNothing:
+                unit.setSilent(true);
+                break;
+            case ResetsUnanswered:
+                unit.loseResetAnswers(true);
+                break;
+            case EverySecondCommandUnanswered:
+                unit.setDeaf(Deaf::ToEverySecondCommand);
+                break;
+            case SilentInTheMiddleOfASlip:
+                unit.setDeaf(Deaf::FromTheDocumentCommandOn);
+                break;
+            }
+            qrsamples::LogCapture log;
+            struct Tick
+            {
+                qint64 start, held;
+            };
+            std::vector<Tick> waited; // the ticks that waited in the library
+            const qint64 from = d_tickStart;
+            while (d_tickStart < from + 10 * 60000) {
+                const qint64 start = d_tickStart, held = d_heldMs;
+                tick();
+                if (d_heldMs > held)
+                    waited.push_back({start, d_heldMs - held});
+            }
+            ASSERT_GE(waited.size(), 2u);
+            qint64 held = 0, longest = 0, firstMinute = 0, worstMinute = 0;
+            for (size_t i = 0; i < waited.size(); ++i) {
+                held += waited[i].held;
+                longest = std::max(longest, waited[i].held);
+                qint64 minute = 0;
+                for (size_t k = i; k < waited.size() && waited[k].start < waited[i].start + 60000; ++k)
+                    minute += waited[k].held;
+                if (i == 0)
+                    firstMinute = minute;
+                else
+                    worstMinute = std::max(worstMinute, minute);
+            }
+            const double share = double(held) / double(d_tickStart - from);
+            std::printf("model %d, %s: %zu ticks waited, the first %lld ms, the retry %lld ms %lld ms later; first minute "
+                        "%.1f %%, worst minute after it %.1f %%, 10 minutes %.1f %%, longest tick %lld ms\n",
+                        model, u.name, waited.size(), waited[0].held, waited[1].held,
+                        waited[1].start - waited[0].start, 100.0 * firstMinute / 60000, 100.0 * worstMinute / 60000,
+                        100 * share, longest);
+            EXPECT_LE(waited[1].start - waited[0].start, 5000) << "the retry after the first failure";
+            EXPECT_LE(waited[2].start - waited[1].start, UnitBackoff::kLongestWaitMs) << "the third attempt";
+            EXPECT_LT(worstMinute, 6000);
+            EXPECT_LT(share, 0.07);
+            EXPECT_LE(longest, 4400) << "one time limit (at most the open's 4 s) and two drains";
+            EXPECT_EQ(log.messages().filter(QStringLiteral("Scanner does not answer")).size(), 1);
 
-        unit.setSilent(false);
-        unit.feed(1);
-        ASSERT_TRUE(tickUntil([&] { return !record->recognized.isEmpty(); }, UnitBackoff::kLongestWaitMs));
-        EXPECT_EQ(slipsRead(), QList<QByteArray>{billNumber(1)});
-        EXPECT_TRUE(record->devices.last().available);
+            // Told: the request to press reset at most once, every other message a slip's.
+            const int resetRequests = int(std::count_if(record->messages.begin(), record->messages.end(),
+                                                         [&](const Message& m) { return m.text == pressReset; }));
+            EXPECT_EQ(resetRequests, u.fault == ResetsUnanswered ? 1 : resetRequests > 0 ? 1 : 0);
+            for (const Message& m : record->messages)
+                if (m.text != pressReset) {
+                    EXPECT_TRUE(m.text.startsWith(kInternalError + "\nWo: ")) << m.text.toStdString();
+                }
+            EXPECT_LE(record->recognized.size(), 1);
+            for (const QByteArray& text : slipsRead())
+                EXPECT_EQ(text, billNumber(1));
+            const bool lost = unit.documentsWaiting() == 0 && record->recognized.isEmpty();
+            if (lost) {
+                EXPECT_GT(record->messages.size(), resetRequests) << "slip 1 lost without a word";
+            }
+            EXPECT_EQ(lost, u.fault == SilentInTheMiddleOfASlip) << unit.documentsWaiting();
+
+            unit.setDeaf(Deaf::Never);
+            unit.loseResetAnswers(false);
+            unit.feed(2);
+            ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
+            tick();
+            const QList<QByteArray> expected =
+                lost ? QList<QByteArray>{billNumber(2)} : QList<QByteArray>{billNumber(1), billNumber(2)};
+            EXPECT_EQ(slipsRead(), expected);
+            EXPECT_TRUE(record->devices.last().available);
+        }
     }
 }
 

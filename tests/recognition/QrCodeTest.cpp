@@ -118,8 +118,8 @@ TEST_F(QrCodeTest, EveryDecoderGivesThePreferredOfTwoCodes)
             SCOPED_TRACE(testing::Message() << d.name << (billFirst ? ", bill first" : ", bill second"));
             for (const QByteArray& wanted : {bill, web}) {
                 QRect where;
-                const QByteArray read =
-                    (d_recognizer.*d.decode)(image, &where, [&](const QByteArray& p) { return p == wanted; });
+                const QByteArray read = (d_recognizer.*d.decode)(
+                    image, &where, QrPreference{[&](const QByteArray& p) { return int(p == wanted); }});
                 EXPECT_EQ(read, wanted);
                 // The bounds of that code, in millimetres, give or take a few modules.
                 const QRectF mm(where.x() * 25.4 / 200, where.y() * 25.4 / 200, where.width() * 25.4 / 200,
@@ -129,12 +129,51 @@ TEST_F(QrCodeTest, EveryDecoderGivesThePreferredOfTwoCodes)
                 EXPECT_LE(std::abs(mm.right() - drawn.right()), toleranceMm) << read.left(10).toStdString();
             }
             for (const QrPreference& preference :
-                 {QrPreference(), QrPreference([](const QByteArray&) { return false; })}) {
+                 {QrPreference(), QrPreference{[](const QByteArray&) { return 0; }}}) {
                 const QByteArray read = (d_recognizer.*d.decode)(image, nullptr, preference);
                 EXPECT_TRUE(read == bill || read == web) << read.toStdString();
             }
         }
     }
+}
+
+// A pick keeps the code of the highest rank, the first found among equals, and a code of the best rank ends
+// the read. Its preference is built in the expression that builds the pick and is gone after it, as a caller
+// passing a lambda has it: the pick holds its own copy (under AddressSanitizer a reference would be a read
+// of a dead object).
+TEST(QrPickTest, HighestRankWinsAndTheBestEndsTheRead)
+{
+    const struct
+    {
+        QList<QByteArray> offers;
+        QByteArray picked;
+        bool done;
+    } cases[] = {
+        {{"web", "params:a", "other", "SPC"}, "SPC", true},
+        {{"web", "other"}, "web", false},
+        {{"other", "params:a", "params:b"}, "params:a", false},
+        {{"SPC", "params:a", "SPC2"}, "SPC", true},
+        {{"", "web"}, "web", false},
+        {{}, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offers.join(' ').toStdString());
+        const QByteArray bill = "SPC";
+        const auto rank = [bill](const QByteArray& p) { return p.startsWith(bill) ? 2 : int(p.startsWith("params:")); };
+        QrPick pick(QrPreference{rank, 2});
+        bool stopped = false;
+        for (const QByteArray& offer : c.offers)
+            stopped = pick.offer(offer);
+        EXPECT_EQ(pick.payload(), c.picked);
+        EXPECT_EQ(pick.done(), c.done);
+        EXPECT_EQ(stopped, c.done);
+    }
+    // Without a preference the first code ends the read.
+    QrPick any{QrPreference()};
+    EXPECT_FALSE(any.offer(""));
+    EXPECT_TRUE(any.offer("web"));
+    EXPECT_TRUE(any.offer("SPC"));
+    EXPECT_EQ(any.payload(), "web");
 }
 
 TEST_F(QrCodeTest, PageSizedScansAfterTheReadersThreshold)

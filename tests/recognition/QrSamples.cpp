@@ -135,6 +135,20 @@ QList<CodesOnAPage> billBesideAnotherCode()
          false},
         {"web address alone", {top(kWebAddress, 30)}, kWebAddress, false},
         {"web address alone in the payment part", {paymentPart(kWebAddress)}, kWebAddress, true},
+        // A parameter code must not come from a page that holds a bill, wherever the two stand.
+        {"parameter code in the payment part, bill at the top", {paymentPart(params), top(bill, 46)}, bill, false},
+        {"bill in the payment part, parameter code at the top", {top(params, 30), paymentPart(bill)}, bill, true},
+        {"parameter code alone in the payment part", {paymentPart(params)}, params, true},
+        // A bill is judged on the text that is typed, where a character that shows nothing is dropped.
+        {"web address in the payment part, bill led by a zero-width space at the top",
+         {paymentPart(kWebAddress), top("\xe2\x80\x8b" + bill, 46)},
+         "\xe2\x80\x8b" + bill,
+         false},
+        // Read as UTF-8, the payload loses its leading byte-order mark.
+        {"bill led by a byte-order mark in the middle, web address at the top",
+         {top(kWebAddress, 30), middle("\xef\xbb\xbf" + bill, 46)},
+         bill,
+         false},
     };
 }
 

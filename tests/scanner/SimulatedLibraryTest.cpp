@@ -85,4 +85,33 @@ TEST(SimulatedLibrary, ModelVariableSwapsInAVa100)
     unsetenv("RAVAVIVE_SIM_MODEL");
 }
 
+// A file "resetunanswered" in the feeder folder makes the unit take every reset without a word: every open
+// waits out the reset's time limit and replies 14, until the file is gone. Either model.
+TEST(SimulatedLibrary, ResetUnansweredFileFailsEveryOpen)
+{
+    QTemporaryDir feeder;
+    ASSERT_TRUE(feeder.isValid());
+    setenv("RAVAVIVE_SIM_FEEDER", feeder.path().toLocal8Bit().constData(), 1);
+    const QString marker = feeder.filePath("resetunanswered");
+    for (const char* model : {"ZO40", "VA100"}) {
+        SCOPED_TRACE(model);
+        setenv("RAVAVIVE_SIM_MODEL", model, 1);
+        const int peripheral = std::string(model) == "ZO40" ? DV_MODEL_ZO40 : DV_MODEL_VA100;
+        QFile file(marker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        int16_t handle = 0;
+        EXPECT_EQ(DVConnect(nullptr, nullptr, peripheral, &handle), DV_RESET_FAILED);
+        EXPECT_EQ(DVDisconnect(handle, nullptr), 0);
+
+        ASSERT_TRUE(QFile::remove(marker));
+        ASSERT_EQ(DVConnect(nullptr, nullptr, peripheral, &handle), 0);
+        unsigned char sense = 9, status[4] = {};
+        EXPECT_EQ(DVPeripheralStatus(handle, nullptr, &sense, status), 0);
+        EXPECT_EQ(DVDisconnect(handle, nullptr), 0);
+    }
+    unsetenv("RAVAVIVE_SIM_FEEDER");
+    unsetenv("RAVAVIVE_SIM_MODEL");
+}
+
 } // namespace

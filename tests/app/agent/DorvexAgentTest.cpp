@@ -446,6 +446,45 @@ TEST_F(Agent, PdfFilesTypeTheBillOrSayWhy)
     EXPECT_EQ(typedText(*events), editorControlText(bill));
 }
 
+// A document from outside that holds a bill and a parameter code, on another page or in the payment part's
+// window of the bill's page: the bill is typed, without the pauses the code asks for, and the settings stay
+// as they were. A document with the parameter code alone still sets it.
+TEST_F(Agent, ParameterCodeBesideABillIsNotApplied)
+{
+    storeChoice(true, kEditor);
+    DorvexAgent& agent = makeAgent();
+    agent.deviceManager()->setPdfConverter(testsupport::stageDir() + "/bin/pdftopng");
+    QTemporaryDir dir;
+    const QByteArray bill = corpusPayload("qr-minimal-setup.png");
+    const QByteArray params = "params:\nmindelay=1000";
+    using pdfsamples::CodeAt;
+
+    const QString pdf = dir.filePath("invoice.pdf");
+    pdfsamples::writePdf(pdf, {CodeAt::PaymentPart, CodeAt::PaymentPart}, bill, {bill, params});
+    const QString page = dir.filePath("invoice.png");
+    ASSERT_TRUE(qrsamples::pageWithCodes(210, 297, 200, {{params, 67, 297 - 105 + 17, 46}, {bill, 20, 20, 46}})
+                    .saveToFile(page.toUtf8().constData()));
+    for (const QString& document : {pdf, page}) {
+        SCOPED_TRACE(document.toStdString());
+        events->clear();
+        agent.scanFileAtStart(document);
+        QTest::qWait(30);
+        EXPECT_TRUE(catcher().seen.isEmpty());
+        EXPECT_EQ(typedText(*events), editorControlText(bill));
+        EXPECT_FALSE(pausesOf(*events).contains(1000));
+        EXPECT_FALSE(QSettings().contains("Params/mindelay"));
+    }
+
+    const QString paramsOnly = dir.filePath("settings.pdf");
+    pdfsamples::writePdf(paramsOnly, {CodeAt::None, CodeAt::PaymentPart}, params);
+    events->clear();
+    agent.scanFileAtStart(paramsOnly);
+    QTest::qWait(30);
+    EXPECT_TRUE(catcher().seen.isEmpty());
+    EXPECT_EQ(typedText(*events), "");
+    EXPECT_EQ(QSettings().value("Params/mindelay").toString(), "1000");
+}
+
 // A QR-bill is typed, and the success sound follows; with the success dialog on, the keystrokes are
 // typed first, and the application in front gets the focus back after the dialog.
 TEST_F(Agent, QrBillIsTypedWithSoundAndOptionalDialog)
@@ -478,6 +517,65 @@ TEST_F(Agent, QrBillIsTypedWithSoundAndOptionalDialog)
     EXPECT_GT(postedBeforeDialog, 0);
     EXPECT_EQ(focus.events(), QVector<RecordingFocusLayer::Event>({{RecordingFocusLayer::Event::Remember, 77},
                                                                    {RecordingFocusLayer::Event::Restore, 77}}));
+}
+
+// Whatever window of ours follows a run waits until the run's keystrokes have been typed and taken by the
+// desktop, and so does the sound that comes with it: the success dialog, and the box of a device message
+// or of a code the script has no entry for, either coming while the keys of a bill are still queued.
+TEST_F(Agent, WindowsAfterARunWaitUntilItsKeysAreTyped)
+{
+    storeChoice(true, kEditor);
+    QSettings().setValue("Settings/OkSoundEnabled", true);
+    QSettings().setValue("Settings/FailSoundEnabled", true);
+    DorvexAgent& agent = makeAgent();
+    struct KeysAtSound : SoundPlayer
+    {
+        const RecordingKeyboardLayer* keyboard = nullptr;
+        QList<int> keys;
+        void play(const QString&) override { keys << keyboard->events().size(); }
+    } probe;
+    probe.keyboard = &keyboard;
+    agent.setSoundPlayer(&probe);
+    int keysAtWindow = -1;
+    catcher().onOpen = [&](QWidget*) {
+        keysAtWindow = keyboard.events().size();
+        return false;
+    };
+    const QString bill = QString::fromUtf8(corpusPayload("qr-minimal-setup.png"));
+
+    const struct
+    {
+        const char* name;
+        bool successDialog;
+        std::function<void()> next; // right after the bill, its keys still queued
+        const char* window;
+        bool sound; // with the window
+    } cases[] = {
+        {"success dialog", true, [] {}, "QrCodeSuccessDlg", true},
+        {"device message", false, [&] { agent.handleCriticalMsg("Scanner", "Papierstau"); }, "MyMessageBox", false},
+        {"web address", false,
+         [&] { agent.handleRecognized("https://www.example.ch/", QImage(), DeviceManager::QrCode); }, "MyMessageBox",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().setValue("Settings/OkImageEnabled", c.successDialog);
+        catcher().seen.clear();
+        keyboard.clearEvents();
+        probe.keys.clear();
+        keysAtWindow = -1;
+        agent.handleRecognized(bill, QImage(), DeviceManager::QrCode);
+        c.next();
+        QTest::qWait(30);
+        const int keys = keyboard.events().size();
+        ASSERT_GT(keys, 0);
+        EXPECT_EQ(catcher().classNames(), QStringList({c.window}));
+        EXPECT_EQ(keysAtWindow, keys);
+        EXPECT_EQ(keyboard.syncs().value(0), keys);
+        if (c.sound) {
+            EXPECT_EQ(probe.keys.value(probe.keys.size() - 1), keys);
+        }
+    }
 }
 
 // The failure roads: nothing recognised stays silent; a code the script has no entry for (a web

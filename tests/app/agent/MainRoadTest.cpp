@@ -433,6 +433,75 @@ TEST_F(MainRoad, SlipAfterASlipLostInTheScannerIsTypedAsItself)
     }
 }
 
+// The success dialog switched on, the whole program on the simulated ZO40 with the shipped "Texteditor
+// Kontrolle", slip after slip: the dialog takes the focus only once the whole bill is in the payment
+// software, and after it closed the focus is back there and nothing more arrives.
+TEST_F(MainRoad, SuccessDialogShowsOnlyAfterTheWholeBillIsTyped)
+{
+    QTemporaryDir home, feeder;
+    QProcessEnvironment env = programEnvironment(home);
+    env.insert("LD_LIBRARY_PATH", DORVEX_SIM_SCANNER_DIR);
+    env.insert("RAVAVIVE_SIM_FEEDER", feeder.path());
+    QSettings(home.path() + "/TRAMUNDO AG/Dorvex.conf", QSettings::IniFormat)
+        .setValue("Settings/OkImageEnabled", true);
+    const QString bill = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(testsupport::stageDir() + "/bin/Dorvex", QStringList());
+    ASSERT_TRUE(program.waitForStarted(10000));
+    struct Stop
+    {
+        QProcess& program;
+        ~Stop()
+        {
+            if (program.state() != QProcess::NotRunning) {
+                program.kill();
+                program.waitForFinished();
+            }
+        }
+    } stop{program};
+    auto dialogOfProgram = [&] {
+        const QString pid = QString::number(program.processId());
+        for (const QString& id : xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n'))
+            if (!id.isEmpty() && isDialogWindow(id))
+                return id;
+        return QString();
+    };
+
+    const int runs = 5;
+    int whole = 0;
+    for (int run = 1; run <= runs; ++run) {
+        SCOPED_TRACE(run);
+        editor.clear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000));
+        ASSERT_TRUE(QFile::copy(kCorpus + "/set-b/qrbill_ex1.png", feeder.filePath(QString("%1.png").arg(run))));
+        QString dialog;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !(dialog = dialogOfProgram()).isEmpty(); }, 60000));
+        // What the server gave the editor before the dialog took the focus is on its way to this process.
+        QTest::qWait(300);
+        const QString atDialog = editor.toPlainText();
+        EXPECT_EQ(atDialog, bill);
+        whole += atDialog == bill;
+        EXPECT_EQ(xdotool({"getwindowname", dialog}), "Dorvex QR Code");
+
+        xdotool({"windowactivate", "--sync", dialog});
+        xdotool({"key", "Escape"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogOfProgram().isEmpty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000))
+            << "the focus did not come back";
+        QTest::qWait(300);
+        EXPECT_EQ(editor.toPlainText(), bill);
+        if (xkbstate::inputFocus() != editor.winId()) {
+            editor.activateWindow();
+            (void)QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000);
+        }
+    }
+    std::fprintf(stderr, "the bill typed whole before the dialog in %d of %d runs\n", whole, runs);
+    EXPECT_TRUE(quitThroughTray(program));
+}
+
 // The slip lies turned by 2 degrees in the feeder: the scanner library straightens it, its bill is typed,
 // and the scan saved beside it stands upright.
 TEST_F(MainRoad, TurnedSlipIsTypedAndSavedUpright)

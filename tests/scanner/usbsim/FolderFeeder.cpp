@@ -11,7 +11,9 @@
 // ".draincut." has its image read fail on the data endpoint, and the next two transfers there fail too, so that what is
 // left of its data cannot be drained at once. Further markers in a VA100 page's name script the unit's faults for that
 // slip (kVa100Markers below); a name may hold several. While a file named "silent" lies in the folder the unit stays on
-// the bus but answers nothing, and every read waits out its whole time limit, as on a real unit.
+// the bus but answers nothing; while one named "resetunanswered" lies there it carries out every reset but its answer
+// never comes (so every open ends in a reset that failed). Under either file every read waits out its whole time limit,
+// as on a real unit.
 #include "Va100Model.h"
 #include "Zo40Model.h"
 
@@ -54,12 +56,16 @@ QImage takePage(const QString& folder, QString* name = nullptr)
     return image.isNull() ? image : image.convertToFormat(QImage::Format_Grayscale8);
 }
 
-// Whether the unit answers the command just written; a silent one keeps the reads waiting as a real unit does.
-bool answers(const QString& folder)
+// Whether the unit takes the command just written, as the files in its feeder folder say now. A unit that
+// leaves answers out keeps the reads waiting for their whole time limits, as a real unit does.
+template <typename Model> bool takesCommand(const QString& folder, Model& unit)
 {
     static const unsigned quickWaits = usbsim::Bus::instance().waitCapMs;
-    const bool silent = QFile::exists(QDir(folder).filePath(QStringLiteral("silent")));
-    usbsim::Bus::instance().waitCapMs = silent ? std::numeric_limits<unsigned>::max() : quickWaits;
+    const QDir dir(folder);
+    const bool silent = QFile::exists(dir.filePath(QStringLiteral("silent")));
+    unit.loseResetAnswers = QFile::exists(dir.filePath(QStringLiteral("resetunanswered")));
+    usbsim::Bus::instance().waitCapMs =
+        silent || unit.loseResetAnswers ? std::numeric_limits<unsigned>::max() : quickWaits;
     return !silent;
 }
 
@@ -71,7 +77,7 @@ public:
     size_t documentsWaiting() const override { return pagesIn(d_folder).isEmpty() ? 0 : 1; }
     void received(uint8_t endpoint, const std::vector<uint8_t>& data) override
     {
-        if (answers(d_folder))
+        if (takesCommand(d_folder, *this))
             usbsim::Zo40Model::received(endpoint, data);
     }
 
@@ -131,7 +137,7 @@ public:
     size_t documentsWaiting() const override { return pagesIn(d_folder).isEmpty() ? 0 : 1; }
     void received(uint8_t endpoint, const std::vector<uint8_t>& data) override
     {
-        if (answers(d_folder))
+        if (takesCommand(d_folder, *this))
             usbsim::Va100Model::received(endpoint, data);
     }
 

@@ -179,6 +179,8 @@ void Va100Model::setWindow(const std::vector<uint8_t>& payload)
         powerCycled = false;
         d_jammed = d_feeding = d_hasFeedFault = false;
         emptyMemory();
+        if (loseResetAnswers)
+            return;
         if (takeFault(Fault::ResetAnswerLost))
             Bus::instance().injectFault(1, FaultKind::Error, LIBUSB_ERROR_TIMEOUT, kRead1);
         queue(kRead1, status(0));

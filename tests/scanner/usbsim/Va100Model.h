@@ -79,6 +79,7 @@ public:
     bool powerCycled = true;
     int busyPolls = 2;
     bool refuseReset = false;
+    bool loseResetAnswers = false; // a reset is carried out, but its answer never comes
 
     // A document: its front and rear as stored columns (columns × 848 bytes); an empty rear is white.
     struct Document

@@ -154,6 +154,9 @@ void Zo40Model::testUnit()
     } else if (d_resetBusyLeft > 0) {
         --d_resetBusyLeft;
         queue(kRead1, status(2));
+    } else if (d_resetAnswerDue) {
+        d_resetAnswerDue = false;
+        queue(kRead1, status(resetSense));
     } else if (d_state == State::Feeding && d_busyLeft > 0) {
         --d_busyLeft;
         queue(kRead1, status(2));
@@ -185,11 +188,14 @@ void Zo40Model::setWindow(const std::vector<uint8_t>& payload)
         d_jammed = d_hardwareError = false;
         d_feedFault = Fault::None;
         d_state = State::Idle;
+        if (loseResetAnswers)
+            return;
         d_resetBusyLeft = resetBusyPolls;
+        d_resetAnswerDue = resetBusyPolls > 0 && resetSense != 0;
         // The answer stays in the unit until the host reads it, after its read gave up waiting.
         if (takeFault(Fault::ResetAnswerLost))
             Bus::instance().injectFault(1, FaultKind::Error, LIBUSB_ERROR_TIMEOUT, kRead1);
-        queue(kRead1, status(resetBusyPolls > 0 ? 2 : 0));
+        queue(kRead1, status(resetBusyPolls > 0 ? 2 : resetSense));
         return;
     }
     if (payload[0] == 0x02) {

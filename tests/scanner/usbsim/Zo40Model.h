@@ -13,6 +13,8 @@
 //   third (the document's data, zero-filled behind its end); type 0xF9 answers the calibration block.
 // - A jam or a hardware error shows at the first TestUnit after the document command and holds (sense 3
 //   or 4 on every TestUnit) until a reset.
+// - A reset answered BUSY keeps the next `resetBusyPolls` TestUnits BUSY; the answer once it is done (to
+//   the reset itself, or to the TestUnit after the busy ones) carries `resetSense`.
 // - An unknown command answers UnknownCommand (11); an unknown SetWindow payload IllegalRequest (5).
 #include "SimBus.h"
 
@@ -85,8 +87,10 @@ public:
     uint8_t chargeLevel = 200;
     int busyPolls = 2;             // TestUnits answered BUSY while a document is drawn in
     int resetBusyPolls = 0;        // TestUnits answered BUSY after a reset
+    uint8_t resetSense = 0;        // the sense key a reset is answered with once it is done (25: status 25)
     bool emptyFeederSense = false; // an empty feeder is reported as FeederEmpty instead of FREE
     bool refuseReset = false;      // a reset is answered with HardwareError
+    bool loseResetAnswers = false; // a reset is carried out, but its answer never comes
     long unplugAfter = 0;          // for UnplugDuringData: bytes of the data block that still arrive
     size_t stopAfter = 0;          // for DataStopsPartWay: bytes of the data block that arrive
 
@@ -136,6 +140,7 @@ private:
     State d_state = State::Idle;
     int d_busyLeft = 0;
     int d_resetBusyLeft = 0;
+    bool d_resetAnswerDue = false; // the TestUnit after the busy ones answers with resetSense
     bool d_jammed = false;
     bool d_hardwareError = false;
     Fault d_feedFault = Fault::None; // what goes wrong with the document being drawn in

@@ -1,0 +1,17 @@
+#pragma once
+// Small files that unpack into, or announce, work of gigabytes, as an attacker or a careless exporter makes
+// them. Written straight from repeated packed data: making them costs milliseconds and no memory to speak of.
+#include <QString>
+#include <QtGlobal>
+
+namespace hostilefiles {
+
+// A PDF of A4 pages that share one content stream of that many blanks. Packed, a gibibyte of blanks takes
+// about a megabyte of the file; a renderer reads through all of it for every page.
+void writeBlanksPdf(const QString& path, int pages, qint64 blanks);
+
+// A PNG of width × height pixels of one colour, 16 bits per channel, red, green, blue and alpha: eight bytes
+// a pixel once decoded, a megabyte or two as a file.
+void writeDeepPng(const QString& path, int width, int height);
+
+} // namespace hostilefiles
