@@ -218,15 +218,7 @@ protected:
 
     // Simulated time: a tick starts 500 ms after the one before, or when that one ended if it took longer;
     // a transfer that waited out its time limit adds that limit.
-    qint64 simulatedNow() const
-    {
-        qint64 ms = d_tickStart;
-        const std::vector<usbsim::Transfer>& transfers = usbsim::Bus::instance().transcript();
-        for (size_t i = d_tickFirstTransfer; i < transfers.size(); ++i)
-            if (transfers[i].result == LIBUSB_ERROR_TIMEOUT)
-                ms += transfers[i].timeout;
-        return ms;
-    }
+    qint64 simulatedNow() const { return d_tickStart + usbsim::Bus::instance().waitedSince(d_tickFirstTransfer); }
     void tick()
     {
         d_tickFirstTransfer = bus().transferCount();
@@ -419,8 +411,9 @@ class RandomFaultSchedules : public FaultSchedules, public testing::WithParamInt
 TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
 {
     const int model = GetParam();
-    // Where faults may fall: a slip's own transfers on each endpoint, and as many again for a reset and a
-    // reconnect after it.
+    // Where faults may fall: a slip's own transfers on each endpoint, and room after them for a reset and a
+    // reconnect (40 more transfers counted on all endpoints, 20 on the command or the reply endpoint, 4 on
+    // the data endpoint, where only drains fall then).
     std::map<uint8_t, int> span;
     for (const usbsim::Transfer& t : cleanSlip(model)) {
         ++span[t.endpoint];

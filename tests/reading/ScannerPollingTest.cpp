@@ -269,16 +269,7 @@ protected:
     // The reader's clock runs on simulated time: a tick starts 500 ms after the one before, or when that
     // one ended if it took longer, and a transfer that waited out its time limit adds that limit (the
     // simulated bus waits only a few milliseconds of it).
-    qint64 simulatedNow() { return d_tickStart + waitedSince(d_tickFirstTransfer); }
-    qint64 waitedSince(size_t first)
-    {
-        qint64 ms = 0;
-        const std::vector<usbsim::Transfer>& transfers = bus().transcript();
-        for (size_t i = first; i < transfers.size(); ++i)
-            if (transfers[i].result == LIBUSB_ERROR_TIMEOUT)
-                ms += transfers[i].timeout;
-        return ms;
-    }
+    qint64 simulatedNow() { return d_tickStart + bus().waitedSince(d_tickFirstTransfer); }
 
     void tick()
     {

@@ -114,6 +114,9 @@ public:
 
     const std::vector<Transfer>& transcript() const { return d_transcript; }
     size_t transferCount() const { return d_transcript.size(); }
+    // Milliseconds that the transfers from the one at `first` on would have held the caller on a real unit:
+    // the time limits of those that ran out of time (the bus itself waits at most waitCapMs of each).
+    long waitedSince(size_t first) const;
     void clearTranscript() { d_transcript.clear(); }
 
     // Reads that found nothing to read and no time limit: a real unit would have hung the caller there.
