@@ -4,6 +4,9 @@
 #include <cstdint>
 
 struct libusb_device_handle;
+namespace usbunit {
+struct PipeState;
+}
 
 // One opened unit. Text fields are zero-filled, so every text stays terminated.
 struct DVInfo
@@ -20,9 +23,9 @@ struct DVInfo
     char SerialNumber[16];
     uint8_t BoardAndFPGAnr[4];
     uint8_t Config[4];
-    char LemaID[12];      // VA100 only
-    bool dataMayFollow;   // VA100: an image read was given up; the unit may still send its data late
-    bool holdsUsbContext; // this record's open initialised libusb; its destruction ends that again
+    char LemaID[12];          // VA100 only
+    usbunit::PipeState* pipe; // what the host can vouch for in the unit's pipe; outlives the record
+    bool holdsUsbContext;     // this record's open initialised libusb; its destruction ends that again
 };
 
 constexpr int kUnitSlots = 8;

@@ -15,11 +15,108 @@ constexpr int kMinimumEndpoints = 3;
 constexpr int kUsbDebugLevel = 3;
 // Bytes taken from the pipe in one read while it is emptied, and the most it takes in all: a unit that
 // never stops sending must not hold the caller for ever (the largest answer is a ZO40 data block of
-// under 9 MB).
+// under 9 MB). Zero-length reads count too, up to the same number of reads.
 constexpr int kDrainPiece = 0x10000;
 constexpr long kDrainLimit = 64L << 20;
+constexpr int kDrainReads = int(kDrainLimit / kDrainPiece);
+// Drains in one clearing of an endpoint in doubt: a failed read ends a drain, and the next one starts over
+// with the halts cleared, so that a short run of failures costs no slip.
+constexpr int kDrainAttempts = 8;
+
+// The pipes of the two products this library drives, and of any other it is asked to open.
+struct ProductPipe
+{
+    uint16_t product;
+    PipeState state;
+};
+ProductPipe s_pipes[4];
+
+void clearHalts(DVInfo* rec)
+{
+    // A halted endpoint refuses every transfer until the halt is cleared, so the halt goes first.
+    for (uint8_t endpoint : {rec->ep_read1, rec->ep_write, rec->ep_read2})
+        libusb_clear_halt(rec->udev, endpoint);
+}
+
+// Reads and drops what waits on the endpoint; true when it proved empty. `owed` are bytes the unit is known
+// to still send there (none on the reply endpoint): while any are owed a read that runs out of time proves
+// nothing, and a patient drain reads on; `silent` counts such reads in a row, across drains. A drain that
+// is not patient stops at the first of them: the caller looks again before it relies on the endpoint.
+bool drain(DVInfo* rec, uint8_t endpoint, long* owed, int* silent, bool patient)
+{
+    std::vector<uint8_t> scratch(kDrainPiece);
+    long dropped = 0;
+    bool empty = false;
+    for (int reads = 0; reads < kDrainReads && dropped < kDrainLimit; ++reads) {
+        int got = 0;
+        const int rc = libusb_bulk_transfer(rec->udev, endpoint, scratch.data(), kDrainPiece, &got, kDrainTimeoutMs);
+        if (got > 0) {
+            dropped += got;
+            *owed = *owed > got ? *owed - got : 0;
+            *silent = 0;
+        }
+        if (rc == LIBUSB_ERROR_TIMEOUT && got <= 0) {
+            if (*owed == 0) {
+                empty = true;
+                break;
+            }
+            if (++*silent >= kOwedPatienceReads) {
+                TraceText("emptyPipe - %ld bytes owed on endpoint %#x never came: given up", *owed, endpoint);
+                *owed = 0;
+                *silent = 0;
+                empty = true;
+                break;
+            }
+            if (!patient)
+                break;
+            continue;
+        }
+        // A read that failed proves nothing: what was queued may be there still. Bytes beyond the buffer
+        // (an overflow) are dropped with it; a zero-length packet is read past.
+        if (rc != 0 && rc != LIBUSB_ERROR_TIMEOUT && rc != LIBUSB_ERROR_OVERFLOW)
+            break;
+    }
+    if (dropped >= kDrainLimit)
+        TraceText("emptyPipe - the unit does not stop sending on endpoint %#x", endpoint);
+    if (dropped > 0)
+        TraceText("emptyPipe - %ld bytes left on endpoint %#x dropped", dropped, endpoint);
+    if (!empty)
+        TraceText("emptyPipe - endpoint %#x not proven empty", endpoint);
+    return empty;
+}
+
+// Drains an endpoint in doubt, patiently and again after a failed read, until it proved empty.
+bool clearEndpoint(DVInfo* rec, uint8_t endpoint, bool* trusted, long* owed, int* silent)
+{
+    for (int attempt = 0; !*trusted && rec->udev && attempt < kDrainAttempts; ++attempt) {
+        clearHalts(rec);
+        *trusted = drain(rec, endpoint, owed, silent, true);
+    }
+    return *trusted;
+}
 
 } // namespace
+
+PipeState& pipeOf(uint16_t product)
+{
+    for (ProductPipe& p : s_pipes)
+        if (p.product == product)
+            return p.state;
+    for (ProductPipe& p : s_pipes) {
+        if (p.product == 0) {
+            p.product = product;
+            return p.state;
+        }
+    }
+    // More products than this library drives: the last place serves them all, in doubt as long as any is.
+    return s_pipes[sizeof s_pipes / sizeof s_pipes[0] - 1].state;
+}
+
+void forgetPipes()
+{
+    for (ProductPipe& p : s_pipes)
+        p = ProductPipe{};
+}
 
 bool openUnit(uint16_t vendor, uint16_t product, const char* foundText, DVInfo** rec, uint16_t* slot)
 {
@@ -27,6 +124,7 @@ bool openUnit(uint16_t vendor, uint16_t product, const char* foundText, DVInfo**
         TraceText("USB_Open(1) returns USBLS_SYSTEM_ERR");
         return false;
     }
+    (*rec)->pipe = &pipeOf(product);
     TraceText("USB_Open(1)");
     if (libusb_init(nullptr) != 0) {
         TraceText("libusb_init() failed");
@@ -96,10 +194,17 @@ void findAndOpen(DVInfo* rec, uint16_t vendor, uint16_t product, const char* fou
         break;
     }
     libusb_free_device_list(list, 1);
+    // No such unit on the bus: whatever one held went with it, and one plugged in later is not known.
+    if (!rec->udev && rec->pipe)
+        *rec->pipe = PipeState{};
 }
 
 bool bulkWrite(DVInfo* rec, const uint8_t* data, int length, unsigned timeout)
 {
+    if (!repliesClear(rec)) {
+        TraceText("bulkWrite - the reply endpoint is in doubt: nothing sent");
+        return false;
+    }
     int sent = 0;
     int rc = libusb_bulk_transfer(rec->udev, rec->ep_write, const_cast<uint8_t*>(data), length, &sent, timeout);
     if (rc == 0 && sent == length)
@@ -120,29 +225,39 @@ bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, uns
 
 void emptyPipe(DVInfo* rec)
 {
+    PipeState& pipe = *rec->pipe;
+    pipe.repliesTrusted = pipe.dataTrusted = false;
     if (!rec->udev)
         return;
-    // A halted endpoint refuses every transfer until the halt is cleared, so the halt goes first.
-    for (uint8_t endpoint : {rec->ep_read1, rec->ep_write, rec->ep_read2})
-        libusb_clear_halt(rec->udev, endpoint);
-    std::vector<uint8_t> scratch(kDrainPiece);
-    for (uint8_t endpoint : {rec->ep_read1, rec->ep_read2}) {
-        long dropped = 0;
-        for (;;) {
-            int got = 0;
-            int rc = libusb_bulk_transfer(rec->udev, endpoint, scratch.data(), kDrainPiece, &got, kDrainTimeoutMs);
-            dropped += got > 0 ? got : 0;
-            // Nothing more within the time limit, or the unit is gone: the pipe is empty.
-            if (got <= 0 || (rc != 0 && rc != LIBUSB_ERROR_TIMEOUT && rc != LIBUSB_ERROR_OVERFLOW))
-                break;
-            if (dropped >= kDrainLimit) {
-                TraceText("emptyPipe - the unit does not stop sending on endpoint %#x", endpoint);
-                break;
-            }
-        }
-        if (dropped > 0)
-            TraceText("emptyPipe - %ld bytes left on endpoint %#x dropped", dropped, endpoint);
-    }
+    clearHalts(rec);
+    long noneOwed = 0;
+    int silent = 0;
+    pipe.repliesTrusted = drain(rec, rec->ep_read1, &noneOwed, &silent, false);
+    pipe.dataTrusted = drain(rec, rec->ep_read2, &pipe.dataOwed, &pipe.silentReads, false);
+}
+
+bool repliesClear(DVInfo* rec)
+{
+    long noneOwed = 0;
+    int silent = 0;
+    return clearEndpoint(rec, rec->ep_read1, &rec->pipe->repliesTrusted, &noneOwed, &silent);
+}
+
+bool dataClear(DVInfo* rec)
+{
+    PipeState& pipe = *rec->pipe;
+    return clearEndpoint(rec, rec->ep_read2, &pipe.dataTrusted, &pipe.dataOwed, &pipe.silentReads);
+}
+
+void dataExpected(DVInfo* rec, long bytes)
+{
+    rec->pipe->dataOwed += bytes;
+}
+
+void dataReceived(DVInfo* rec, long bytes)
+{
+    PipeState& pipe = *rec->pipe;
+    pipe.dataOwed = pipe.dataOwed > bytes ? pipe.dataOwed - bytes : 0;
 }
 
 uint32_t le32(const uint8_t* p)

@@ -1,6 +1,6 @@
 #pragma once
 // What the ZO40 and VA100 transports share: finding and opening a unit on the bus into its unit record,
-// bulk transfers to and from it, emptying its pipe after a failed transfer, little-endian fields, the text
+// bulk transfers to and from it, what the host can vouch for in its pipe, little-endian fields, the text
 // fields of an Inquiry reply, and the end of a wait for a busy unit.
 #include <chrono>
 #include <cstddef>
@@ -22,20 +22,58 @@ void closeUnit(uint16_t slot);
 // endpoints cannot carry the protocol and is not opened; the record's device handle then stays null.
 void findAndOpen(DVInfo* rec, uint16_t vendor, uint16_t product, const char* foundText);
 
+// What the host can vouch for in a unit's pipe. A unit keeps what the host did not read: after an exchange
+// that failed or ran out of time, the rest of its answer (a status block, the rest of a slip's data) may
+// still be queued, or still come, and the next exchange would take those bytes for its own reply - the data
+// of the slip before for the next slip. So after any failed transfer both IN endpoints are in doubt, and
+// only a drain proves an endpoint empty again: reads that drop whatever comes until one waits out its time
+// limit having moved nothing, the normal answer of a unit with nothing to send. A read that fails proves
+// nothing (what was queued is still there), nor does a drain that reaches its limit. Where the unit still
+// owes data - the rest of a data block the host asked for and stopped reading - a read that runs out of
+// time proves nothing either: the unit is slow, not empty. Those bytes are waited for, and given up only
+// once the unit has stayed silent through kOwedPatienceReads drain reads in a row.
+//
+// No command is written while the reply endpoint is in doubt, and no image is read while the data endpoint
+// is: each first drains it, and fails without sending anything when the drain cannot prove it empty. A
+// reset is no help: whether it drops what the unit queued is not known.
+//
+// The doubt belongs to the unit, not to its record: a close and a new open change nothing of what the unit
+// holds. It is kept per product (the library drives one unit of each model) from the library's load, when
+// nothing is known and the pipe is in doubt, until the unit is found gone: a unit found later starts in
+// doubt again.
+struct PipeState
+{
+    bool repliesTrusted = false;
+    bool dataTrusted = false;
+    long dataOwed = 0;   // bytes the unit may still send on the data endpoint
+    int silentReads = 0; // drain reads in a row that ran out of time while data were owed
+};
+PipeState& pipeOf(uint16_t product);
+// Back to the state at load: every pipe in doubt, nothing owed.
+void forgetPipes();
+
 // One bulk transfer with a time limit in milliseconds; true when all `length` bytes moved. A reply shorter
 // than asked is as useless as none: its fields would be stale. A transfer that did not move everything
-// empties the pipe (emptyPipe) before it returns false.
+// empties the pipe (emptyPipe) before it returns false. A command is written only once the reply endpoint
+// is clear (repliesClear); otherwise nothing is sent and bulkWrite returns false.
 bool bulkWrite(DVInfo* rec, const uint8_t* data, int length, unsigned timeout);
 bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout);
 
-// A unit keeps what the host did not read: after a transfer that failed or ran out of time, the rest of
-// its answer (a status block, the rest of a slip's data) is still queued, and the next exchange would take
-// those bytes for its own reply - the previous slip's data for the next slip. Clears a halt on the unit's
-// three endpoints and reads and drops whatever is still queued on the two IN endpoints, until nothing more
-// comes within kDrainTimeoutMs. Every exchange that gives up after a failed transfer calls it, so the next
-// command (the reset after an error message, or the next slip) starts from an empty pipe.
+// After a failed transfer: both IN endpoints are in doubt, their halts are cleared and each is drained
+// once; an endpoint trusted afterwards proved empty.
 void emptyPipe(DVInfo* rec);
 constexpr unsigned kDrainTimeoutMs = 200;
+constexpr int kOwedPatienceReads = 12;
+
+// True when nothing waits on the reply (data) endpoint: at once when it is trusted, otherwise after drains
+// that proved it empty. An endpoint that cannot be proven empty stays in doubt, and the caller sends
+// nothing.
+bool repliesClear(DVInfo* rec);
+bool dataClear(DVInfo* rec);
+// An exchange asks the unit for `bytes` on the data endpoint; every byte read there counts against them.
+// Whatever is not read when the exchange ends, whichever way, is still owed.
+void dataExpected(DVInfo* rec, long bytes);
+void dataReceived(DVInfo* rec, long bytes);
 
 uint32_t le32(const uint8_t* p);
 void putLe32(uint8_t* p, uint32_t v);

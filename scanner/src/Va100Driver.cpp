@@ -346,6 +346,10 @@ int WmDocHandle_Va100()
     const bool linearMemory = s.fOCRPresent != 0;
     if ((linearMemory || s.Va100_fMemoryUnsure) && resetUnit(kResetType, kMapCommand))
         return s.VA100_Reply;
+    // Nor is a slip fed while something of an earlier read may still wait on the data endpoint: its image
+    // would be read behind it. The slip stays in the feeder.
+    if (isError(SCSILS_DataPipeClear(s.Va100_LSHandle), kMapCommand))
+        return s.VA100_Reply;
 
     // The flags word may have reached the unit even when its answer did not come back.
     int rc = DocHandle(p);

@@ -374,18 +374,17 @@ int16_t SCSIReadData(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t depth, 
     // A read of nothing would leave the unit's answer queued for the next read.
     if (count == 0)
         return kNoData;
-    // Data of an earlier read that was given up may have come after its pipe was emptied: they would be
-    // taken for the first bytes of this image.
-    if (rec->dataMayFollow) {
-        usbunit::emptyPipe(rec);
-        rec->dataMayFollow = false;
-    }
+    // Whatever an earlier read left on the data endpoint would be taken for the first bytes of this image.
+    const bool image = endpoint == rec->ep_read2;
+    if (image && !usbunit::dataClear(rec))
+        return kTransferFailed;
+    // From the command on, the unit may send the data whatever becomes of the exchange.
+    if (image)
+        usbunit::dataExpected(rec, static_cast<long>(count));
     uint8_t status[kStatusLength] = {};
     if (!bulkWrite(rec, block, sizeof block, kTransferTimeoutMs) ||
-        !bulkReadExact(rec, rec->ep_read1, status, statusLength(rec), kTransferTimeoutMs)) {
-        rec->dataMayFollow = true;
+        !bulkReadExact(rec, rec->ep_read1, status, statusLength(rec), kTransferTimeoutMs))
         return kTransferFailed;
-    }
     // The status is not examined: a unit that answers busy or status 25 may send the image all the same,
     // and data left unread would become the next slip's image. The data decide: whole, they are the image;
     // missing or cut short, the read fails with what the unit said (or as a read without data) and leaves
@@ -402,14 +401,23 @@ int16_t SCSIReadData(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t depth, 
         if (rc != 0)
             TraceText("DV_ReadData - libusb_bulk_transfer error!");
         TraceText("DV_ReadData - Esco dalla ReadFile - letti %d bytes", got);
+        if (image && got > 0)
+            usbunit::dataReceived(rec, got);
         if (got <= 0) {
             usbunit::emptyPipe(rec);
-            rec->dataMayFollow = true;
             return sense != FREE ? UsbIoError(sense) : kNoData;
         }
         done += static_cast<uint32_t>(got) < piece ? static_cast<uint32_t>(got) : piece;
     }
     return 0;
+}
+
+int16_t SCSILS_DataPipeClear(uint16_t handle)
+{
+    DVInfo* rec = GetLSInfoPointer(handle);
+    if (!rec)
+        return USBLS_NO_RECORD;
+    return usbunit::dataClear(rec) ? 0 : kTransferFailed;
 }
 
 int16_t SCSILS_FilmRead(uint16_t handle, uint8_t* buffer, char side, int scanMode, int pelsPerMeter, uint32_t address,

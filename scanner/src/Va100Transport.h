@@ -52,9 +52,12 @@ int16_t SCSILS_ReqSense(uint16_t handle, uint8_t* senseKey, uint8_t* statusBytes
 int16_t SCSILS_GetDataStat(uint16_t handle, int wait, uint16_t* readyWord, uint32_t* frontWord, uint32_t* rearWord);
 int16_t SCSISetWindow(DVInfo* record, const uint8_t* payload, int length, int wait, int32_t* transferStatus);
 int16_t SCSILS_SetWindow(uint16_t handle, const uint8_t* payload, int length, int wait);
+// 0 once nothing waits on the data endpoint (UsbUnit.h), -2 when that cannot be proven.
+int16_t SCSILS_DataPipeClear(uint16_t handle);
 // The buffer must hold the byte count rounded up to 512 for an image out of the unit memory. 0 when all the
 // data came, whatever the status reply said; otherwise the status reply's sense key when it was not FREE,
-// else -1 (no data) or -2 (a failed command), with the pipe left empty. A count of 0 is not sent (-1).
+// else -1 (no data) or -2 (a failed command, or something of an earlier read still waiting, so that nothing
+// was sent). A count of 0 is not sent (-1).
 int16_t SCSIReadData(DVInfo* record, uint8_t* buffer, uint8_t type, uint8_t depth, uint8_t sideResolution,
                      uint32_t address, uint16_t word, uint16_t columnLength, uint32_t count, int dataPath);
 int16_t SCSILS_FilmRead(uint16_t handle, uint8_t* buffer, char side, int scanMode, int pelsPerMeter, uint32_t address,

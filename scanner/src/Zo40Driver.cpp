@@ -341,12 +341,18 @@ int WmDocHandle_Zo40()
             return code;
     }
 
+    // A slip is drawn in only when its data can be read as its own: with something of an earlier read still
+    // waiting, it stays in the feeder.
+    int code = mapped(USB_DataPipeClear_Zo40(s_zo40.Zo40_LSHandle), kMapAfterCommand);
+    if (code != DV_OK)
+        return code;
+
     // From here on a slip is drawn in: whatever the buffers held belongs to another slip.
     s_zo40.Zo40_fDataWhole = 0;
     uint32_t flags = Zo40DocumentFlags(p.Stamp, p.Validate, p.Side, p.scanModeToScan, p.Sorter, p.Beep, p.ScanDocType);
     uint8_t payload[zo40::kDocumentPayloadLength] = {};
     zo40::putLe32(payload, flags);
-    int code = mapped(USB_SetWindow_Zo40(s_zo40.Zo40_LSHandle, payload, sizeof payload, 0, 0), kMapAfterCommand);
+    code = mapped(USB_SetWindow_Zo40(s_zo40.Zo40_LSHandle, payload, sizeof payload, 0, 0), kMapAfterCommand);
     if (code != DV_OK && code != DV_BUSY)
         return code;
 

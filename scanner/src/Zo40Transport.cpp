@@ -133,6 +133,12 @@ int16_t USBReadData_Zo40(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t byt
         endpoint = rec->ep_read2;
         length = roundUpToPacket(length);
     }
+    const bool onDataEndpoint = endpoint == rec->ep_read2;
+    // The slip's data must not follow what an earlier read left behind: that would be read as its start.
+    if (onDataEndpoint && !usbunit::dataClear(rec)) {
+        *systemError = kCommandWriteFailed;
+        return 0;
+    }
     uint8_t command[kReadDataLength] = {kReadData};
     command[kReadDataType] = type;
     command[kReadDataByte2] = byte2;
@@ -143,6 +149,9 @@ int16_t USBReadData_Zo40(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t byt
     putLe32(command + kReadDataCount, length);
     TraceText("USBReadData_Zo40( 1 )");
 
+    // From the command on, the unit may send the data whatever becomes of the exchange.
+    if (onDataEndpoint)
+        usbunit::dataExpected(rec, static_cast<long>(length));
     if (!bulkWrite(rec, command, sizeof command)) {
         *systemError = kCommandWriteFailed;
         return 0;
@@ -160,6 +169,8 @@ int16_t USBReadData_Zo40(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t byt
         int got = 0;
         int rc = libusb_bulk_transfer(rec->udev, endpoint, buffer + done, static_cast<int>(chunk), &got,
                                       kZo40TransferTimeoutMs);
+        if (onDataEndpoint && got > 0)
+            usbunit::dataReceived(rec, got);
         if (rc != 0 || got <= 0) {
             if (rc != 0)
                 TraceText("libusb_bulk_transfer( error = %d ", errno);
@@ -464,6 +475,14 @@ int16_t USB_TestUnit_Zo40(uint16_t handle, int wait, uint8_t* senseKey, uint8_t*
         *length2 = le32(block + kStatusLength2);
     int16_t reply = UsbIoError_Zo40(block[kStatusSense]);
     return TraceSystemReply_Zo40(reply, 0, "USBLS_TestUnit - USBTestUnit_Zo40");
+}
+
+int16_t USB_DataPipeClear_Zo40(uint16_t handle)
+{
+    DVInfo* rec = recordOf(handle);
+    if (!rec)
+        return USBLS_NO_RECORD;
+    return usbunit::dataClear(rec) ? 0 : USBLS_TRANSFER_FAILED;
 }
 
 int16_t USB_ReadScannersData_Zo40(uint16_t handle, uint8_t* buffer, uint32_t length)

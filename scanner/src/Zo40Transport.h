@@ -34,6 +34,8 @@ int16_t USB_SetWindow_Zo40(uint16_t handle, const uint8_t* payload, int length, 
 int16_t USB_InvalStr_Zo40(uint16_t handle, const char* text, int textLength, int printType);
 int16_t USB_TestUnit_Zo40(uint16_t handle, int wait, uint8_t* senseKey, uint8_t* statusBytes, uint8_t* chargeLevel,
                           uint32_t* length1, uint32_t* length2);
+// 0 once nothing waits on the data endpoint (UsbUnit.h), a failed transfer when that cannot be proven.
+int16_t USB_DataPipeClear_Zo40(uint16_t handle);
 int16_t USB_ReadScannersData_Zo40(uint16_t handle, uint8_t* buffer, uint32_t length);
 // The buffer must hold the length rounded up to 512.
 int16_t USB_FilmRead_Zo40(uint16_t handle, uint8_t* buffer, uint32_t length);

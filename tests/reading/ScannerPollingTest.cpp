@@ -269,16 +269,7 @@ protected:
     // The reader's clock runs on simulated time: a tick starts 500 ms after the one before, or when that
     // one ended if it took longer, and a transfer that waited out its time limit adds that limit (the
     // simulated bus waits only a few milliseconds of it).
-    qint64 simulatedNow() { return d_tickStart + waitedSince(d_tickFirstTransfer); }
-    qint64 waitedSince(size_t first)
-    {
-        qint64 ms = 0;
-        const std::vector<usbsim::Transfer>& transfers = bus().transcript();
-        for (size_t i = first; i < transfers.size(); ++i)
-            if (transfers[i].result == LIBUSB_ERROR_TIMEOUT)
-                ms += transfers[i].timeout;
-        return ms;
-    }
+    qint64 simulatedNow() { return d_tickStart + bus().waitedSince(d_tickFirstTransfer); }
 
     void tick()
     {
@@ -1008,6 +999,10 @@ TEST_F(ScannerPolling, SlipsAfterATimedOutReadAreReadAsThemselves)
             else
                 va100->feed(va100Slip(slip(billNumber(n))));
         };
+        // A first slip, after which the data endpoint is known to be empty: the reads counted are slip 3's.
+        feed(2);
+        tick();
+        record->recognized.clear();
         s_calls.clear();
         feed(3);
         bus().injectFault(c.transfer, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x83);
@@ -1189,7 +1184,7 @@ TEST_F(ScannerPolling, SlipAfterAFailedScanAndAFailedResetIsItself)
         // Where A's scan fails: the document command, its reply (the unit has drawn the slip in by then),
         // the last reply before the image data, the first and the last data transfer.
         const std::vector<usbsim::Transfer> clean = transfersOfASlip(model);
-        const auto isData = [](const usbsim::Transfer& t) { return t.endpoint == 0x83; };
+        const auto isData = [](const usbsim::Transfer& t) { return t.endpoint == 0x83 && t.transferred > 0; };
         const auto command = std::find_if(clean.begin(), clean.end(),
                                           [](const usbsim::Transfer& t) { return t.endpoint == 0x02 && t.asked == 6; });
         const int document = int(command - clean.begin()) + 1;

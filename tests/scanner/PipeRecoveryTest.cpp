@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <libusb.h>
+#include <string>
 
 namespace {
 
@@ -16,24 +17,16 @@ using K = usbsim::FaultKind;
 constexpr uint8_t kStatusEndpoint = 0x81;
 constexpr uint8_t kDataEndpoint = 0x83;
 
-enum class Unit
+// The units the tests drive: the ZO40 (40) and the VA100 sub-models 101 to 104. The 101 and 102 read each
+// side in two parts when border removal is asked, which the tests ask of them; the others read as scanned.
+bool twoPartRead(int model)
 {
-    Zo40,
-    Va100,         // sub-model 103: each side in one read
-    Va100TwoParts, // sub-model 101 with border removal: each side in two reads
-};
+    return model == 101 || model == 102;
+}
 
-const char* nameOf(Unit u)
+std::string nameOf(int model)
 {
-    switch (u) {
-    case Unit::Zo40:
-        return "ZO40";
-    case Unit::Va100:
-        return "VA100 (103)";
-    case Unit::Va100TwoParts:
-        return "VA100 (101, two-part read)";
-    }
-    return "";
+    return model == 40 ? "ZO40" : "VA100 " + std::to_string(model) + (twoPartRead(model) ? " (two-part read)" : "");
 }
 
 // Each model's slip road through the exported functions, as the reader takes it.
@@ -46,23 +39,28 @@ protected:
         ScannerTest::TearDown();
     }
 
-    void connect(Unit u)
+    void connect(int model)
     {
         resetScannerLibrary();
         bus().reset();
-        d_unit = u;
-        if (u == Unit::Zo40) {
+        d_model = model;
+        if (model == 40) {
             d_zo40 = plugZo40();
             d_handle = connectZo40();
         } else {
-            d_va100 = plugVa100(u == Unit::Va100 ? 103 : 101);
+            d_va100 = plugVa100(model);
             d_handle = connectVa100();
         }
     }
+    usbsim::Device* device() const
+    {
+        return d_model == 40 ? static_cast<usbsim::Device*>(d_zo40.get()) : d_va100.get();
+    }
+    size_t documentsWaiting() const { return d_model == 40 ? d_zo40->documentsWaiting() : d_va100->documentsWaiting(); }
     // A slip of one grey level, large enough for its data to come in many transfers.
     void feed(uint8_t grey)
     {
-        if (d_unit == Unit::Zo40) {
+        if (d_model == 40) {
             usbsim::ScanLines scan;
             scan.lines = 400;
             scan.front.assign(static_cast<size_t>(scan.lines) * usbsim::kZo40Pixels, grey);
@@ -73,7 +71,7 @@ protected:
         }
     }
     // The data transfers of one slip, counted on the data endpoint.
-    int dataTransfers() const { return d_unit == Unit::Zo40 ? 16 : 8; }
+    int dataTransfers() const { return d_model == 40 ? 16 : 8; }
     int status()
     {
         unsigned char sense = 0, bytes[4] = {};
@@ -82,19 +80,17 @@ protected:
     // Draws the slip in; on the ZO40 its data arrive here.
     int scan()
     {
-        return d_unit == Unit::Zo40 ? DVDocHandle(d_handle, nullptr, 0, 0, 0, 'X', 21, 0, 1, 'G', 0, &d_nrDoc, 0, 0)
-                                    : DVDocHandle(d_handle, nullptr, 0, 0, 0, 'F', 5, 0, 1, 'G', 0, &d_nrDoc, 0, 0);
+        return d_model == 40 ? DVDocHandle(d_handle, nullptr, 0, 0, 0, 'X', 21, 0, 1, 'G', 0, &d_nrDoc, 0, 0)
+                             : DVDocHandle(d_handle, nullptr, 0, 0, 0, 'F', 5, 0, 1, 'G', 0, &d_nrDoc, 0, 0);
     }
-    // The front bitmap; on the VA100 its data arrive here. The two-part read of the 101 comes with border
-    // removal; the others are read as scanned.
+    // The front bitmap; on the VA100 its data arrive here.
     int read()
     {
         DVFreeImage(nullptr, &d_image);
         DV_HIMAGE rear = 0;
-        const int rc = d_unit == Unit::Zo40
-                           ? DVReadImage(d_handle, nullptr, 0, 'X', 0, 0, &d_image, &rear, nullptr, nullptr)
-                           : DVReadImage(d_handle, nullptr, d_unit == Unit::Va100TwoParts ? 1 : 0, 'F', 0, d_nrDoc,
-                                         &d_image, nullptr, nullptr, nullptr);
+        const int rc = d_model == 40 ? DVReadImage(d_handle, nullptr, 0, 'X', 0, 0, &d_image, &rear, nullptr, nullptr)
+                                     : DVReadImage(d_handle, nullptr, twoPartRead(d_model) ? 1 : 0, 'F', 0, d_nrDoc,
+                                                   &d_image, nullptr, nullptr, nullptr);
         DVFreeImage(nullptr, &rear);
         return rc;
     }
@@ -115,7 +111,39 @@ protected:
         EXPECT_EQ(other, 0) << "pixels of another slip in a slip of grey " << int(grey);
     }
 
-    Unit d_unit = Unit::Zo40;
+    // What the reader does after a failed call: a reset; a unit that does not reset is closed and opened
+    // afresh, which resets it.
+    void recover()
+    {
+        if (DVReset(d_handle, nullptr, '0') == 0)
+            return;
+        DVDisconnect(d_handle, nullptr);
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const int rc = DVConnect(nullptr, nullptr, d_model == 40 ? DV_MODEL_ZO40 : DV_MODEL_VA100, &d_handle);
+            if (rc == 0)
+                return;
+            if (rc == DV_RESET_FAILED)
+                DVDisconnect(d_handle, nullptr);
+        }
+        ADD_FAILURE() << "the unit does not open again";
+    }
+    // Lays the slip in and takes it the reader's way until it has left the feeder: true when its image came,
+    // false when it was refused with an error. A call that fails before the unit drew the slip in leaves it
+    // waiting, and it is taken again after the recovery.
+    bool take(uint8_t grey)
+    {
+        feed(grey);
+        for (int attempt = 0; attempt < 10 && documentsWaiting() > 0; ++attempt) {
+            if (scan() == 0 && read() == 0)
+                return true;
+            EXPECT_EQ(d_image, 0u) << "an image with an error";
+            recover();
+        }
+        EXPECT_EQ(documentsWaiting(), 0u) << "the slip is never taken";
+        return false;
+    }
+
+    int d_model = 40;
     std::shared_ptr<usbsim::Zo40Model> d_zo40;
     std::shared_ptr<usbsim::Va100Model> d_va100;
     int16_t d_handle = -1;
@@ -138,20 +166,23 @@ TEST_F(PipeRecoveryTest, SlipAfterAFailedDataTransferIsItself)
         {"middle data transfer times out", K::Error, LIBUSB_ERROR_TIMEOUT, true},
         {"data endpoint halts part-way", K::Stall, 0, true},
     };
-    for (Unit u : {Unit::Zo40, Unit::Va100, Unit::Va100TwoParts}) {
+    for (int u : {40, 103, 101}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << nameOf(u) << ": " << c.name);
             connect(u);
+            // A first slip, which finds the data endpoint proven empty afterwards.
+            feed(30);
+            expectSlip(30);
             feed(60);
             bus().injectFault(c.middle ? dataTransfers() / 2 : 1, c.kind, c.value, kDataEndpoint);
-            if (u == Unit::Zo40) {
+            if (u == 40) {
                 EXPECT_EQ(scan(), DV_ERR_HARDWARE) << "the data block did not arrive whole";
             } else {
                 ASSERT_EQ(scan(), 0);
             }
             EXPECT_EQ(read(), DV_ERR_TRANSFER);
             EXPECT_EQ(d_image, 0u) << "slip A handed out";
-            if (u == Unit::Zo40) {
+            if (u == 40) {
                 EXPECT_EQ(read(), DV_ERR_TRANSFER) << "nor on a second try";
                 EXPECT_EQ(d_image, 0u);
             } else {
@@ -161,14 +192,124 @@ TEST_F(PipeRecoveryTest, SlipAfterAFailedDataTransferIsItself)
             }
             // The reader's reset after its message.
             EXPECT_EQ(DVReset(d_handle, nullptr, '0'), 0);
-            EXPECT_FALSE(
-                (u == Unit::Zo40 ? static_cast<usbsim::Device*>(d_zo40.get()) : d_va100.get())->halted(kDataEndpoint));
+            EXPECT_FALSE(device()->halted(kDataEndpoint));
             feed(200);
             expectSlip(200);
             feed(130);
             expectSlip(130);
             EXPECT_EQ(bus().blockedReads(), 0);
         }
+    }
+}
+
+// Slip A's image read fails at its first, second or a middle data transfer, and the drain after it is cut
+// short by more failures on the data endpoint (I/O errors or time-outs), or by a burst of mixed failures on
+// any endpoint: the rest of A may still wait in the unit when the reader resets it, or drops it and opens it
+// afresh, and lays in B. B comes back as B or is refused with an error, and C as C; nothing of A, ever.
+TEST_F(PipeRecoveryTest, SlipAfterADrainCutShortIsItselfOrRefused)
+{
+    struct Fault
+    {
+        int at; // transfer, counted on the endpoint (0: on all endpoints) from A laid in
+        K kind;
+        int value;
+        uint8_t endpoint;
+    };
+    const uint8_t warmUp = 90, a = 60, b = 200, c = 130;
+    // Every drain ends with a read that waits out its time limit; nothing here needs the real wait.
+    struct WaitCap
+    {
+        unsigned kept = usbsim::Bus::instance().waitCapMs;
+        ~WaitCap() { usbsim::Bus::instance().waitCapMs = kept; }
+    } restored;
+    bus().waitCapMs = 1;
+    // One unit per model takes every row in turn, each after a first slip read as itself.
+    for (int model : {40, 101, 102, 103, 104}) {
+        connect(model);
+        // A's transfers with nothing going wrong: where its second data transfer lies among all of them.
+        int second = 0;
+        {
+            ASSERT_TRUE(take(warmUp));
+            bus().clearTranscript();
+            ASSERT_TRUE(take(a));
+            const auto& t = bus().transcript();
+            for (int i = 0, seen = 0; i < int(t.size()) && !second; ++i)
+                if (t[size_t(i)].endpoint == kDataEndpoint && ++seen == 2)
+                    second = i + 1;
+            ASSERT_GT(second, 0);
+        }
+
+        std::vector<std::pair<std::string, std::vector<Fault>>> rows;
+        for (int from : {1, 2, model == 40 ? 8 : 4}) {
+            for (int error : {LIBUSB_ERROR_IO, LIBUSB_ERROR_TIMEOUT}) {
+                for (int more = model == 40 ? 1 : 2; more <= (model == 40 ? 3 : 7); ++more) {
+                    std::vector<Fault> faults;
+                    for (int i = 0; i <= more; ++i)
+                        faults.push_back({from + i, K::Error, error, kDataEndpoint});
+                    rows.emplace_back("data transfer " + std::to_string(from) + " and " + std::to_string(more) +
+                                          " more " + (error == LIBUSB_ERROR_IO ? "I/O errors" : "time-outs"),
+                                      faults);
+                }
+            }
+        }
+        rows.emplace_back("a burst of mixed failures from A's second data transfer",
+                          std::vector<Fault>{{second, K::Error, LIBUSB_ERROR_IO, 0},
+                                             {second + 2, K::Error, LIBUSB_ERROR_TIMEOUT, 0},
+                                             {second + 3, K::Error, LIBUSB_ERROR_IO, 0},
+                                             {second + 5, K::Short, 7, 0},
+                                             {second + 6, K::Error, LIBUSB_ERROR_IO, 0}});
+
+        for (const auto& row : rows) {
+            SCOPED_TRACE(nameOf(model) + ", " + row.first);
+            ASSERT_TRUE(take(warmUp)) << "the unit did not recover from the row before";
+            expectImage(warmUp);
+            DVFreeImage(nullptr, &d_image);
+            feed(a);
+            for (const Fault& f : row.second)
+                bus().injectFault(f.at, f.kind, f.value, f.endpoint);
+            if (scan() == 0) {
+                EXPECT_NE(read(), 0) << "A read although its data did not come";
+            }
+            EXPECT_EQ(d_image, 0u);
+            recover();
+            ASSERT_EQ(documentsWaiting(), 0u) << "A was never drawn in";
+            if (take(b))
+                expectImage(b);
+            if (take(c))
+                expectImage(c);
+            else
+                ADD_FAILURE() << "C refused";
+        }
+        EXPECT_EQ(bus().blockedReads(), 0);
+    }
+}
+
+// While the data endpoint cannot be proven empty - every read of the drain fails - no slip is fed: the scan
+// is refused as a failed transfer and the slip stays in the feeder. Once a drain goes through, what A left
+// is dropped, and B is read as itself.
+TEST_F(PipeRecoveryTest, NoSlipIsFedWhileTheDataEndpointIsInDoubt)
+{
+    for (int model : {40, 103, 101}) {
+        SCOPED_TRACE(nameOf(model));
+        connect(model);
+        feed(30);
+        expectSlip(30);
+        DVFreeImage(nullptr, &d_image);
+        feed(60);
+        for (int nth = 1; nth <= 40; ++nth)
+            bus().injectFault(nth, K::Error, LIBUSB_ERROR_IO, kDataEndpoint);
+        if (scan() == 0) {
+            EXPECT_NE(read(), 0);
+        }
+        EXPECT_EQ(d_image, 0u);
+        EXPECT_EQ(DVReset(d_handle, nullptr, '0'), 0);
+        feed(200);
+        EXPECT_EQ(scan(), DV_ERR_TRANSFER);
+        EXPECT_EQ(documentsWaiting(), 1u) << "B drawn in although the data endpoint is in doubt";
+        bus().clearFaults();
+        expectSlip(200);
+        feed(130);
+        expectSlip(130);
     }
 }
 
@@ -185,7 +326,7 @@ TEST_F(PipeRecoveryTest, SlipAfterAFailedStatusReadIsRead)
         {"status read times out", K::Error, LIBUSB_ERROR_TIMEOUT},
         {"status endpoint halts", K::Stall, 0},
     };
-    for (Unit u : {Unit::Zo40, Unit::Va100TwoParts}) {
+    for (int u : {40, 101}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << nameOf(u) << ": " << c.name);
             connect(u);
@@ -205,7 +346,7 @@ TEST_F(PipeRecoveryTest, SlipAfterAFailedStatusReadIsRead)
 // is told in the trace, not read as the next reply.
 TEST_F(PipeRecoveryTest, WhatIsLeftInThePipeIsDroppedBeforeTheNextCommand)
 {
-    connect(Unit::Zo40);
+    connect(40);
     feed(60);
     bus().injectFault(2, K::Error, LIBUSB_ERROR_TIMEOUT, kDataEndpoint);
     EXPECT_EQ(scan(), DV_ERR_HARDWARE);

@@ -3,6 +3,7 @@
 #include "scanner/src/ConnectionTable.h"
 #include "scanner/src/DebugFolder.h"
 #include "scanner/src/UnitTable.h"
+#include "scanner/src/UsbUnit.h"
 #include "scanner/src/Va100Driver.h"
 #include "scanner/src/Zo40Driver.h"
 #include "scanner/src/Zo40Transport.h"
@@ -20,6 +21,7 @@ void resetScannerLibrary()
         DestroyLSInfo(slot);
     memset(phInfo, 0, sizeof phInfo);
     nr_open = 0;
+    usbunit::forgetPipes();
     setZo40BusyWaitLimit(60000);
 }
 

@@ -108,19 +108,28 @@ TEST_F(Va100Test, WireOfOpenOneDocumentAndItsRead)
 {
     connect(103);
     const auto& t = bus().transcript();
-    ASSERT_GE(t.size(), 4u);
-    EXPECT_EQ(t[0].data, Bytes{0x12});
-    EXPECT_EQ(t[1].asked, 68);
-    EXPECT_EQ(t[2].data, (Bytes{0x24, 1, 0, 0, 0, 0}));
+    ASSERT_GE(t.size(), 5u);
+    // Nothing is known yet of what the unit holds: its replies' endpoint is proven empty before the first
+    // command.
+    EXPECT_EQ(t[0].endpoint, usbsim::Va100Model::kRead1);
+    EXPECT_EQ(t[0].result, LIBUSB_ERROR_TIMEOUT);
+    EXPECT_EQ(t[1].data, Bytes{0x12});
+    EXPECT_EQ(t[2].asked, 68);
+    EXPECT_EQ(t[3].data, (Bytes{0x24, 1, 0, 0, 0, 0}));
     EXPECT_EQ(unit->resets(), 1);
 
     bus().clearTranscript();
     unit->feed(documentOf(pageOf(600, 500)));
     ASSERT_EQ(scan(5), 0);
     EXPECT_EQ(nrDoc, 1);
-    // Status request, then the document flags word of the application's options: 0x32200.
+    // Status request, the data endpoint proven empty before the first document, then the document flags word
+    // of the application's options: 0x32200.
     const Bytes flags = {0x24, 0x00, 0x22, 0x03, 0x00, 0x00};
     EXPECT_EQ(std::count(unit->commands().begin(), unit->commands().end(), flags), 1);
+    ASSERT_GE(t.size(), 4u);
+    EXPECT_EQ(t[2].endpoint, usbsim::Va100Model::kRead2);
+    EXPECT_EQ(t[2].result, LIBUSB_ERROR_TIMEOUT);
+    EXPECT_EQ(t[3].data, flags);
 
     bus().clearTranscript();
     ASSERT_EQ(read(0), 0);
@@ -448,7 +457,8 @@ TEST_F(Va100Test, FailedScanAndFailedResetNeverGiveTheNextSlipAnotherImage)
         resetScannerLibrary();
         bus().reset();
         connect(subModel);
-        // The transfers of one scan.
+        // The transfers of one scan, after a first slip.
+        expectSlip(before);
         unit->feed(documentOf(a));
         bus().clearTranscript();
         ASSERT_EQ(scan(), 0);

@@ -79,6 +79,7 @@ struct Wire
     Bytes sent; // OUT: the bytes; IN: empty
     int asked;  // IN: the length asked
     unsigned timeout;
+    int result = 0;
 };
 
 // Every transfer has a time limit; only the Inquiry read has its own.
@@ -92,6 +93,12 @@ Wire in(uint8_t endpoint, int length, unsigned timeout = kZo40TransferTimeoutMs)
     return {endpoint, {}, length, timeout};
 }
 
+// A read that finds the endpoint empty: it waits out its short time limit.
+Wire drained(uint8_t endpoint)
+{
+    return {endpoint, {}, 0x10000, usbunit::kDrainTimeoutMs, LIBUSB_ERROR_TIMEOUT};
+}
+
 void expectWire(const std::vector<usbsim::Transfer>& transcript, size_t from, const std::vector<Wire>& expected)
 {
     ASSERT_EQ(transcript.size() - from, expected.size());
@@ -101,7 +108,7 @@ void expectWire(const std::vector<usbsim::Transfer>& transcript, size_t from, co
         EXPECT_EQ(t.endpoint, w.endpoint) << "transfer " << i;
         EXPECT_EQ(t.asked, w.asked) << "transfer " << i;
         EXPECT_EQ(t.timeout, w.timeout) << "transfer " << i;
-        EXPECT_EQ(t.result, 0) << "transfer " << i;
+        EXPECT_EQ(t.result, w.result) << "transfer " << i;
         if (!t.in) {
             EXPECT_EQ(t.data, w.sent) << "transfer " << i;
         }
@@ -115,9 +122,10 @@ TEST_F(Zo40ProtocolTest, WireOfOpenAndOneDocument)
 {
     unit->busyPolls = 2;
     handle = connectZo40();
-    // Open: identity, a status, the calibration (the unit was switched on), and a reset.
+    // Open: the replies' endpoint proven empty (nothing is known of the unit yet), identity, a status, the
+    // calibration (the unit was switched on), and a reset.
     expectWire(bus().transcript(), 0,
-               {out(kInquiry), in(0x81, 64, 4000), out(kTestUnit), in(0x81, 16),
+               {drained(0x81), out(kInquiry), in(0x81, 64, 4000), out(kTestUnit), in(0x81, 16),
                 out({0x28, 0xF9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x14, 0, 0}), in(0x81, 16), in(0x81, 5184),
                 out({0x24, 0x01, 0, 0, 0, 0}), in(0x81, 16)});
 
@@ -126,11 +134,13 @@ TEST_F(Zo40ProtocolTest, WireOfOpenAndOneDocument)
     ASSERT_EQ(unit->documentsWaiting(), 1u);
     const size_t from = bus().transferCount();
     ASSERT_EQ(docHandle(), 0);
-    // Charge test, power-cycle test, the document flags 0x30200, the wait while the unit draws the
-    // document in, the data block on the third endpoint, and the final status.
+    // Charge test, power-cycle test, the data endpoint proven empty (the first document), the document flags
+    // 0x30200, the wait while the unit draws the document in, the data block on the third endpoint, and the
+    // final status.
     expectWire(bus().transcript(), from,
-               {out(kTestUnit), in(0x81, 16), out(kTestUnit), in(0x81, 16), out({0x24, 0x00, 0x02, 0x03, 0x00, 0x00}),
-                in(0x81, 16), out(kTestUnit), in(0x81, 16), out(kTestUnit), in(0x81, 16), out(kTestUnit), in(0x81, 16),
+               {out(kTestUnit), in(0x81, 16), out(kTestUnit), in(0x81, 16), drained(0x83),
+                out({0x24, 0x00, 0x02, 0x03, 0x00, 0x00}), in(0x81, 16), out(kTestUnit), in(0x81, 16), out(kTestUnit),
+                in(0x81, 16), out(kTestUnit), in(0x81, 16),
                 out({0x28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(length),
                      static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16), 0}),
                 in(0x81, 16), in(0x83, static_cast<int>(kZo40DataTransfer)),

@@ -7,11 +7,13 @@
 // grey pixels (see zo40ScanPage; the VA100 takes it at 200 dpi, see va100StorePage) and removes the file. Without the
 // variable the bus is empty: no scanner is attached. A page whose file name holds ".timeout." is a slip whose data the
 // unit does not send in time: the first data transfer of its scan runs out of time, the data still in the unit. One
-// whose name holds ".burst." meets four failed transfers in a row right after the unit drew it in. Further markers in
-// a VA100 page's name script the unit's faults for that slip (kVa100Markers below); a name may hold several. While a
-// file named "silent" lies in the folder the unit stays on the bus but answers nothing; while one named
-// "resetunanswered" lies there it carries out every reset but its answer never comes (so every open ends in a reset
-// that failed). Under either file every read waits out its whole time limit, as on a real unit.
+// whose name holds ".burst." meets four failed transfers in a row right after the unit drew it in. One whose name holds
+// ".draincut." has its image read fail on the data endpoint, and the next two transfers there fail too, so that what is
+// left of its data cannot be drained at once. Further markers in a VA100 page's name script the unit's faults for that
+// slip (kVa100Markers below); a name may hold several. While a file named "silent" lies in the folder the unit stays on
+// the bus but answers nothing; while one named "resetunanswered" lies there it carries out every reset but its answer
+// never comes (so every open ends in a reset that failed). Under either file every read waits out its whole time limit,
+// as on a real unit.
 #include "Va100Model.h"
 #include "Zo40Model.h"
 
@@ -47,6 +49,10 @@ QImage takePage(const QString& folder, QString* name = nullptr)
     if (waiting.first().contains(QStringLiteral(".burst.")))
         for (int n = 1; n <= 4; ++n)
             usbsim::Bus::instance().injectFault(n, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
+    if (waiting.first().contains(QStringLiteral(".draincut.")))
+        for (int n = 1; n <= 3; ++n)
+            usbsim::Bus::instance().injectFault(n, usbsim::FaultKind::Error, LIBUSB_ERROR_IO,
+                                                usbsim::Zo40Model::kRead2);
     return image.isNull() ? image : image.convertToFormat(QImage::Format_Grayscale8);
 }
 

@@ -106,12 +106,17 @@ public:
 
     // Fault on the n-th transfer (1 = the next one) that matches the endpoint (0 = any endpoint).
     void injectFault(int nth, FaultKind kind, int value = 0, uint8_t endpoint = 0);
+    // Drops the faults that are not yet due.
+    void clearFaults() { d_faults.clear(); }
     // Unplugs the device once this many more bytes have moved to or from it; the transfer that crosses the
     // limit moves the bytes up to it and fails with "no device".
     void unplugAfterBytes(Device* device, long bytes);
 
     const std::vector<Transfer>& transcript() const { return d_transcript; }
     size_t transferCount() const { return d_transcript.size(); }
+    // Milliseconds that the transfers from the one at `first` on would have held the caller on a real unit:
+    // the time limits of those that ran out of time (the bus itself waits at most waitCapMs of each).
+    long waitedSince(size_t first) const;
     void clearTranscript() { d_transcript.clear(); }
 
     // Reads that found nothing to read and no time limit: a real unit would have hung the caller there.

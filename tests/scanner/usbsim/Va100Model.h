@@ -91,6 +91,12 @@ public:
     void clearFeeder() { d_feeder.clear(); }
     virtual size_t documentsWaiting() const { return d_feeder.size(); }
     void script(Fault fault) { d_faults.push_back(fault); }
+    // Drops the scripted faults and read answers that have not come yet.
+    void clearScript()
+    {
+        d_faults.clear();
+        d_readAnswers.clear();
+    }
     void powerCycle();
 
     const std::vector<std::vector<uint8_t>>& commands() const { return d_commands; }

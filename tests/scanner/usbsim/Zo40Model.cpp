@@ -180,7 +180,7 @@ void Zo40Model::setWindow(const std::vector<uint8_t>& payload)
     }
     if (payload[0] == 0x01 && payload.size() == 5) {
         ++d_resets;
-        if (refuseReset) {
+        if (takeFault(Fault::RefuseReset) || refuseReset) {
             queue(kRead1, status(4));
             return;
         }
@@ -192,6 +192,9 @@ void Zo40Model::setWindow(const std::vector<uint8_t>& payload)
             return;
         d_resetBusyLeft = resetBusyPolls;
         d_resetAnswerDue = resetBusyPolls > 0 && resetSense != 0;
+        // The answer stays in the unit until the host reads it, after its read gave up waiting.
+        if (takeFault(Fault::ResetAnswerLost))
+            Bus::instance().injectFault(1, FaultKind::Error, LIBUSB_ERROR_TIMEOUT, kRead1);
         queue(kRead1, status(resetBusyPolls > 0 ? 2 : resetSense));
         return;
     }

@@ -62,7 +62,9 @@ public:
         UnplugWhileFeeding, // the unit is unplugged at the first TestUnit after a document was drawn in
         UnplugDuringData,   // the unit is unplugged after `unplugAfter` bytes of the next data block
         DataStopsPartWay,   // the unit sends `stopAfter` bytes of the next data block and then nothing
-        CalibrationFails    // the next calibration read fails on the bus
+        CalibrationFails,   // the next calibration read fails on the bus
+        RefuseReset,        // the next reset is answered HardwareError, and the unit does not reset
+        ResetAnswerLost     // the next reset is carried out, but its answer does not come in time
     };
 
     Zo40Model();
@@ -103,6 +105,7 @@ public:
     virtual size_t documentsWaiting() const { return d_feeder.size(); }
 
     void script(Fault fault) { d_faults.push_back(fault); }
+    void clearScript() { d_faults.clear(); }
     void powerCycle() { powerCycled = true; }
 
     // Every command received, in order.

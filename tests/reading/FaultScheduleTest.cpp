@@ -1,0 +1,537 @@
+// Slips with real QR-bills laid one after the other into a simulated ZO40 or VA100 (every sub-model), polled
+// by the reader on a simulated clock, while transfers fail: in the slip's own transfers and in the reset and
+// the reconnect after it, so that the resets and reconnects are the reader's own. Every slip is read as
+// itself - the exact payload of its bill - or the user is told by the reader's message; no slip is read as
+// another, read twice or lost without a word. The table holds the cases that once gave later slips the data
+// of the slip before; the seeded schedules draw the faults at random. DORVEX_FAULT_SCHEDULES=N runs N of
+// them per model, DORVEX_FAULT_SEED=S replays the one of seed S.
+#include "ReaderFixture.h"
+#include "scanner/src/UsbUnit.h"
+#include "tests/recognition/QrSamples.h"
+#include "tests/scanner/ScannerFixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTimerEvent>
+#include <cstdio>
+#include <functional>
+#include <libusb.h>
+#include <map>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using K = usbsim::FaultKind;
+constexpr uint8_t kReplyEndpoint = 0x81;
+constexpr uint8_t kCommandEndpoint = 0x02;
+constexpr uint8_t kDataEndpoint = 0x83;
+// Simulated time a slip gets to leave the feeder, and the reader to have the unit back afterwards: a unit
+// that keeps failing is left alone for longer and longer, up to minutes at a time.
+constexpr qint64 kPatienceMs = 30 * 60000;
+
+// The real QR-bills that the slips carry, each the exact payload of its code.
+const QList<QByteArray>& bills()
+{
+    static const QList<QByteArray> all = [] {
+        QList<QByteArray> list;
+        const QDir dir(testsupport::fixturesDir() + QStringLiteral("/qrbills/set-a"));
+        for (const QString& name : dir.entryList({QStringLiteral("qr-*.payload.txt")}, QDir::Files, QDir::Name))
+            list.append(testsupport::readFile(dir.filePath(name)));
+        return list;
+    }();
+    return all;
+}
+
+// The 210 mm × 105 mm payment-part sheet at 300 dpi with the bill's code where a QR-bill carries it.
+QImage slipOf(const QByteArray& bill)
+{
+    return qrsamples::pageWithCodes(210, 105, 300, {{bill, 67, 17, 46}})
+        .toImage(false, false)
+        .convertToFormat(QImage::Format_Grayscale8);
+}
+
+// A ZO40 (model 40) or a VA100 (its sub-model, 101 to 104) on the simulated bus.
+struct Unit
+{
+    int model = 40;
+    std::shared_ptr<usbsim::Zo40Model> zo40;
+    std::shared_ptr<usbsim::Va100Model> va100;
+
+    // Lays the slip of the bill into the feeder; each slip is drawn once per run.
+    void feed(const QByteArray& bill) const
+    {
+        static std::map<QByteArray, std::vector<uint8_t>> zo40Data;
+        static std::map<QByteArray, usbsim::Va100Model::Document> va100Data;
+        if (zo40) {
+            if (!zo40Data.count(bill)) {
+                const QImage page = slipOf(bill);
+                zo40Data[bill] = usbsim::zo40RawData(
+                    usbsim::zo40ScanPage(page.constBits(), page.width(), page.height(), page.bytesPerLine()));
+            }
+            zo40->feed({zo40Data[bill], -1});
+        } else {
+            if (!va100Data.count(bill)) {
+                // The VA100 stores the slip at 200 dpi.
+                const QImage page = slipOf(bill);
+                const QImage at200 = page.scaled(page.width() * 2 / 3, page.height() * 2 / 3, Qt::IgnoreAspectRatio,
+                                                 Qt::SmoothTransformation)
+                                         .convertToFormat(QImage::Format_Grayscale8);
+                va100Data[bill] = {
+                    usbsim::va100StorePage(at200.constBits(), at200.width(), at200.height(), at200.bytesPerLine()), {}};
+            }
+            va100->feed(va100Data[bill]);
+        }
+    }
+    size_t documentsWaiting() const { return zo40 ? zo40->documentsWaiting() : va100->documentsWaiting(); }
+    void refuseNextReset() const
+    {
+        if (zo40)
+            zo40->script(usbsim::Zo40Model::Fault::RefuseReset);
+        else
+            va100->script(usbsim::Va100Model::Fault::RefuseReset);
+    }
+    void loseNextResetAnswer() const
+    {
+        if (zo40)
+            zo40->script(usbsim::Zo40Model::Fault::ResetAnswerLost);
+        else
+            va100->script(usbsim::Va100Model::Fault::ResetAnswerLost);
+    }
+    void clearScript() const
+    {
+        if (zo40)
+            zo40->clearScript();
+        else
+            va100->clearScript();
+    }
+};
+
+// What became of one slip: the results and the messages the reader gave from the moment it was laid in
+// until the unit was back and answered a status request, and whether it left the feeder.
+struct Outcome
+{
+    QList<Recognized> read;
+    QList<Message> told;
+    bool left = false;
+};
+
+// What is wrong with the outcome of the slip of `bill`, or nothing. `others` are the bills of the other
+// slips of the run.
+std::string misread(const Outcome& o, const QByteArray& bill, const QList<QByteArray>& others)
+{
+    int itself = 0;
+    for (const Recognized& r : o.read) {
+        const QByteArray text = r.text.toUtf8();
+        if (r.type == DeviceManager::QrCode && text == bill) {
+            ++itself;
+            continue;
+        }
+        const int other = others.indexOf(text);
+        if (other >= 0)
+            return "read as the bill of slip " + std::to_string(other + 1);
+        return "read as kind " + std::to_string(r.type) + ", text \"" + text.toStdString() + "\"";
+    }
+    if (itself > 1)
+        return "read " + std::to_string(itself) + " times";
+    if (!o.left)
+        return "never taken from the feeder";
+    if (itself == 0) {
+        const bool told = std::any_of(o.told.begin(), o.told.end(),
+                                      [](const Message& m) { return m.title == QStringLiteral("Dorvex"); });
+        if (!told)
+            return "lost without a word";
+    }
+    return {};
+}
+
+// One fault of a schedule: a transfer that fails (`count` of them in a row, counted on the endpoint, 0 for
+// every endpoint, from the slip laid in), or the unit's next reset refused or its answer lost.
+struct Fault
+{
+    enum What
+    {
+        Transfer,
+        RefuseReset,
+        LoseResetAnswer
+    } what = Transfer;
+    K kind = K::Error;
+    int value = 0;
+    uint8_t endpoint = 0;
+    int at = 1;
+    int count = 1;
+};
+
+std::string describe(const Fault& f)
+{
+    std::ostringstream out;
+    switch (f.what) {
+    case Fault::RefuseReset:
+        return "the next reset refused";
+    case Fault::LoseResetAnswer:
+        return "the next reset's answer lost";
+    case Fault::Transfer:
+        break;
+    }
+    if (f.count > 1)
+        out << f.count << " × ";
+    switch (f.kind) {
+    case K::Error:
+        out << (f.value == LIBUSB_ERROR_TIMEOUT ? "time-out" : f.value == LIBUSB_ERROR_IO ? "I/O error" : "error");
+        break;
+    case K::Short:
+        out << "short read of " << f.value << " bytes";
+        break;
+    case K::Stall:
+        out << "stall";
+        break;
+    default:
+        out << "fault " << int(f.kind);
+        break;
+    }
+    out << " at transfer " << f.at;
+    if (f.endpoint)
+        out << " on endpoint 0x" << std::hex << int(f.endpoint);
+    else
+        out << " on any endpoint";
+    return out.str();
+}
+
+class FaultSchedules : public ScannerTest, public ReaderFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScannerTest::SetUp();
+        // The reader's clock counts every wait in full; the bus need not spend it for real.
+        d_waitCap = bus().waitCapMs;
+        bus().waitCapMs = 0;
+        reader->setClock([this] { return simulatedNow(); });
+    }
+    void TearDown() override
+    {
+        reader.reset();
+        bus().waitCapMs = d_waitCap;
+        ScannerTest::TearDown();
+    }
+
+    // Simulated time: a tick starts 500 ms after the one before, or when that one ended if it took longer;
+    // a transfer that waited out its time limit adds that limit.
+    qint64 simulatedNow() const { return d_tickStart + usbsim::Bus::instance().waitedSince(d_tickFirstTransfer); }
+    void tick()
+    {
+        d_tickFirstTransfer = bus().transferCount();
+        QTimerEvent event(1);
+        QCoreApplication::sendEvent(reader.get(), &event);
+        d_tickStart = std::max(d_tickStart + 500, simulatedNow());
+    }
+    bool tickUntil(const std::function<bool()>& done, qint64 ms)
+    {
+        const qint64 until = d_tickStart + ms;
+        while (!done() && d_tickStart < until)
+            tick();
+        return done();
+    }
+    bool connected() const { return !record->devices.isEmpty() && record->devices.last().available; }
+
+    // A fresh library, bus and reader, as after a start of the program, and a unit of `model` plugged in past
+    // its power-on state and connected.
+    Unit connect(int model)
+    {
+        reader.reset();
+        bus().reset();
+        resetScannerLibrary();
+        reader.reset(new DeviceManager(settings.get(), nullptr));
+        reader->setClock([this] { return simulatedNow(); });
+        record.reset(new ReaderRecord(*reader));
+        d_tickStart = 0;
+        d_tickFirstTransfer = 0;
+        Unit unit;
+        unit.model = model;
+        if (model == 40) {
+            unit.zo40 = std::make_shared<usbsim::Zo40Model>();
+            unit.zo40->powerCycled = false;
+            bus().plug(unit.zo40);
+        } else {
+            unit.va100 = std::make_shared<usbsim::Va100Model>(model);
+            unit.va100->powerCycled = false;
+            bus().plug(unit.va100);
+        }
+        EXPECT_TRUE(tickUntil([&] { return connected(); }, kPatienceMs));
+        return unit;
+    }
+
+    // Lays the slip of the bill in, lets `arm` set its faults, and ticks until the slip has left the feeder
+    // and the reader has the unit back and asked its status.
+    Outcome take(const Unit& unit, const QByteArray& bill, const std::function<void()>& arm = nullptr)
+    {
+        const int read = record->recognized.size(), told = record->messages.size();
+        unit.feed(bill);
+        if (arm)
+            arm();
+        Outcome o;
+        o.left = tickUntil([&] { return unit.documentsWaiting() == 0; }, kPatienceMs);
+        tickUntil([&] { return connected(); }, kPatienceMs);
+        tick();
+        o.read = record->recognized.mid(read);
+        o.told = record->messages.mid(told);
+        return o;
+    }
+
+    // The transfers from a slip laid in until it was read, with nothing going wrong: the first slip after
+    // the unit was connected.
+    std::vector<usbsim::Transfer> cleanSlip(int model)
+    {
+        const Unit unit = connect(model);
+        bus().clearTranscript();
+        d_tickFirstTransfer = 0;
+        const Outcome o = take(unit, bills()[0]);
+        EXPECT_EQ(misread(o, bills()[0], {}), "");
+        EXPECT_EQ(o.read.size(), 1);
+        return bus().transcript();
+    }
+
+    static void inject(const Unit& unit, const Fault& f)
+    {
+        switch (f.what) {
+        case Fault::RefuseReset:
+            unit.refuseNextReset();
+            return;
+        case Fault::LoseResetAnswer:
+            unit.loseNextResetAnswer();
+            return;
+        case Fault::Transfer:
+            for (int i = 0; i < f.count; ++i)
+                usbsim::Bus::instance().injectFault(f.at + i, f.kind, f.value, f.endpoint);
+            return;
+        }
+    }
+
+    qint64 d_tickStart = 0;
+    size_t d_tickFirstTransfer = 0;
+    unsigned d_waitCap = 0;
+};
+
+// Slip A's image read fails at its first, second or a middle data transfer, and the drain after it is cut
+// short by more failures on the data endpoint - one to three on the ZO40, two to seven on the VA100 - or by
+// the burst of mixed failures on any endpoint that gave sub-model 103 the bill of the slip before. A is told;
+// B is read as itself or told; C is read as itself; nothing is read twice or as another slip.
+TEST_F(FaultSchedules, SlipAfterADrainCutShortIsItselfOrTold)
+{
+    struct Row
+    {
+        std::string name;
+        int model;
+        std::vector<Fault> faults;
+    };
+    std::vector<Row> rows;
+    for (int model : {40, 101, 102, 103, 104}) {
+        // The data reads of a slip, by their place among the data endpoint's transfers.
+        std::vector<int> dataReads;
+        int onData = 0;
+        for (const usbsim::Transfer& t : cleanSlip(model)) {
+            if (t.endpoint != kDataEndpoint)
+                continue;
+            ++onData;
+            if (t.timeout != usbunit::kDrainTimeoutMs)
+                dataReads.push_back(onData);
+        }
+        ASSERT_GE(dataReads.size(), 3u) << model;
+        const bool zo40 = model == 40;
+        for (size_t nth : {size_t(0), size_t(1), dataReads.size() / 2}) {
+            if (!zo40 && nth == 1)
+                continue;
+            // The library's own test takes every count of failures in between; here the fewest that cut the
+            // drain short before, and the most.
+            std::vector<int> counts = zo40 ? std::vector<int>{1, 3} : std::vector<int>{2, 7};
+            if (!zo40 && nth != 0)
+                counts = {7};
+            for (int error : {LIBUSB_ERROR_IO, LIBUSB_ERROR_TIMEOUT}) {
+                for (int more : counts) {
+                    rows.push_back({"model " + std::to_string(model) + ", data read " + std::to_string(nth + 1) +
+                                        " and " + std::to_string(more) + " more " +
+                                        (error == LIBUSB_ERROR_IO ? "I/O errors" : "time-outs"),
+                                    model,
+                                    {{Fault::Transfer, K::Error, error, kDataEndpoint, dataReads[nth], more + 1}}});
+                }
+            }
+        }
+        // Counted from A laid in: transfer 20 an I/O error, 22 a time-out, 23 an I/O error, 25 a short read of
+        // 7 bytes, 26 an I/O error.
+        rows.push_back({"model " + std::to_string(model) + ", mixed burst",
+                        model,
+                        {{Fault::Transfer, K::Error, LIBUSB_ERROR_IO, 0, 20, 1},
+                         {Fault::Transfer, K::Error, LIBUSB_ERROR_TIMEOUT, 0, 22, 1},
+                         {Fault::Transfer, K::Error, LIBUSB_ERROR_IO, 0, 23, 1},
+                         {Fault::Transfer, K::Short, 7, 0, 25, 1},
+                         {Fault::Transfer, K::Error, LIBUSB_ERROR_IO, 0, 26, 1}}});
+    }
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QList<QByteArray> slips = {bills()[1], bills()[2], bills()[3]};
+        const Unit unit = connect(row.model);
+        const Outcome a = take(unit, slips[0], [&] {
+            for (const Fault& f : row.faults)
+                inject(unit, f);
+        });
+        EXPECT_EQ(misread(a, slips[0], slips), "");
+        EXPECT_TRUE(a.read.isEmpty()) << "A read although its image read failed";
+        const Outcome b = take(unit, slips[1]);
+        EXPECT_EQ(misread(b, slips[1], slips), "");
+        const Outcome c = take(unit, slips[2]);
+        EXPECT_EQ(misread(c, slips[2], slips), "");
+        EXPECT_EQ(c.read.size(), 1) << "C not read";
+    }
+}
+
+// How many schedules to run per model: DORVEX_FAULT_SCHEDULES, or a number that keeps the suite quick.
+int scheduleCount()
+{
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("DORVEX_FAULT_SCHEDULES", &ok);
+    if (ok && asked > 0)
+        return asked;
+#if defined(__SANITIZE_ADDRESS__)
+    return 6;
+#else
+    return 24;
+#endif
+}
+
+class RandomFaultSchedules : public FaultSchedules, public testing::WithParamInterface<int>
+{
+};
+
+// Seeded schedules: slip A meets one or two faults - single ones or bursts of one to eight, I/O errors,
+// time-outs, short reads or stalls on any endpoint, or a refused reset or a lost reset answer - anywhere in
+// its transfers and in the reset and reconnect after it; B meets some half of the time; C meets none and is
+// read as itself. A failure prints the seed and the schedule, and how to replay it.
+TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
+{
+    const int model = GetParam();
+    // Where faults may fall: a slip's own transfers on each endpoint, and room after them for a reset and a
+    // reconnect (40 more transfers counted on all endpoints, 20 on the command or the reply endpoint, 4 on
+    // the data endpoint, where only drains fall then).
+    std::map<uint8_t, int> span;
+    for (const usbsim::Transfer& t : cleanSlip(model)) {
+        ++span[t.endpoint];
+        ++span[0];
+    }
+    for (auto& s : span)
+        s.second += s.first == kDataEndpoint ? 4 : s.first == 0 ? 40 : 20;
+
+    auto draw = [&](std::mt19937& rng) {
+        auto below = [&](int n) { return int(rng() % unsigned(n)); };
+        Fault f;
+        const int what = below(20);
+        if (what == 0) {
+            f.what = Fault::RefuseReset;
+            return f;
+        }
+        if (what == 1) {
+            f.what = Fault::LoseResetAnswer;
+            return f;
+        }
+        static const uint8_t endpoints[] = {0, kReplyEndpoint, kCommandEndpoint, kDataEndpoint};
+        f.endpoint = endpoints[below(4)];
+        f.at = 1 + below(span[f.endpoint]);
+        f.count = below(2) ? 1 : 1 + below(8);
+        switch (below(7)) {
+        case 0:
+        case 1:
+            f.kind = K::Error;
+            f.value = LIBUSB_ERROR_IO;
+            break;
+        case 2:
+        case 3:
+            f.kind = K::Error;
+            f.value = LIBUSB_ERROR_TIMEOUT;
+            break;
+        case 4:
+        case 5:
+            f.kind = K::Short;
+            f.value = below(2) ? 1 + below(15) : 16 + below(0x10000);
+            break;
+        default:
+            f.kind = K::Stall;
+            f.count = 1; // a stalled endpoint fails until its halt is cleared
+            break;
+        }
+        return f;
+    };
+
+    bool ok = false;
+    const int only = qEnvironmentVariableIntValue("DORVEX_FAULT_SEED", &ok);
+    std::vector<int> seeds;
+    if (ok)
+        seeds.push_back(only);
+    else
+        for (int s = 1; s <= scheduleCount(); ++s)
+            seeds.push_back(s);
+
+    int itself = 0, toldOnly = 0, failures = 0;
+    for (int seed : seeds) {
+        std::mt19937 rng(unsigned(seed) * 1000u + unsigned(model));
+        std::vector<std::vector<Fault>> faults(3);
+        for (int f = 1 + int(rng() % 2); f > 0; --f)
+            faults[0].push_back(draw(rng));
+        if (rng() % 2)
+            for (int f = 1 + int(rng() % 2); f > 0; --f)
+                faults[1].push_back(draw(rng));
+        QList<QByteArray> slips; // three different bills
+        while (slips.size() < 3) {
+            const QByteArray& bill = bills()[int(rng() % unsigned(bills().size()))];
+            if (!slips.contains(bill))
+                slips.append(bill);
+        }
+
+        std::ostringstream schedule;
+        for (size_t s = 0; s < faults.size(); ++s) {
+            schedule << "  slip " << s + 1 << ":";
+            for (const Fault& f : faults[s])
+                schedule << " [" << describe(f) << "]";
+            schedule << '\n';
+        }
+
+        const Unit unit = connect(model);
+        std::string wrong;
+        for (int s = 0; s < 3 && wrong.empty(); ++s) {
+            if (s == 2) {
+                // The last slip meets no fault: what is still pending is dropped.
+                bus().clearFaults();
+                unit.clearScript();
+            }
+            const Outcome o = take(unit, slips[s], [&] {
+                for (const Fault& f : faults[size_t(s)])
+                    inject(unit, f);
+            });
+            wrong = misread(o, slips[s], slips);
+            if (wrong.empty() && s == 2 && o.read.size() != 1)
+                wrong = "the slip after the faults not read";
+            if (!wrong.empty()) {
+                wrong = "slip " + std::to_string(s + 1) + ": " + wrong;
+                std::ostringstream messages;
+                for (const Message& m : o.told)
+                    messages << "\n  message: " << m.text.toStdString();
+                wrong += messages.str();
+            }
+            if (wrong.empty())
+                (o.read.isEmpty() ? toldOnly : itself) += 1;
+        }
+        if (!wrong.empty()) {
+            ++failures;
+            ADD_FAILURE() << "model " << model << ", seed " << seed << ": " << wrong << "\nschedule:\n"
+                          << schedule.str() << "replay: DORVEX_FAULT_SEED=" << seed
+                          << " reading_fault_schedule_test --gtest_filter='*RandomFaultSchedules.*/" << model << "'";
+        }
+    }
+    std::printf("model %d: %zu schedules, %d slips read as themselves, %d told, %d schedules failed\n", model,
+                seeds.size(), itself, toldOnly, failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, RandomFaultSchedules, testing::Values(40, 101, 102, 103, 104),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+} // namespace
