@@ -103,7 +103,7 @@ TEST_F(TestCenterTest, ScanTestShowsWhatWasRead)
                       lines[18]});
     }
     ASSERT_GE(cases.size(), 10);
-    const QString bill = QString::fromUtf8(testsupport::qrBillCorpus({"png"}).first().payload);
+    const QString bill = cases.first().text;
     ASSERT_EQ(bill.section('\n', 30, 30), "EPD");
     const QString iban = bill.section('\n', 3, 3), amount = bill.section('\n', 18, 18),
                   reference = bill.section('\n', 28, 28);

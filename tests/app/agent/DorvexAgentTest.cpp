@@ -369,6 +369,8 @@ TEST_F(Agent, ScanFromFileReadsAPdfIntoTheEngine)
     EXPECT_TRUE(catcher().seen.isEmpty());
 
     const QString pdf = testsupport::fixturesDir() + "/qrbills/set-a/fpdf-qr-minimal-setup.pdf";
+    // The picker would wait for ever for a file that is not there.
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << "the fixture is missing: " << pdf.toStdString();
     const QByteArray payload =
         testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-a/fpdf-qr-minimal-setup.payload.txt");
     agent.handlePenAvailable(true, "SN0000004711");
@@ -420,6 +422,7 @@ TEST_F(Agent, PdfFilesTypeTheBillOrSayWhy)
     };
 
     const QByteArray bill = corpusPayload("qr-minimal-setup.png");
+    ASSERT_FALSE(bill.isEmpty());
     const QString billPdf = dir.filePath("invoice.pdf");
     pdfsamples::writePdf(billPdf, {pdfsamples::CodeAt::PaymentPart, pdfsamples::CodeAt::PaymentPart,
                                    pdfsamples::CodeAt::HugePage},
@@ -456,6 +459,7 @@ TEST_F(Agent, ParameterCodeBesideABillIsNotApplied)
     agent.deviceManager()->setPdfConverter(testsupport::stageDir() + "/bin/pdftopng");
     QTemporaryDir dir;
     const QByteArray bill = corpusPayload("qr-minimal-setup.png");
+    ASSERT_FALSE(bill.isEmpty());
     const QByteArray params = "params:\nmindelay=1000";
     using pdfsamples::CodeAt;
 
@@ -1063,6 +1067,8 @@ TEST_F(Agent, SlipReadWhileAMenuIsOpenIsDroppedWithTheFailureSound)
 TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
 {
     const QString bill = testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png";
+    // Each case would wait out its time for keys that a missing file never gives.
+    ASSERT_TRUE(QFileInfo::exists(bill)) << "the fixture is missing: " << bill.toStdString();
     const QByteArray payload =
         testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt");
     const QString noSoftware = QString::fromUtf8("Sie haben noch keine Zahlungs-Software ausgewählt. Wählen Sie bitte "
