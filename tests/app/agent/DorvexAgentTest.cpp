@@ -37,6 +37,14 @@ QImage glyph(const char* path)
     return QPixmap(path).toImage();
 }
 
+// A message box stands in the middle of the screen's free area (a wrapped text may still settle its
+// height by a pixel or two once the box is placed).
+void expectInTheMiddle(const ModalCatcher::Seen& box)
+{
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((box.centre - middle).manhattanLength(), 6) << box.centre.x() << "," << box.centre.y();
+}
+
 } // namespace
 
 using Agent = AgentFixture;
@@ -90,8 +98,10 @@ TEST_F(Agent, StartupLoadsTheScriptOrQueuesTheFirstDialog)
             if (s.className == "SettingsDlg") {
                 EXPECT_EQ(s.tab, SettingsDlg::pageOf(SettingsDlg::BankingSection));
             }
-            if (s.className == "MyMessageBox")
+            if (s.className == "MyMessageBox") {
                 boxTexts << s.text;
+                expectInTheMiddle(s);
+            }
         }
         QStringList expectedTexts;
         if (c.bank == "Nirgends Bank")
@@ -267,6 +277,8 @@ TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
         ASSERT_EQ(catcher().seen.size(), 2 * press);
         EXPECT_EQ(catcher().seen[2 * press - 2].className, "MyMessageBox");
         EXPECT_EQ(catcher().seen[2 * press - 2].text, missing);
+        // In the middle of the screen, as the same box at start, not over the window in the corner.
+        expectInTheMiddle(catcher().seen[2 * press - 2]);
         EXPECT_EQ(catcher().seen[2 * press - 1].className, "SettingsDlg");
         EXPECT_EQ(catcher().seen[2 * press - 1].tab, SettingsDlg::pageOf(SettingsDlg::BankingSection));
         EXPECT_EQ(sounds.played.size(), 2);
