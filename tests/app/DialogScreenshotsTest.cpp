@@ -727,9 +727,13 @@ QRect focusPart(QWidget* control)
     return control->rect();
 }
 
+// Tab reaches it, or, for an option of an exclusive group that Tab enters elsewhere, the arrow keys do.
 bool takesTabFocus(const QWidget* w)
 {
-    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->focusProxy() == nullptr;
+    const auto* radio = qobject_cast<const QRadioButton*>(w);
+    const bool arrowStop = radio != nullptr && radio->autoExclusive() && w->focusPolicy() != Qt::NoFocus;
+    return w->isVisible() && w->isEnabled() && ((w->focusPolicy() & Qt::TabFocus) || arrowStop) &&
+           w->focusProxy() == nullptr;
 }
 
 } // namespace
@@ -804,22 +808,26 @@ TEST_F(LargeDialogs, EveryTabStopShowsTheFocus)
             previousLook = look;
             QTest::keyClick(w, Qt::Key_Tab);
         }
-        // Tab reaches one radio button of a group; the arrow keys move on to the others.
+        // Tab reaches one radio button of a group, the checked one; the arrow keys move on to the others,
+        // below it and above it.
         const QSet<QWidget*> tabStops = reached;
         for (QWidget* stop : tabStops) {
             auto* radio = qobject_cast<QRadioButton*>(stop);
             if (radio == nullptr || !radio->autoExclusive())
                 continue;
-            radio->setFocus(Qt::TabFocusReason);
-            for (int i = 0; i < 10; ++i) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-                QWidget* w = QApplication::focusWidget();
-                if (reached.contains(w))
-                    break;
-                SCOPED_TRACE(describe(w).toStdString());
-                ASSERT_TRUE(without.contains(w));
-                EXPECT_GE(markPixels(without[w], w->grab().toImage(), around[w]), 2 * (w->width() + w->height()));
-                reached.insert(w);
+            for (const Qt::Key arrow : {Qt::Key_Down, Qt::Key_Up}) {
+                radio->setFocus(Qt::TabFocusReason);
+                for (int i = 0; i < 10; ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), arrow);
+                    QWidget* w = QApplication::focusWidget();
+                    if (reached.contains(w))
+                        break;
+                    SCOPED_TRACE(describe(w).toStdString());
+                    ASSERT_TRUE(without.contains(w));
+                    EXPECT_GE(markPixels(without[w], w->grab().toImage(), around[w]),
+                              2 * (w->width() + w->height()));
+                    reached.insert(w);
+                }
             }
         }
         for (QWidget* w : without.keys()) {
