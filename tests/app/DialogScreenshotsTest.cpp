@@ -17,6 +17,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -495,6 +496,50 @@ TEST_F(LargeDialogs, TestCenterResultKeepsToThePageWidth)
         }
     }
     dlg.hide();
+}
+
+// A chooser's list opens at the length of its entries: the first steps' payment-software list and that
+// of a settings row show every entry, none half behind a scroll arrow. Opened with a click, as a user
+// does, so the chooser has the keyboard focus (and its focused look) as the list opens. A picture of each.
+TEST_F(LargeDialogs, ChooserListsShowEveryEntry)
+{
+    TestCenterDlg firstSteps(nullptr, d_settings->d_appPath, true);
+    SettingsDlg settings(nullptr, d_settings.get(), SettingsDlg::BankingSection);
+    const struct
+    {
+        MainWindow* dlg;
+        QComboBox* box;
+        const char* name;
+    } cases[] = {
+        {&firstSteps, firstSteps.targets(), "testcenter_firststeps_list"},
+        {&settings, settings.bankBoxes()[1], "settings_banking_list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showActive(*c.dlg);
+        ASSERT_EQ(c.box->count(), 4);
+        areaOf(*c.dlg)->ensureWidgetVisible(c.box);
+        QTest::mouseClick(c.box, Qt::LeftButton);
+        QAbstractItemView* list = c.box->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        QTest::qWait(100);
+        EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+        for (int i = 0; i < c.box->count(); ++i) {
+            const QRect row = list->visualRect(c.box->model()->index(i, 0));
+            EXPECT_TRUE(row.top() >= 0 && row.bottom() < list->viewport()->height())
+                << c.box->itemText(i).toStdString() << ": " << row.y() << "+" << row.height() << " in "
+                << list->viewport()->height();
+        }
+        const QRect popup = list->window()->frameGeometry().adjusted(-20, -20, 20, 20);
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, popup.x(), popup.y(), popup.width(), popup.height())
+                                .toImage();
+        const QString file =
+            QStringLiteral("%1/dialogs_%2_%3.png").arg(testsupport::artifactsDir(), c.name, screenTag(*c.dlg));
+        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        c.box->hidePopup();
+        c.dlg->hide();
+    }
 }
 
 // Tab goes round every large dialog from the control it starts at; whatever it lands on in a page that
