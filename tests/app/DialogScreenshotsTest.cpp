@@ -30,6 +30,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -496,6 +497,63 @@ TEST_F(LargeDialogs, TestCenterResultKeepsToThePageWidth)
         }
     }
     dlg.hide();
+}
+
+// What the user must read next comes into view when it appears, on every screen: after a test scan the
+// result from its first line ("Gratulation! ...") to "Ihr Gerät ist nun betriebsbereit", which lies below
+// the fold of a low screen; in the first steps, once a payment software is picked from the chooser's
+// list, the note on the cursor and the example's animation. A picture of each.
+TEST_F(LargeDialogs, TestCenterBringsWhatToReadNextIntoView)
+{
+    const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(corpus.isEmpty());
+    const auto labelWith = [](MainWindow& dlg, const QString& text) {
+        for (QLabel* label : areaOf(dlg)->widget()->findChildren<QLabel*>())
+            if (label->isVisibleTo(areaOf(dlg)->widget()) && label->text().contains(text))
+                return label;
+        return static_cast<QLabel*>(nullptr);
+    };
+    {
+        TestCenterDlg dlg(nullptr, d_settings->d_appPath, false);
+        showActive(dlg);
+        dlg.line()->setFocus(Qt::TabFocusReason); // the cursor at the start of the input line
+        dlg.handleScan(QString::fromUtf8(corpus.first().payload), QImage(), DeviceManager::QrCode);
+        ASSERT_EQ(dlg.resultPage(), 1);
+        PageScrollArea* area = areaOf(dlg);
+        QLabel* first = labelWith(dlg, QStringLiteral("Gratulation!"));
+        QLabel* last = labelWith(dlg, QStringLiteral("Ihr Gerät ist nun betriebsbereit"));
+        ASSERT_TRUE(first && last);
+        for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(dlg.konto()),
+                           static_cast<QWidget*>(dlg.refNr()), static_cast<QWidget*>(dlg.betrag()),
+                           static_cast<QWidget*>(last)}) {
+            EXPECT_TRUE(inView(area, w)) << describe(w).toStdString() << " at " << area->verticalScrollBar()->value();
+        }
+        shoot(dlg, "testcenter_result_in_view");
+        dlg.hide();
+    }
+    {
+        TestCenterDlg dlg(nullptr, d_settings->d_appPath, true);
+        showActive(dlg);
+        PageScrollArea* area = areaOf(dlg);
+        EXPECT_TRUE(inView(area, dlg.targets()));
+        QTest::mouseClick(dlg.targets(), Qt::LeftButton);
+        QAbstractItemView* list = dlg.targets()->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        list->setCurrentIndex(dlg.targets()->model()->index(dlg.targets()->findText("Texteditor Kontrolle"), 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->window()->isVisible(); }));
+        QTest::qWait(50);
+        EXPECT_EQ(dlg.getTarget(), "Texteditor Kontrolle");
+        QLabel* note = labelWith(dlg, QStringLiteral("Hinweis:"));
+        QLabel* animation = nullptr;
+        for (QLabel* label : area->widget()->findChildren<QLabel*>())
+            animation = label->movie() != nullptr ? label : animation;
+        ASSERT_TRUE(note && animation);
+        EXPECT_TRUE(inView(area, note)) << area->verticalScrollBar()->value();
+        EXPECT_TRUE(inView(area, animation)) << area->verticalScrollBar()->value();
+        shoot(dlg, "testcenter_firststeps_example_in_view");
+        dlg.hide();
+    }
 }
 
 // A chooser's list opens at the length of its entries: the first steps' payment-software list and that
