@@ -143,13 +143,14 @@ bool MyMessageBox::run(Kind kind, QWidget* parent, const QString& title, const Q
     MyMessageBox box(kind, parent);
     box.setWindowTitle(title);
     box.setText(text, format);
-    // A box without a shown parent (a tray program has no window) stands in the middle of the screen;
-    // placed before it is shown, so that the window manager takes the place as the program's.
-    if (!parent || !parent->isVisible()) {
-        box.adjustSize();
-        const QRect avail = box.screen()->availableGeometry();
-        box.move(avail.center() - QPoint(box.width() / 2, box.height() / 2));
-    }
+    // Every box stands in the middle of the screen, whatever its parent: Qt would centre it over a shown
+    // parent, and the controller's own window is a small one in the screen's corner, so the same box
+    // would stand in the middle when the program starts (no window yet) and in the corner later. Placed
+    // before it is shown, so that the window manager takes the place as the program's.
+    box.adjustSize();
+    const QScreen* screen = parent != nullptr && parent->isVisible() ? parent->screen() : box.screen();
+    const QRect avail = screen->availableGeometry();
+    box.move(avail.center() - QPoint(box.width() / 2, box.height() / 2));
     return box.exec() == QDialog::Accepted;
 }
 

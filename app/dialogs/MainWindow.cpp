@@ -77,6 +77,16 @@ QWidget* MainWindow::createTab(const QString& title)
     return page;
 }
 
+void MainWindow::bringIntoView(QWidget* first, QWidget* last)
+{
+    for (QWidget* w = first; w != nullptr; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<PageScrollArea*>(w)) {
+            area->showPart(first, last);
+            return;
+        }
+    }
+}
+
 void MainWindow::setCurrentTab(int index)
 {
     d_tabs->setCurrentIndex(index);

@@ -50,6 +50,10 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
 
+    // Scrolls the page that holds them so that the part from the top of `first` to the bottom of `last`
+    // shows: what the user must read next, when it appears.
+    static void bringIntoView(QWidget* first, QWidget* last);
+
     QTabWidget* d_tabs;
     float d_scale;
 

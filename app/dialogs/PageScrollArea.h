@@ -3,7 +3,8 @@
 // page less room than its controls need: then the page keeps the size its layout asks for and scrolls,
 // instead of squeezing its labels and choosers until they cannot be read. Where the room suffices the
 // page fills it and no scroll bar shows. A control that takes the keyboard focus is scrolled into view,
-// so Tab never moves to something the user cannot see.
+// so Tab never moves to something the user cannot see; a dialog brings what the user must read next into
+// view when it appears.
 #include <QScrollArea>
 
 class PageScrollArea : public QScrollArea
@@ -17,6 +18,11 @@ public:
 
     // Scrolls `control` into view when it lies on this area's page.
     void showControl(QWidget* control);
+
+    // Scrolls the page up or down so that the part of it from the top of `first` to the bottom of `last`
+    // (both on this area's page) shows whole, with as much of the margin as there is room for; a part
+    // taller than the viewport shows from its top. Whatever the page changed just before is laid out first.
+    void showPart(QWidget* first, QWidget* last);
 
 private:
     int d_margin;

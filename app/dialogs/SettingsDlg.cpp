@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +33,25 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// Tab enters a group of exclusive options at the checked one, where Space changes nothing; the arrow
+// keys move on to the others. Left to itself the group would take Tab at its first option, and Space
+// there would change the setting. While no enabled option is checked, every enabled one is a stop.
+void tabStopOnChecked(const QList<QRadioButton*>& group)
+{
+    const bool checked =
+        std::any_of(group.begin(), group.end(), [](const QRadioButton* r) { return r->isChecked() && r->isEnabled(); });
+    for (QRadioButton* r : group)
+        r->setFocusPolicy(!checked || r->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// The stop follows the check, wherever it goes.
+void keepTabStopOnChecked(const QList<QRadioButton*>& group)
+{
+    for (QRadioButton* r : group)
+        QObject::connect(r, &QAbstractButton::toggled, r, [group] { tabStopOnChecked(group); });
+    tabStopOnChecked(group);
+}
 
 } // namespace
 
@@ -104,6 +124,7 @@ QWidget* SettingsDlg::buildLanguagePage()
         d_german->setChecked(true);
         break;
     }
+    keepTabStopOnChecked({d_german, d_french, d_italian, d_english});
     return page;
 }
 
@@ -150,6 +171,7 @@ QWidget* SettingsDlg::buildBankingPage()
     if (current >= 0 && current < kSlotCount)
         d_bankRadios[current]->setChecked(true);
     loadTargets();
+    keepTabStopOnChecked(d_bankRadios);
     return page;
 }
 
@@ -220,6 +242,7 @@ QWidget* SettingsDlg::buildResolutionPage()
         d_gray256Dpi300->setChecked(true);
         break;
     }
+    keepTabStopOnChecked({d_gray16Dpi200, d_gray256Dpi200, d_gray16Dpi300, d_gray256Dpi300});
     return page;
 }
 
@@ -299,6 +322,7 @@ void SettingsDlg::loadTargets()
         d_storedBanks[i] = stored;
         d_bankChosen[i] = false;
     }
+    tabStopOnChecked(d_bankRadios);
 }
 
 void SettingsDlg::targetSelected()
@@ -311,6 +335,7 @@ void SettingsDlg::targetSelected()
 
     const bool named = !d_bankBoxes[c]->currentText().isEmpty();
     d_bankRadios[c]->setEnabled(named);
+    tabStopOnChecked(d_bankRadios);
     if (named || c == 0)
         return;
     // An emptied slot hands the active mark to the first earlier slot that holds a name.

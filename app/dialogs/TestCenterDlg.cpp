@@ -10,6 +10,7 @@
 #include "Linvaro/QrBill.h"
 #include "services/Settings.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSound>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -71,7 +73,7 @@ TestCenterDlg::TestCenterDlg(QWidget* parent, const AppPath& path, bool firstSte
     : MainWindow(parent), d_pages(nullptr), d_next(nullptr), d_prev(nullptr), d_fertig(nullptr), d_line(nullptr),
       d_konto(nullptr), d_refNr(nullptr), d_betrag(nullptr), d_image(nullptr), d_penStatus(nullptr), d_step(0),
       d_appPath(path), d_gratulation(nullptr), d_resultText(nullptr), d_targets(nullptr), d_busy(false),
-      d_deviceSeen(false), d_scanOk(false)
+      d_deviceSeen(false), d_scanOk(false), d_note(nullptr), d_animation(nullptr)
 {
     QWidget* tab = createTab(firstSteps ? tr("Dorvex Erste Schritte (1/3)") : tr("Test Center"));
     d_pages = new QStackedLayout(tab);
@@ -133,11 +135,16 @@ QWidget* TestCenterDlg::buildTargetPage(QWidget* tab)
     loadTargets(d_targets, d_appPath);
     box->addWidget(d_targets);
 
+    // On a low screen the note and the example lie below the chooser, out of view: once the user has
+    // picked from the chooser's list they are what to read next, and the page scrolls to them.
+    d_targets->view()->window()->installEventFilter(this);
+
     box->addSpacing(scaled(20));
-    box->addWidget(new QLabel(tr("Hinweis: Die Ausgabe der eingelesenen Codierzeile erfolgt immer dort, wo der Cursor "
-                                 "aktuell steht.\nBei einigen Applikationen muss der Cursor von Ihnen im "
-                                 "entsprechenden Datenfeld gesetzt werden."),
-                              page));
+    d_note = new QLabel(tr("Hinweis: Die Ausgabe der eingelesenen Codierzeile erfolgt immer dort, wo der Cursor "
+                           "aktuell steht.\nBei einigen Applikationen muss der Cursor von Ihnen im "
+                           "entsprechenden Datenfeld gesetzt werden."),
+                        page);
+    box->addWidget(d_note);
     box->addSpacing(scaled(20));
     box->addWidget(
         new QLabel(tr("Beispiel: Manuelle Platzierung des Cursors im Datenfeld neben dem roten Pfeil"), page));
@@ -150,6 +157,7 @@ QWidget* TestCenterDlg::buildTargetPage(QWidget* tab)
     const QSize frame = movie->currentPixmap().size();
     animation->setFixedSize(scaled(frame.width()), scaled(frame.height()));
     box->addWidget(animation);
+    d_animation = animation;
     box->addStretch();
     return page;
 }
@@ -346,6 +354,8 @@ void TestCenterDlg::succeed(const QString& account, const QString& reference, co
     d_betrag->setText(amount);
     d_gratulation->setCurrentIndex(1);
     d_scanOk = true;
+    // The result lies at the bottom of the page, below the fold of a low screen: it comes into view.
+    bringIntoView(d_gratulation->currentWidget(), d_gratulation->currentWidget());
 }
 
 void TestCenterDlg::fail()
@@ -362,6 +372,18 @@ void TestCenterDlg::handleRepeat()
         return;
     d_gratulation->setCurrentIndex(0);
     d_line->clear();
+}
+
+bool TestCenterDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // The chooser's list closes before the chooser takes the entry picked in it.
+    if (d_targets != nullptr && watched == d_targets->view()->window() && event->type() == QEvent::Hide) {
+        QTimer::singleShot(0, this, [this] {
+            if (!getTarget().isEmpty())
+                bringIntoView(d_note, d_animation);
+        });
+    }
+    return MainWindow::eventFilter(watched, event);
 }
 
 void TestCenterDlg::handleFertig()

@@ -58,6 +58,9 @@ public slots:
     void targetHelp();
     void handleFertig();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QVBoxLayout* pageBox(QWidget* page);
     QWidget* buildTargetPage(QWidget* tab);
@@ -84,4 +87,7 @@ private:
     bool d_busy;
     bool d_deviceSeen;
     bool d_scanOk;
+    // The note on the cursor and the example's animation, shown once a payment software is picked.
+    QWidget* d_note;
+    QWidget* d_animation;
 };

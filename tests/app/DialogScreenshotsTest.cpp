@@ -17,6 +17,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -497,6 +499,107 @@ TEST_F(LargeDialogs, TestCenterResultKeepsToThePageWidth)
     dlg.hide();
 }
 
+// What the user must read next comes into view when it appears, on every screen: after a test scan the
+// result from its first line ("Gratulation! ...") to "Ihr Gerät ist nun betriebsbereit", which lies below
+// the fold of a low screen; in the first steps, once a payment software is picked from the chooser's
+// list, the note on the cursor and the example's animation. A picture of each.
+TEST_F(LargeDialogs, TestCenterBringsWhatToReadNextIntoView)
+{
+    const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(corpus.isEmpty());
+    const auto labelWith = [](MainWindow& dlg, const QString& text) {
+        for (QLabel* label : areaOf(dlg)->widget()->findChildren<QLabel*>())
+            if (label->isVisibleTo(areaOf(dlg)->widget()) && label->text().contains(text))
+                return label;
+        return static_cast<QLabel*>(nullptr);
+    };
+    {
+        TestCenterDlg dlg(nullptr, d_settings->d_appPath, false);
+        showActive(dlg);
+        dlg.line()->setFocus(Qt::TabFocusReason); // the cursor at the start of the input line
+        dlg.handleScan(QString::fromUtf8(corpus.first().payload), QImage(), DeviceManager::QrCode);
+        ASSERT_EQ(dlg.resultPage(), 1);
+        PageScrollArea* area = areaOf(dlg);
+        QLabel* first = labelWith(dlg, QStringLiteral("Gratulation!"));
+        QLabel* last = labelWith(dlg, QStringLiteral("Ihr Gerät ist nun betriebsbereit"));
+        ASSERT_TRUE(first && last);
+        for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(dlg.konto()),
+                           static_cast<QWidget*>(dlg.refNr()), static_cast<QWidget*>(dlg.betrag()),
+                           static_cast<QWidget*>(last)}) {
+            EXPECT_TRUE(inView(area, w)) << describe(w).toStdString() << " at " << area->verticalScrollBar()->value();
+        }
+        shoot(dlg, "testcenter_result_in_view");
+        dlg.hide();
+    }
+    {
+        TestCenterDlg dlg(nullptr, d_settings->d_appPath, true);
+        showActive(dlg);
+        PageScrollArea* area = areaOf(dlg);
+        EXPECT_TRUE(inView(area, dlg.targets()));
+        QTest::mouseClick(dlg.targets(), Qt::LeftButton);
+        QAbstractItemView* list = dlg.targets()->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        list->setCurrentIndex(dlg.targets()->model()->index(dlg.targets()->findText("Texteditor Kontrolle"), 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->window()->isVisible(); }));
+        QTest::qWait(50);
+        EXPECT_EQ(dlg.getTarget(), "Texteditor Kontrolle");
+        QLabel* note = labelWith(dlg, QStringLiteral("Hinweis:"));
+        QLabel* animation = nullptr;
+        for (QLabel* label : area->widget()->findChildren<QLabel*>())
+            animation = label->movie() != nullptr ? label : animation;
+        ASSERT_TRUE(note && animation);
+        EXPECT_TRUE(inView(area, note)) << area->verticalScrollBar()->value();
+        EXPECT_TRUE(inView(area, animation)) << area->verticalScrollBar()->value();
+        shoot(dlg, "testcenter_firststeps_example_in_view");
+        dlg.hide();
+    }
+}
+
+// A chooser's list opens at the length of its entries: the first steps' payment-software list and that
+// of a settings row show every entry, none half behind a scroll arrow. Opened with a click, as a user
+// does, so the chooser has the keyboard focus (and its focused look) as the list opens. A picture of each.
+TEST_F(LargeDialogs, ChooserListsShowEveryEntry)
+{
+    TestCenterDlg firstSteps(nullptr, d_settings->d_appPath, true);
+    SettingsDlg settings(nullptr, d_settings.get(), SettingsDlg::BankingSection);
+    const struct
+    {
+        MainWindow* dlg;
+        QComboBox* box;
+        const char* name;
+    } cases[] = {
+        {&firstSteps, firstSteps.targets(), "testcenter_firststeps_list"},
+        {&settings, settings.bankBoxes()[1], "settings_banking_list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showActive(*c.dlg);
+        ASSERT_EQ(c.box->count(), 4);
+        areaOf(*c.dlg)->ensureWidgetVisible(c.box);
+        QTest::mouseClick(c.box, Qt::LeftButton);
+        QAbstractItemView* list = c.box->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        QTest::qWait(100);
+        EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+        for (int i = 0; i < c.box->count(); ++i) {
+            const QRect row = list->visualRect(c.box->model()->index(i, 0));
+            EXPECT_TRUE(row.top() >= 0 && row.bottom() < list->viewport()->height())
+                << c.box->itemText(i).toStdString() << ": " << row.y() << "+" << row.height() << " in "
+                << list->viewport()->height();
+        }
+        const QRect popup = list->window()->frameGeometry().adjusted(-20, -20, 20, 20);
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, popup.x(), popup.y(), popup.width(), popup.height())
+                                .toImage();
+        const QString file =
+            QStringLiteral("%1/dialogs_%2_%3.png").arg(testsupport::artifactsDir(), c.name, screenTag(*c.dlg));
+        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        c.box->hidePopup();
+        c.dlg->hide();
+    }
+}
+
 // Tab goes round every large dialog from the control it starts at; whatever it lands on in a page that
 // scrolls is brought into view. Return then does what the bar's default button does.
 TEST_F(LargeDialogs, TabAndReturnInTheLargeDialogs)
@@ -727,9 +830,13 @@ QRect focusPart(QWidget* control)
     return control->rect();
 }
 
+// Tab reaches it, or, for an option of an exclusive group that Tab enters elsewhere, the arrow keys do.
 bool takesTabFocus(const QWidget* w)
 {
-    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->focusProxy() == nullptr;
+    const auto* radio = qobject_cast<const QRadioButton*>(w);
+    const bool arrowStop = radio != nullptr && radio->autoExclusive() && w->focusPolicy() != Qt::NoFocus;
+    return w->isVisible() && w->isEnabled() && ((w->focusPolicy() & Qt::TabFocus) || arrowStop) &&
+           w->focusProxy() == nullptr;
 }
 
 } // namespace
@@ -804,22 +911,26 @@ TEST_F(LargeDialogs, EveryTabStopShowsTheFocus)
             previousLook = look;
             QTest::keyClick(w, Qt::Key_Tab);
         }
-        // Tab reaches one radio button of a group; the arrow keys move on to the others.
+        // Tab reaches one radio button of a group, the checked one; the arrow keys move on to the others,
+        // below it and above it.
         const QSet<QWidget*> tabStops = reached;
         for (QWidget* stop : tabStops) {
             auto* radio = qobject_cast<QRadioButton*>(stop);
             if (radio == nullptr || !radio->autoExclusive())
                 continue;
-            radio->setFocus(Qt::TabFocusReason);
-            for (int i = 0; i < 10; ++i) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-                QWidget* w = QApplication::focusWidget();
-                if (reached.contains(w))
-                    break;
-                SCOPED_TRACE(describe(w).toStdString());
-                ASSERT_TRUE(without.contains(w));
-                EXPECT_GE(markPixels(without[w], w->grab().toImage(), around[w]), 2 * (w->width() + w->height()));
-                reached.insert(w);
+            for (const Qt::Key arrow : {Qt::Key_Down, Qt::Key_Up}) {
+                radio->setFocus(Qt::TabFocusReason);
+                for (int i = 0; i < 10; ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), arrow);
+                    QWidget* w = QApplication::focusWidget();
+                    if (reached.contains(w))
+                        break;
+                    SCOPED_TRACE(describe(w).toStdString());
+                    ASSERT_TRUE(without.contains(w));
+                    EXPECT_GE(markPixels(without[w], w->grab().toImage(), around[w]),
+                              2 * (w->width() + w->height()));
+                    reached.insert(w);
+                }
             }
         }
         for (QWidget* w : without.keys()) {

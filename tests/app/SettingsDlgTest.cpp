@@ -289,6 +289,59 @@ TEST_F(SettingsDlgTest, OkStoresTheChangedControls)
     EXPECT_EQ(d_settings->imagePath(), "/data/scan.jpg");
 }
 
+// Tab enters each group of options (language, payment-software slots, quality) at the checked option and
+// at no other, so Space there changes nothing; after an arrow key has moved the check, Tab finds the
+// newly checked option.
+TEST_F(SettingsDlgTest, TabEntersAGroupOfOptionsAtTheCheckedOne)
+{
+    storeBanks({"Texteditor Kontrolle", "Zahlprogramm Klassik", "E-Banking Formular"}, 2);
+    d_settings->setAppLang(QLocale::English);
+    d_settings->setScanMode(Settings::Gray16Dpi300);
+    const struct
+    {
+        int page;
+        QString checked;
+        Qt::Key arrow;
+        QString next;
+    } cases[] = {
+        {0, "English", Qt::Key_Up, "Italiano"},
+        {1, "3", Qt::Key_Up, "2"},
+        {3, "16 Graustufen / 300 DPI", Qt::Key_Down, "256 Graustufen / 300 DPI"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checked.toStdString());
+        SettingsDlg dlg(nullptr, d_settings.get(), SettingsDlg::BankingSection);
+        dlg.setCurrentTab(c.page);
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        // Once round the dialog: the options that Tab reaches.
+        const auto tabStops = [&] {
+            QStringList reached;
+            for (int i = 0; i < 30; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                if (auto* radio = qobject_cast<QRadioButton*>(QApplication::focusWidget()))
+                    reached.append(radio->text());
+            }
+            reached.removeDuplicates();
+            return reached;
+        };
+        EXPECT_EQ(tabStops(), QStringList({c.checked}));
+        control(dlg, c.checked)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(control(dlg, c.checked)->isChecked());
+
+        QTest::keyClick(QApplication::focusWidget(), c.arrow);
+        EXPECT_TRUE(control(dlg, c.next)->isChecked());
+        EXPECT_EQ(tabStops(), QStringList({c.next}));
+        dlg.reject();
+    }
+    // Nothing was written: Space on the checked option changed nothing, and the dialogs were cancelled.
+    EXPECT_EQ(d_settings->appLang(), QLocale::English);
+    EXPECT_EQ(d_settings->currentBank(), 2);
+    EXPECT_EQ(d_settings->scanMode(), Settings::Gray16Dpi300);
+}
+
 // Emptying a row moves the active mark to the first earlier row that holds a name.
 TEST_F(SettingsDlgTest, EmptyingARowMovesTheActiveMark)
 {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
@@ -103,7 +104,7 @@ TEST_F(TestCenterTest, ScanTestShowsWhatWasRead)
                       lines[18]});
     }
     ASSERT_GE(cases.size(), 10);
-    const QString bill = QString::fromUtf8(testsupport::qrBillCorpus({"png"}).first().payload);
+    const QString bill = cases.first().text;
     ASSERT_EQ(bill.section('\n', 30, 30), "EPD");
     const QString iban = bill.section('\n', 3, 3), amount = bill.section('\n', 18, 18),
                   reference = bill.section('\n', 28, 28);
@@ -292,22 +293,64 @@ TEST_F(TestCenterTest, MissingConfigurationLeavesNothingToChoose)
     EXPECT_NE(dlg.result(), QDialog::Accepted);
 }
 
-// The picture of the first-steps example is the one our drawing tool makes: run the tool and compare.
-TEST(FirstStepsAnimation, CommittedFileIsWhatTheToolDraws)
+const char* const kCommittedAnimation = "/app/resources/images/cursorplatzierung.gif";
+
+// Runs the drawing tool into `out`: the pictures in images/, the animation's frames as drawn in frames/.
+void drawResources(const QTemporaryDir& out)
 {
-    QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     tool.start(QStringLiteral(DORVEX_DRAWRESOURCES),
-               {out.filePath("images"), out.filePath("rc"), out.filePath("boxes")});
+               {out.filePath("images"), out.filePath("rc"), out.filePath("boxes"), out.filePath("frames")});
     ASSERT_TRUE(tool.waitForFinished(60000));
     ASSERT_EQ(tool.exitCode(), 0);
+}
+
+// The picture of the first-steps example is the one our drawing tool makes: run the tool and compare.
+TEST(FirstStepsAnimation, CommittedFileIsWhatTheToolDraws)
+{
+    QTemporaryDir out;
+    drawResources(out);
     const QByteArray drawn = testsupport::readFile(out.filePath("images/cursorplatzierung.gif"));
     ASSERT_FALSE(drawn.isEmpty());
-    EXPECT_TRUE(drawn == testsupport::readFile(testsupport::sourceDir() +
-                                               "/app/resources/images/cursorplatzierung.gif"))
+    EXPECT_TRUE(drawn == testsupport::readFile(testsupport::sourceDir() + kCommittedAnimation))
         << "run tools/draw-resources and commit app/resources/images/cursorplatzierung.gif";
+}
+
+// Our own encoder wrote the committed file: a GIF reader that is not ours (Qt's) decodes every frame of it
+// to the pixels the tool drew, each for the time the tool gave it (in the format's hundredths of a
+// second), and the animation loops for ever.
+TEST(FirstStepsAnimation, CommittedFileDecodesToTheFramesTheToolDrew)
+{
+    QTemporaryDir out;
+    drawResources(out);
+    const QList<QByteArray> times = testsupport::readFile(out.filePath("frames/frames.txt")).split('\n');
+    QList<QImage> drawn;
+    for (int i = 0; QFileInfo::exists(out.filePath(QStringLiteral("frames/frame-%1.png").arg(i, 2, 10, QChar('0'))));
+         ++i)
+        drawn.append(QImage(out.filePath(QStringLiteral("frames/frame-%1.png").arg(i, 2, 10, QChar('0'))))
+                         .convertToFormat(QImage::Format_RGB32));
+    ASSERT_GE(drawn.size(), 2);
+    ASSERT_GE(times.size(), drawn.size());
+
+    QImageReader reader(testsupport::sourceDir() + kCommittedAnimation, "gif");
+    ASSERT_TRUE(reader.canRead()) << reader.errorString().toStdString();
+    EXPECT_EQ(reader.imageCount(), drawn.size());
+    EXPECT_EQ(reader.loopCount(), -1);
+    for (int i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QImage frame = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(frame.isNull()) << reader.errorString().toStdString();
+        ASSERT_EQ(frame.size(), drawn[i].size());
+        int differing = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                differing += frame.pixel(x, y) != drawn[i].pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(reader.nextImageDelay(), (times[i].toInt() + 5) / 10 * 10);
+    }
+    EXPECT_TRUE(reader.read().isNull());
 }
 
 // The example plays: the label's animation runs through several frames; the mouse pointer moves, and

@@ -130,7 +130,9 @@ private:
 // could not be opened. The next file is read.
 TEST_F(FileReading, OnlyRegularFilesAreOpened)
 {
-    const testsupport::QrBillFixture bill = testsupport::qrBillCorpus({"png"}).first();
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    const testsupport::QrBillFixture bill = pngs.first();
     const QString fifoPng = d_dir.filePath(QStringLiteral("fifo.png"));
     const QString fifoPdf = d_dir.filePath(QStringLiteral("fifo.pdf"));
     const QString folderPdf = d_dir.filePath(QStringLiteral("folder.pdf"));
@@ -251,7 +253,9 @@ TEST_F(FileReading, HugePictureIsRefusedFromItsHeader)
 // Only the last suffix decides: ".pdf.png" is an image.
 TEST_F(FileReading, PdfPngNameTakesTheImageRoad)
 {
-    const testsupport::QrBillFixture f = testsupport::qrBillCorpus({"png"}).first();
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    const testsupport::QrBillFixture f = pngs.first();
     const QString path = d_dir.filePath(QStringLiteral("bill.pdf.png"));
     ASSERT_TRUE(QFile::copy(f.file, path));
     reader->setPdfConverter(QStringLiteral("/nonexistent/pdftopng"));

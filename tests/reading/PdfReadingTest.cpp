@@ -388,8 +388,10 @@ TEST_F(PdfReading, PagesTheConverterCannotRenderAreSkipped)
         {{CodeAt::PaymentPart, CodeAt::NoArea}, {kWebAddress}, {}, notRead},
         {{CodeAt::NoArea, CodeAt::HugePage}, {}, {}, tooLarge},
     };
-    const QString next = testsupport::qrBillCorpus({"pdf"}).first().file;
-    const QByteArray nextPayload = testsupport::qrBillCorpus({"pdf"}).first().payload;
+    const QList<testsupport::QrBillFixture> pdfs = testsupport::qrBillCorpus({"pdf"});
+    ASSERT_FALSE(pdfs.isEmpty());
+    const QString next = pdfs.first().file;
+    const QByteArray nextPayload = pdfs.first().payload;
     const QString pdf = path(QStringLiteral("large.pdf"));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << &c - cases);
@@ -415,7 +417,9 @@ TEST_F(PdfReading, PagesTheConverterCannotRenderAreSkipped)
 // A page the converter could not render is skipped the same way: the pages it wrote are read.
 TEST_F(PdfReading, PageNotRenderedIsSkipped)
 {
-    const testsupport::QrBillFixture bill = testsupport::qrBillCorpus({"png"}).first();
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    const testsupport::QrBillFixture bill = pngs.first();
     const QByteArray body = "for last; do :; done\n"
                             "cp '" + bill.file.toUtf8() + "' \"$last-1.png\"\n"
                             "echo 5 > \"$last-2.skipped\"\n"
@@ -437,7 +441,9 @@ TEST_F(PdfReading, PageNotRenderedIsSkipped)
 // and the user gets the box; the next PDF is read as usual.
 TEST_F(PdfReading, HostileDocumentIsStoppedAtTheConvertersLimits)
 {
-    const testsupport::QrBillFixture next = testsupport::qrBillCorpus({"pdf"}).first();
+    const QList<testsupport::QrBillFixture> pdfs = testsupport::qrBillCorpus({"pdf"});
+    ASSERT_FALSE(pdfs.isEmpty());
+    const testsupport::QrBillFixture next = pdfs.first();
     const QString pdf = path(QStringLiteral("blanks.pdf"));
     for (const int pages : {1, 5}) {
         SCOPED_TRACE(testing::Message() << pages << " pages");
@@ -519,7 +525,9 @@ TEST_F(PdfReading, AnotherCodeOnThePageDoesNotHideTheBill)
 // before are gone with it. The next PDF is read.
 TEST_F(PdfReading, HangingConverterIsStopped)
 {
-    const testsupport::QrBillFixture bill = testsupport::qrBillCorpus({"png"}).first();
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    const testsupport::QrBillFixture bill = pngs.first();
     const QString argsFile = path(QStringLiteral("args.txt"));
     const QByteArray body = "printf '%s\\n' \"$@\" > '" + argsFile.toUtf8() + "'\n" + "for last; do :; done\n" +
                             "cp '" + bill.file.toUtf8() + "' \"$last-1.png\"\n" + "exec sleep 600";
@@ -604,8 +612,10 @@ TEST_F(PdfReading, PageFilesAreGoneBeforeTheResultGoesOut)
 // page that cannot be loaded and after a failure.
 TEST_F(PdfReading, PagesComeFromAPrivateFolderThatIsRemoved)
 {
-    const QString bill = testsupport::qrBillCorpus({"png"}).first().file;
-    const QByteArray payload = testsupport::qrBillCorpus({"png"}).first().payload;
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    const QString bill = pngs.first().file;
+    const QByteArray payload = pngs.first().payload;
     const QString argsFile = path(QStringLiteral("args.txt"));
     // Page 1 holds the code, page 2 cannot be loaded, and a stray file beside them is no page.
     const QByteArray body = "printf '%s\\n' \"$@\" > '" + argsFile.toUtf8() + "'\n" + "for last; do :; done\n" +
@@ -642,7 +652,9 @@ TEST_F(PdfReading, PagesComeFromAPrivateFolderThatIsRemoved)
 // nor deleted.
 TEST_F(PdfReading, FilesOfAnotherRunAreLeftAlone)
 {
-    const testsupport::QrBillFixture bill = testsupport::qrBillCorpus({"png"}).first();
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    const testsupport::QrBillFixture bill = pngs.first();
     QStringList planted;
     const qint64 pid = QCoreApplication::applicationPid();
     for (const qint64 n : {pid, pid + 1}) {

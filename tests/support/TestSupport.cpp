@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -38,6 +39,12 @@ QList<QrBillFixture> qrBillCorpus(const QStringList& suffixes)
 {
     QList<QrBillFixture> corpus;
     const QDir root(fixturesDir() + QStringLiteral("/qrbills"));
+    // The corpus is not part of the repository: a test without it fails and says where it looked.
+    if (!root.exists()) {
+        ADD_FAILURE() << "the QR-bill corpus is missing: " << root.path().toStdString()
+                      << " (the tests take the real bills from ../shared/fixtures beside the repository)";
+        return corpus;
+    }
     for (const QString& set : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QDir dir(root.filePath(set));
         for (const QFileInfo& fi : dir.entryInfoList(QDir::Files, QDir::Name)) {

@@ -12,7 +12,8 @@ QString stageDir();     // the staged installation tree of the build
 QString fixturesDir();  // ../shared/fixtures beside the repository
 QString artifactsDir(); // build/artifacts: screenshots and other files kept for a person
 
-// The QR-bill corpus: every image or PDF with its exact payload.
+// The QR-bill corpus: every image or PDF with its exact payload. Without the corpus folder the calling
+// test fails with the folder's name and gets an empty list.
 struct QrBillFixture
 {
     QString file;       // absolute path of the PNG or PDF

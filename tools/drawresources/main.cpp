@@ -1,5 +1,7 @@
 // Draws every picture of the user interface in the product's look (black, white, accent #ffa814).
-// Usage: drawresources <images folder> <style-sheet icon folder>
+// Usage: drawresources <images folder> <style-sheet icon folder> <message-box icon folder> [<frames folder>]
+// With a frames folder the animation's frames are written there too, as drawn, each a PNG file, with their
+// times in frames.txt: a test compares them with what a GIF reader makes of the committed animation.
 // The output is committed; run tools/draw-resources after changing a picture here.
 #include "GifWriter.h"
 
@@ -24,6 +26,7 @@ const QColor kHighlight("#ffa814");
 
 QString g_images;
 QString g_rc;
+QString g_frames;
 
 QImage canvas(int w, int h, const QColor& fill = Qt::transparent)
 {
@@ -354,6 +357,17 @@ void cursorPlacement(const QString& path)
         fprintf(stderr, "cannot write %s\n", qPrintable(path));
         exit(1);
     }
+    if (g_frames.isEmpty())
+        return;
+    QFile times(g_frames + "/frames.txt");
+    if (!times.open(QIODevice::WriteOnly)) {
+        fprintf(stderr, "cannot write %s\n", qPrintable(times.fileName()));
+        exit(1);
+    }
+    for (int i = 0; i < frames.size(); ++i) {
+        save(frames[i].image, QString("%1/frame-%2.png").arg(g_frames).arg(i, 2, 10, QChar('0')));
+        times.write(QByteArray::number(frames[i].delayMs) + "\n");
+    }
 }
 
 } // namespace
@@ -362,8 +376,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 4) {
-        fprintf(stderr, "usage: drawresources <images folder> <style-sheet icon folder> <message-box icon folder>\n");
+    if (argc != 4 && argc != 5) {
+        fprintf(stderr, "usage: drawresources <images folder> <style-sheet icon folder> <message-box icon folder> "
+                        "[<frames folder>]\n");
         return 2;
     }
     g_images = QString::fromLocal8Bit(argv[1]);
@@ -373,6 +388,10 @@ int main(int argc, char** argv)
     QDir().mkpath(g_images);
     QDir().mkpath(g_rc);
     QDir().mkpath(boxIcons);
+    if (argc == 5) {
+        g_frames = QString::fromLocal8Bit(argv[4]);
+        QDir().mkpath(g_frames);
+    }
 
     for (int size : {16, 32, 48, 128})
         draw(g_images, QString("Dorvex_%1.png").arg(size), size, size, productMark);

@@ -55,6 +55,7 @@ public:
         bool actionsEnabled; // its settings action stands for all of them
         bool busy;
         int modalWindows = 0; // modal windows shown at that moment, this one included
+        QPoint centre;        // the middle of the window on the screen
     };
 
     ModalCatcher()
@@ -84,7 +85,7 @@ private:
         if (!w || !w->isVisible() || d_handling.contains(w))
             return;
         d_handling.append(w);
-        Seen s{w->metaObject()->className(), w->windowTitle(), {}, -1, false, false, false};
+        Seen s{w->metaObject()->className(), w->windowTitle(), {}, -1, false, false, false, 0, {}};
         if (dynamic_cast<MyMessageBox*>(w)) {
             s.className = "MyMessageBox";
             for (QLabel* label : w->findChildren<QLabel*>())
@@ -93,6 +94,7 @@ private:
         }
         if (auto* tabs = w->findChild<QTabWidget*>())
             s.tab = tabs->currentIndex();
+        s.centre = w->frameGeometry().center();
         for (QWidget* top : QApplication::topLevelWidgets())
             s.modalWindows += top->isVisible() && top->isModal();
         // The controller may still be in its constructor.

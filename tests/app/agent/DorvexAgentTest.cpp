@@ -37,6 +37,14 @@ QImage glyph(const char* path)
     return QPixmap(path).toImage();
 }
 
+// A message box stands in the middle of the screen's free area (a wrapped text may still settle its
+// height by a pixel or two once the box is placed).
+void expectInTheMiddle(const ModalCatcher::Seen& box)
+{
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((box.centre - middle).manhattanLength(), 6) << box.centre.x() << "," << box.centre.y();
+}
+
 } // namespace
 
 using Agent = AgentFixture;
@@ -90,8 +98,10 @@ TEST_F(Agent, StartupLoadsTheScriptOrQueuesTheFirstDialog)
             if (s.className == "SettingsDlg") {
                 EXPECT_EQ(s.tab, SettingsDlg::pageOf(SettingsDlg::BankingSection));
             }
-            if (s.className == "MyMessageBox")
+            if (s.className == "MyMessageBox") {
                 boxTexts << s.text;
+                expectInTheMiddle(s);
+            }
         }
         QStringList expectedTexts;
         if (c.bank == "Nirgends Bank")
@@ -267,6 +277,8 @@ TEST_F(Agent, SwitchingAndReloadingThePaymentSoftware)
         ASSERT_EQ(catcher().seen.size(), 2 * press);
         EXPECT_EQ(catcher().seen[2 * press - 2].className, "MyMessageBox");
         EXPECT_EQ(catcher().seen[2 * press - 2].text, missing);
+        // In the middle of the screen, as the same box at start, not over the window in the corner.
+        expectInTheMiddle(catcher().seen[2 * press - 2]);
         EXPECT_EQ(catcher().seen[2 * press - 1].className, "SettingsDlg");
         EXPECT_EQ(catcher().seen[2 * press - 1].tab, SettingsDlg::pageOf(SettingsDlg::BankingSection));
         EXPECT_EQ(sounds.played.size(), 2);
@@ -369,6 +381,8 @@ TEST_F(Agent, ScanFromFileReadsAPdfIntoTheEngine)
     EXPECT_TRUE(catcher().seen.isEmpty());
 
     const QString pdf = testsupport::fixturesDir() + "/qrbills/set-a/fpdf-qr-minimal-setup.pdf";
+    // The picker would wait for ever for a file that is not there.
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << "the fixture is missing: " << pdf.toStdString();
     const QByteArray payload =
         testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-a/fpdf-qr-minimal-setup.payload.txt");
     agent.handlePenAvailable(true, "SN0000004711");
@@ -420,6 +434,7 @@ TEST_F(Agent, PdfFilesTypeTheBillOrSayWhy)
     };
 
     const QByteArray bill = corpusPayload("qr-minimal-setup.png");
+    ASSERT_FALSE(bill.isEmpty());
     const QString billPdf = dir.filePath("invoice.pdf");
     pdfsamples::writePdf(billPdf, {pdfsamples::CodeAt::PaymentPart, pdfsamples::CodeAt::PaymentPart,
                                    pdfsamples::CodeAt::HugePage},
@@ -456,6 +471,7 @@ TEST_F(Agent, ParameterCodeBesideABillIsNotApplied)
     agent.deviceManager()->setPdfConverter(testsupport::stageDir() + "/bin/pdftopng");
     QTemporaryDir dir;
     const QByteArray bill = corpusPayload("qr-minimal-setup.png");
+    ASSERT_FALSE(bill.isEmpty());
     const QByteArray params = "params:\nmindelay=1000";
     using pdfsamples::CodeAt;
 
@@ -1063,6 +1079,8 @@ TEST_F(Agent, SlipReadWhileAMenuIsOpenIsDroppedWithTheFailureSound)
 TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
 {
     const QString bill = testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png";
+    // Each case would wait out its time for keys that a missing file never gives.
+    ASSERT_TRUE(QFileInfo::exists(bill)) << "the fixture is missing: " << bill.toStdString();
     const QByteArray payload =
         testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt");
     const QString noSoftware = QString::fromUtf8("Sie haben noch keine Zahlungs-Software ausgewählt. Wählen Sie bitte "

@@ -137,6 +137,9 @@ protected:
             std::_Exit(77);
         }
         AgentFixture::SetUp();
+        // The roads run with the real bills: without them each run of the program would wait out its
+        // time for keys that never come.
+        ASSERT_TRUE(QFileInfo(kCorpus).isDir()) << "the QR-bill corpus is missing: " << kCorpus.toStdString();
         ASSERT_TRUE(xkbstate::setLayout({"ch"}));
         editor.setWindowTitle("payment software");
         editor.setGeometry(200, 200, 700, 500);
