@@ -105,12 +105,14 @@ protected:
 
 private:
     // What one tick of the poll did with a unit: which model it talked to, how long the library's calls held
-    // the thread (the time a receiver of a signal spends, in a message box, is not counted), and whether an
-    // open, a status request, a slip's read or a reset failed.
+    // the thread (the time a receiver of a signal spends, in a message box, is not counted), how much of it
+    // went to calls whose reply says that the unit did not answer, and whether an open, a status request, a
+    // slip's read or a reset failed.
     struct UnitTick
     {
         int16_t model = 0;
         qint64 held = 0;
+        qint64 unanswered = 0;
         bool opened = false;
         bool failed = false;
     };

@@ -34,6 +34,14 @@ bool lostUnitReply(int code)
     return code == DV_ERR_TRANSFER || code == DV_ERR_NO_UNIT || code == DV_ERR_HARDWARE;
 }
 
+// Replies that may have come after the library waited out a time limit for the unit's answer: those of a
+// unit that went away, and an open whose reset went unanswered. The unit's own answers (a jam, a status)
+// are not among them, however long feeding the slip took.
+bool unansweredReply(int code)
+{
+    return lostUnitReply(code) || code == DV_RESET_FAILED;
+}
+
 // Whether a reset failed. Only errors count: the negative replies and 19 (illegal command). A unit that
 // answers the reset busy or with status 25 has taken it; those are conditions, as in every other reply.
 bool resetFailed(int reply)
@@ -106,7 +114,10 @@ template <typename Call> int DeviceManager::unitCall(Call call)
 {
     const qint64 start = d_clock();
     const int reply = call();
-    d_tick.held += d_clock() - start;
+    const qint64 held = d_clock() - start;
+    d_tick.held += held;
+    if (unansweredReply(reply))
+        d_tick.unanswered += held;
     return reply;
 }
 
@@ -332,7 +343,7 @@ void DeviceManager::reportInternalError(int code, const char* where)
 // and no tick should hold the program for more than one.
 void DeviceManager::resetUnit()
 {
-    if (UnitBackoff::waitedOut(d_tick.held)) {
+    if (UnitBackoff::waitedOut(d_tick.unanswered)) {
         qWarning().noquote() << "Scanner did not answer in time: it is opened afresh";
         disconnectDevice();
         return;
@@ -360,7 +371,7 @@ void DeviceManager::settleTick()
             wait.answered(now);
         return;
     }
-    const qint64 ms = wait.failed(now, d_tick.held);
+    const qint64 ms = wait.failed(now, d_tick.held, d_tick.unanswered);
     if (ms >= UnitBackoff::kFirstStepMs && wait.tellLongWait())
         qWarning().noquote() << "Scanner does not answer: tried again in" << (ms + 999) / 1000
                              << "s, then at growing intervals";

@@ -8,7 +8,7 @@ bool UnitBackoff::troubled(qint64 now) const
                        [now](const Charge& c) { return c.failed && c.end > now - kMemoryMs; });
 }
 
-qint64 UnitBackoff::failed(qint64 end, qint64 held)
+qint64 UnitBackoff::failed(qint64 end, qint64 held, qint64 unanswered)
 {
     forget(end);
     const bool first = d_failures == 0 && !troubled(end);
@@ -22,8 +22,9 @@ qint64 UnitBackoff::failed(qint64 end, qint64 held)
     // overflow.
     const int growth = std::min(2 * std::max(d_failures - 2, 0), 16);
     const qint64 step = std::min(kFirstStepMs << growth, kLongestWaitMs);
-    // Only a tick that waited out a time limit has to find room in the window: a quick one costs nothing.
-    const qint64 untilRoom = waitedOut(held) ? roomFor(end, held) - end : 0;
+    // A unit that left an answer out may do so again, and the next attempt wait out a whole time limit: it
+    // has to find room. One that answered (a jam, an error it reported) does not wait for the window.
+    const qint64 untilRoom = waitedOut(unanswered) ? roomFor(end, nextAttempt()) - end : 0;
     const qint64 wait = std::max(std::min(step, kQuietFactor * held), untilRoom);
     d_next = end + std::min(wait, kLongestWaitMs);
     return d_next - end;
@@ -38,7 +39,7 @@ void UnitBackoff::opened(qint64 end, qint64 held)
     }
     // It opened, but only after a time limit ran out: the unit still answers only now and then.
     d_charges.push_back({end, held, false});
-    d_next = roomFor(end, held);
+    d_next = roomFor(end, nextAttempt());
 }
 
 void UnitBackoff::answered(qint64 end)
@@ -54,6 +55,14 @@ void UnitBackoff::forget(qint64 now)
 {
     while (!d_charges.empty() && d_charges.front().end <= now - kMemoryMs)
         d_charges.pop_front();
+}
+
+qint64 UnitBackoff::nextAttempt() const
+{
+    qint64 longest = kAttemptMs;
+    for (const Charge& c : d_charges)
+        longest = std::max(longest, c.held);
+    return longest;
 }
 
 qint64 UnitBackoff::roomFor(qint64 from, qint64 cost) const

@@ -1,20 +1,20 @@
 #pragma once
 // When the scanner poll may talk to a unit of one model again. A unit that stays on the bus but answers
-// nothing, or answers only now and then, makes the library wait out its time limits (3 s and more) on the
-// program's only thread. Every tick that talked to the unit reports how long its library calls held the
-// thread and whether something failed (an open, a status request, a slip's read, a reset), and the unit is
-// tried again:
+// nothing, or answers only now and then, makes the library wait out its time limits (3 s and more, 1 s for
+// the quick look it gives a unit that just left an answer out) on the program's only thread. Every tick that
+// talked to the unit reports how long its library calls held the thread and whether something failed (an
+// open, a status request, a slip's read, a reset), and the unit is tried again:
 // - after a failure that comes after minutes without one: at the next tick, since one lost answer is
-//   common and the slips laid in meanwhile should not wait;
+//   common and the slips laid in meanwhile should not wait; the library takes only a quick look then;
 // - after any further failure: not before a step that grows with the failures in a row, 2 s, then four
 //   times as long with each further one, but never more than 19 times what the failed tick held (a failure
-//   that held nothing, such as a jam, costs no wait); and after one that waited out a time limit, only once
-//   the ticks that held the thread in the last minute and the next attempt, reckoned as long as this one,
-//   hold it for at most 5 s of that minute (or, when one attempt alone takes longer, once no such tick lies
-//   in the last minute);
+//   that held nothing, such as a jam, costs no wait); and after one that the unit left unanswered, only
+//   once the ticks that held the thread in the last minute leave room in it for the next attempt, reckoned
+//   as long as the longest one lately and at least as long as one whole time limit, so that no minute holds
+//   more than kWindowShareMs (or, when one attempt alone takes longer, once no such tick lies in the last
+//   minute);
 // - after an open that went through only after waiting out a time limit (a unit may leave an answer out
-//   that the open does not need), while the unit failed lately: once the last minute has room for another
-//   such tick.
+//   that the open does not need), while the unit failed lately: in the same way.
 // A unit that answers is polled at every tick; a slip's tick that went through is its work, however long.
 #include <QtGlobal>
 #include <deque>
@@ -23,11 +23,14 @@ class UnitBackoff
 {
 public:
     // A tick whose library calls held the thread this long waited out at least one of the library's time
-    // limits for an answer (3 s the shortest): a unit that answers takes milliseconds.
-    static constexpr qint64 kNoAnswerMs = 2500;
-    // The window and how much of it the ticks that waited may hold.
+    // limits for an answer (1 s the shortest, the quick look): a unit that answers takes milliseconds.
+    static constexpr qint64 kNoAnswerMs = 1000;
+    // The window and how much of it the ticks of a unit that keeps failing may hold: under a tenth.
     static constexpr qint64 kWindowMs = 60000;
-    static constexpr qint64 kWindowShareMs = 5000;
+    static constexpr qint64 kWindowShareMs = 5500;
+    // What one attempt at a unit that does not answer holds: one whole time limit (the identity read's 4 s
+    // the longest) and the drains around it. The next attempt is reckoned at least this long.
+    static constexpr qint64 kAttemptMs = 4400;
     // How long a failure counts: a failure within this time of the last one is never a first one.
     static constexpr qint64 kMemoryMs = 300000;
     static constexpr qint64 kFirstStepMs = 2000;
@@ -42,9 +45,9 @@ public:
     bool due(qint64 now) const { return now >= d_next; }
     // Whether the unit failed within kMemoryMs before `now`.
     bool troubled(qint64 now) const;
-    // A tick that ended at `end` failed after its calls held the thread `held` ms. Returns the wait in
-    // milliseconds before the unit is tried again.
-    qint64 failed(qint64 end, qint64 held);
+    // A tick that ended at `end` failed after its calls held the thread `held` ms, `unanswered` of them in
+    // calls that the unit did not answer. Returns the wait in milliseconds before the unit is tried again.
+    qint64 failed(qint64 end, qint64 held, qint64 unanswered);
     // A tick that ended at `end` opened the unit; its calls held the thread `held` ms.
     void opened(qint64 end, qint64 held);
     // A tick with the connected unit that ended at `end` went through.
@@ -71,6 +74,8 @@ private:
     };
     // Drops the charges that no longer count at `now`.
     void forget(qint64 now);
+    // How long the next attempt is reckoned to hold the thread.
+    qint64 nextAttempt() const;
     // The earliest time from `from` on at which the last minute has room for a tick that holds `cost`.
     qint64 roomFor(qint64 from, qint64 cost) const;
 

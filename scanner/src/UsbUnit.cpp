@@ -85,6 +85,13 @@ bool drain(DVInfo* rec, uint8_t endpoint, long* owed, int* silent, bool patient)
     return empty;
 }
 
+// The time limit of a command or its reply: the quick look's while the unit is given one.
+unsigned exchangeLimit(const PipeState& pipe, unsigned timeout)
+{
+    const bool quickLook = pipe.unanswered >= 0 && !pipe.quickLookSpent;
+    return quickLook && timeout > kQuickLookMs ? kQuickLookMs : timeout;
+}
+
 // Drains an endpoint in doubt, patiently and again after a failed read, until it proved empty.
 bool clearEndpoint(DVInfo* rec, uint8_t endpoint, bool* trusted, long* owed, int* silent)
 {
@@ -205,34 +212,49 @@ bool bulkWrite(DVInfo* rec, const uint8_t* data, int length, unsigned timeout)
         TraceText("bulkWrite - the reply endpoint is in doubt: nothing sent");
         return false;
     }
+    rec->pipe->asked = length > 0 ? data[0] : -1;
     int sent = 0;
-    int rc = libusb_bulk_transfer(rec->udev, rec->ep_write, const_cast<uint8_t*>(data), length, &sent, timeout);
+    int rc = libusb_bulk_transfer(rec->udev, rec->ep_write, const_cast<uint8_t*>(data), length, &sent,
+                                  exchangeLimit(*rec->pipe, timeout));
     if (rc == 0 && sent == length)
         return true;
-    emptyPipe(rec);
+    transferFailed(rec, rc, sent);
     return false;
 }
 
 bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout)
 {
+    const bool reply = endpoint == rec->ep_read1;
     int got = 0;
-    int rc = libusb_bulk_transfer(rec->udev, endpoint, data, length, &got, timeout);
+    int rc = libusb_bulk_transfer(rec->udev, endpoint, data, length, &got,
+                                  reply ? exchangeLimit(*rec->pipe, timeout) : timeout);
+    PipeState& pipe = *rec->pipe;
+    if (reply && got > 0 && pipe.asked == pipe.unanswered) {
+        // The unit answers again what it left unanswered: it answers in time.
+        pipe.unanswered = -1;
+        pipe.quickLookSpent = false;
+    }
     if (rc == 0 && got == length)
         return true;
-    emptyPipe(rec);
+    transferFailed(rec, rc, got);
     return false;
 }
 
-void emptyPipe(DVInfo* rec)
+void transferFailed(DVInfo* rec, int result, int moved)
 {
     PipeState& pipe = *rec->pipe;
+    if (result == LIBUSB_ERROR_TIMEOUT && moved <= 0) {
+        // The quick look, when one was given, is spent; a first command left unanswered earns one.
+        if (pipe.unanswered >= 0)
+            pipe.quickLookSpent = true;
+        pipe.unanswered = pipe.asked;
+        TraceText("transferFailed - command %#x unanswered, quick look %s", pipe.asked,
+                  pipe.quickLookSpent ? "spent" : "next");
+    }
     pipe.repliesTrusted = pipe.dataTrusted = false;
     if (!rec->udev)
         return;
     clearHalts(rec);
-    long noneOwed = 0;
-    int silent = 0;
-    pipe.repliesTrusted = drain(rec, rec->ep_read1, &noneOwed, &silent, false);
     pipe.dataTrusted = drain(rec, rec->ep_read2, &pipe.dataOwed, &pipe.silentReads, false);
 }
 

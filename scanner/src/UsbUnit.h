@@ -41,12 +41,26 @@ void findAndOpen(DVInfo* rec, uint16_t vendor, uint16_t product, const char* fou
 // holds. It is kept per product (the library drives one unit of each model) from the library's load, when
 // nothing is known and the pipe is in doubt, until the unit is found gone: a unit found later starts in
 // doubt again.
+//
+// Beside it, whether the unit answers in time. A unit that leaves one exchange unanswered is most often
+// fine again at once (an answer lost on the bus), but one that stays silent would make every exchange wait
+// out its whole time limit on the caller's thread. So after a command left unanswered, the unit's next
+// command exchanges get a quick look: they wait kQuickLookMs for the answer (a unit that is well answers a
+// status, reset or Inquiry request within milliseconds, BUSY when it is busy) until the unit has answered
+// that command again. One quick look that goes unanswered as well ends them: from then on every exchange
+// waits its whole limit again, so that a unit that is merely slow is still found. Data keep their whole
+// limit always. An answer that missed its time limit may still come: the reply endpoint is in doubt after
+// every failed transfer and is drained before the next command, not at once, so that a late answer has
+// come by then and is dropped instead of taken for the next command's.
 struct PipeState
 {
     bool repliesTrusted = false;
     bool dataTrusted = false;
     long dataOwed = 0;   // bytes the unit may still send on the data endpoint
     int silentReads = 0; // drain reads in a row that ran out of time while data were owed
+    int asked = -1;        // the command (its first byte) of the exchange under way
+    int unanswered = -1;   // the command the unit last left unanswered, -1 while it answers
+    bool quickLookSpent = false;
 };
 PipeState& pipeOf(uint16_t product);
 // Back to the state at load: every pipe in doubt, nothing owed.
@@ -54,14 +68,18 @@ void forgetPipes();
 
 // One bulk transfer with a time limit in milliseconds; true when all `length` bytes moved. A reply shorter
 // than asked is as useless as none: its fields would be stale. A transfer that did not move everything
-// empties the pipe (emptyPipe) before it returns false. A command is written only once the reply endpoint
-// is clear (repliesClear); otherwise nothing is sent and bulkWrite returns false.
+// empties the pipe (transferFailed) before it returns false. A command is written only once the reply
+// endpoint is clear (repliesClear); otherwise nothing is sent and bulkWrite returns false. A command and
+// its reply wait the quick look's limit instead of `timeout` while the unit is given one.
 bool bulkWrite(DVInfo* rec, const uint8_t* data, int length, unsigned timeout);
 bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout);
+constexpr unsigned kQuickLookMs = 1000;
 
-// After a failed transfer: both IN endpoints are in doubt, their halts are cleared and each is drained
-// once; an endpoint trusted afterwards proved empty.
-void emptyPipe(DVInfo* rec);
+// A transfer of the exchange under way failed with the libusb `result` after moving `moved` bytes: when it
+// ran out of time without a byte, the unit left the exchange unanswered. Both IN endpoints are then in
+// doubt, their halts are cleared and the data endpoint is drained once (trusted afterwards when it proved
+// empty); the reply endpoint is drained before the next command.
+void transferFailed(DVInfo* rec, int result, int moved);
 constexpr unsigned kDrainTimeoutMs = 200;
 constexpr int kOwedPatienceReads = 12;
 

@@ -404,7 +404,7 @@ int16_t SCSIReadData(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t depth, 
         if (image && got > 0)
             usbunit::dataReceived(rec, got);
         if (got <= 0) {
-            usbunit::emptyPipe(rec);
+            usbunit::transferFailed(rec, rc, got);
             return sense != FREE ? UsbIoError(sense) : kNoData;
         }
         done += static_cast<uint32_t>(got) < piece ? static_cast<uint32_t>(got) : piece;

@@ -175,7 +175,7 @@ int16_t USBReadData_Zo40(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t byt
             if (rc != 0)
                 TraceText("libusb_bulk_transfer( error = %d ", errno);
             *systemError = kDataStopped;
-            usbunit::emptyPipe(rec);
+            usbunit::transferFailed(rec, rc, got);
             break;
         }
         done += static_cast<uint32_t>(got) < chunk ? static_cast<uint32_t>(got) : chunk;

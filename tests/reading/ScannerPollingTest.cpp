@@ -42,8 +42,7 @@ struct Calls
     std::map<DV_HIMAGE, int> freed;          // how often each handle was given back
     int resets = 0;
     std::vector<int> resetReplies;
-    bool nextResetFails = false;      // the next reset's first transfer fails on the bus
-    bool nextResetAnswerLost = false; // the unit carries out the next reset, but its answer is lost on the bus
+    bool nextResetFails = false; // the next reset's command fails on the bus
     void clear() { *this = Calls(); }
 } s_calls;
 
@@ -83,11 +82,7 @@ int __wrap_DVReset(int16_t hConnect, DV_HWND hWnd, char type)
     ++s_calls.resets;
     if (s_calls.nextResetFails) {
         s_calls.nextResetFails = false;
-        usbsim::Bus::instance().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
-    }
-    if (s_calls.nextResetAnswerLost) {
-        s_calls.nextResetAnswerLost = false;
-        usbsim::Bus::instance().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x81);
+        usbsim::Bus::instance().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_IO, 0x02);
     }
     const int reply = __real_DVReset(hConnect, hWnd, type);
     s_calls.resetReplies.push_back(reply);
@@ -158,13 +153,17 @@ bool isDocumentCommand(const std::vector<uint8_t>& command)
     return command.size() == 6 && command[0] == 0x24 && command[1] != 0x01;
 }
 
-template <typename Model> class Silenceable : public Model
+// A simulated unit that leaves commands unanswered as `deaf` says, or that is slow but well: with `slow` it
+// answers every command only after 1.5, 2 or 2.5 s, in turn.
+template <typename Model> class Misbehaving : public Model
 {
 public:
     using Model::Model;
     Deaf deaf = Deaf::Never;
+    bool slow = false;
     void received(uint8_t endpoint, const std::vector<uint8_t>& data) override
     {
+        this->answerDelayMs = slow ? 1500 + 500 * (d_answers++ % 3) : 0;
         if (!ignores(data))
             Model::received(endpoint, data);
     }
@@ -188,6 +187,7 @@ private:
         return false;
     }
     long d_commands = 0;
+    long d_answers = 0;
     bool d_slipDrawn = false;
 };
 
@@ -196,8 +196,8 @@ private:
 struct Unit
 {
     int model = 40;
-    std::shared_ptr<Silenceable<usbsim::Zo40Model>> zo40;
-    std::shared_ptr<Silenceable<usbsim::Va100Model>> va100;
+    std::shared_ptr<Misbehaving<usbsim::Zo40Model>> zo40;
+    std::shared_ptr<Misbehaving<usbsim::Va100Model>> va100;
 
     usbsim::Device* device() const { return zo40 ? static_cast<usbsim::Device*>(zo40.get()) : va100.get(); }
     // Lays the slip of bill number n into the feeder.
@@ -219,6 +219,15 @@ struct Unit
     size_t documentsWaiting() const { return zo40 ? zo40->documentsWaiting() : va100->documentsWaiting(); }
     void refuseReset(bool refuse) const { (zo40 ? zo40->refuseReset : va100->refuseReset) = refuse; }
     void loseResetAnswers(bool lose) const { (zo40 ? zo40->loseResetAnswers : va100->loseResetAnswers) = lose; }
+    // The unit carries out its next reset, but the answer is lost on the bus.
+    void loseNextResetAnswer() const
+    {
+        if (zo40)
+            zo40->script(usbsim::Zo40Model::Fault::ResetAnswerLost);
+        else
+            va100->script(usbsim::Va100Model::Fault::ResetAnswerLost);
+    }
+    void setSlow(bool slow) const { (zo40 ? zo40->slow : va100->slow) = slow; }
     void setDeaf(Deaf deaf) const
     {
         (zo40 ? zo40->deaf : va100->deaf) = deaf;
@@ -274,6 +283,8 @@ protected:
     void tick()
     {
         d_tickFirstTransfer = bus().transferCount();
+        // A slow unit's answers come on the bus's clock: the time between ticks passes there too.
+        bus().passTimeUntil(d_tickStart);
         QTimerEvent event(1);
         QCoreApplication::sendEvent(reader.get(), &event);
         const qint64 end = simulatedNow();
@@ -306,11 +317,11 @@ protected:
         Unit unit;
         unit.model = model;
         if (model == 40) {
-            unit.zo40 = std::make_shared<Silenceable<usbsim::Zo40Model>>();
+            unit.zo40 = std::make_shared<Misbehaving<usbsim::Zo40Model>>();
             unit.zo40->powerCycled = false;
             bus().plug(unit.zo40);
         } else {
-            unit.va100 = std::make_shared<Silenceable<usbsim::Va100Model>>(model);
+            unit.va100 = std::make_shared<Misbehaving<usbsim::Va100Model>>(model);
             unit.va100->powerCycled = false;
             bus().plug(unit.va100);
         }
@@ -1050,7 +1061,7 @@ TEST_F(ScannerPolling, OneLostAnswerCostsSecondsNotAMinute)
             if (resetAnswer) {
                 unit.feed(1);
                 bus().injectFault(drawnIn, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
-                s_calls.nextResetAnswerLost = true;
+                unit.loseNextResetAnswer();
             } else {
                 bus().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x81);
             }
@@ -1076,6 +1087,42 @@ TEST_F(ScannerPolling, OneLostAnswerCostsSecondsNotAMinute)
             EXPECT_EQ(record->messages.size(), resetAnswer ? 1 : 0);
             EXPECT_EQ(record->devices.size(), 2) << "found again, once";
         }
+    }
+}
+
+// A unit that is slow but well, answering every command only after 1.5 to 2.5 s (within the time limits):
+// it is found with its identity and its slips are read. So after one lost answer: the quick look at the next
+// tick is too short for it, and its answer comes late, but it is found again with the whole time limits, the
+// late answer is taken for nothing else, and the slips laid in meanwhile and after are read as themselves.
+TEST_F(ScannerPolling, SlowUnitIsFoundAndItsSlipsRead)
+{
+    for (int model : {40, 101, 103}) {
+        SCOPED_TRACE(model);
+        restart();
+        const Unit unit = plugUnit(model);
+        unit.setSlow(true);
+        tick();
+        ASSERT_EQ(record->devices.size(), 1);
+        EXPECT_TRUE(record->devices[0].available);
+        EXPECT_EQ(record->devices[0].identity.size(), 12);
+        if (model == 40) {
+            EXPECT_EQ(record->devices[0].identity, kSerial);
+        }
+        unit.feed(1);
+        tick();
+        EXPECT_EQ(slipsRead(), QList<QByteArray>{billNumber(1)});
+
+        bus().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x81);
+        unit.feed(2);
+        const qint64 lostAt = d_tickStart;
+        ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, 2 * UnitBackoff::kLongestWaitMs));
+        std::printf("model %d, slow: after a lost status answer the next slip read %lld s later\n", model,
+                    (d_tickStart - lostAt) / 1000);
+        unit.feed(3);
+        ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
+        EXPECT_EQ(slipsRead(), (QList<QByteArray>{billNumber(1), billNumber(2), billNumber(3)}));
+        EXPECT_TRUE(record->messages.isEmpty());
+        EXPECT_TRUE(record->devices.last().available);
     }
 }
 
@@ -1267,13 +1314,13 @@ TEST_F(ScannerPolling, BurstOfFailuresLosesNoSlipWithoutAWord)
 
 // A unit that stays on the bus but keeps the program waiting does not hold it: one that answers nothing,
 // one whose reset answers never come, one that answers every second command only, and one that goes silent
-// in the middle of a slip, each with a slip in its feeder. After the failure that shows it and one retry at
-// the next tick, such a unit is left alone so that from then on no minute holds the thread for a tenth (the
-// first minute holds those two ticks); over ten minutes it holds it for well under a tenth, and no tick for
-// longer than one time limit and the drains after it. The log says once that the unit does not answer; a
-// slip lost in the unit has its message, the request to press reset comes once at most, and nothing is read
-// but the slip itself. Once the unit answers again the slip still waiting and the next one are read as
-// themselves.
+// in the middle of a slip, each with a slip in its feeder, on every model. After the failure that shows it
+// the unit gets a quick look at the next tick, and is then left alone so that no minute, the first
+// included, holds the thread for a tenth; over ten minutes it holds it for well under a tenth, and no tick
+// for longer than one time limit and the drains around it. The log says once that the unit does not
+// answer; a slip lost in the unit has its message, the request to press reset comes once at most, and
+// nothing is read but the slip itself. Once the unit answers again the slip still waiting and the next one
+// are read as themselves.
 TEST_F(ScannerPolling, UnitThatKeepsTheProgramWaitingHoldsItForAFractionOfEveryMinute)
 {
     enum Fault
@@ -1294,7 +1341,7 @@ TEST_F(ScannerPolling, UnitThatKeepsTheProgramWaitingHoldsItForAFractionOfEveryM
         {"silent in the middle of a slip", SilentInTheMiddleOfASlip},
     };
     const QString pressReset = QStringLiteral("Bitte betätigen Sie Reset am angeschlossenen Gerät");
-    for (int model : {40, 103}) {
+    for (int model : {40, 101, 102, 103, 104}) {
         for (const auto& u : units) {
             SCOPED_TRACE(testing::Message() << "model " << model << ", " << u.name);
             restart();
@@ -1328,30 +1375,35 @@ TEST_F(ScannerPolling, UnitThatKeepsTheProgramWaitingHoldsItForAFractionOfEveryM
                 if (d_heldMs > held)
                     waited.push_back({start, d_heldMs - held});
             }
-            ASSERT_GE(waited.size(), 2u);
-            qint64 held = 0, longest = 0, firstMinute = 0, worstMinute = 0;
+            ASSERT_GE(waited.size(), 3u);
+            // Every window of a minute, the first included: the worst one starts with a tick that waited.
+            qint64 held = 0, longest = 0, worstMinute = 0, firstMinute = 0, worstLater = 0;
+            std::string attempts;
             for (size_t i = 0; i < waited.size(); ++i) {
                 held += waited[i].held;
                 longest = std::max(longest, waited[i].held);
                 qint64 minute = 0;
                 for (size_t k = i; k < waited.size() && waited[k].start < waited[i].start + 60000; ++k)
                     minute += waited[k].held;
+                worstMinute = std::max(worstMinute, minute);
                 if (i == 0)
                     firstMinute = minute;
                 else
-                    worstMinute = std::max(worstMinute, minute);
+                    worstLater = std::max(worstLater, minute);
+                char at[32];
+                std::snprintf(at, sizeof at, "%s%.1f", i ? ", " : "", double(waited[i].start - waited[0].start) / 1000);
+                attempts += at;
             }
             const double share = double(held) / double(d_tickStart - from);
-            std::printf("model %d, %s: %zu ticks waited, the first %lld ms, the retry %lld ms %lld ms later; first minute "
-                        "%.1f %%, worst minute after it %.1f %%, 10 minutes %.1f %%, longest tick %lld ms\n",
-                        model, u.name, waited.size(), waited[0].held, waited[1].held,
-                        waited[1].start - waited[0].start, 100.0 * firstMinute / 60000, 100.0 * worstMinute / 60000,
-                        100 * share, longest);
+            std::printf("model %d, %s: first minute %.1f %%, worst later minute %.1f %%, 10 minutes %.1f %%, longest "
+                        "tick %lld ms; ticks that waited at %s s, holding %lld ms, %lld ms, %lld ms ...\n",
+                        model, u.name, 100.0 * firstMinute / 60000, 100.0 * worstLater / 60000, 100 * share, longest,
+                        attempts.c_str(), waited[0].held, waited[1].held, waited[2].held);
             EXPECT_LE(waited[1].start - waited[0].start, 5000) << "the retry after the first failure";
             EXPECT_LE(waited[2].start - waited[1].start, UnitBackoff::kLongestWaitMs) << "the third attempt";
-            EXPECT_LT(worstMinute, 6000);
+            EXPECT_LT(worstMinute, 6000) << "a minute held for a tenth";
             EXPECT_LT(share, 0.07);
-            EXPECT_LE(longest, 4400) << "one time limit (at most the open's 4 s) and two drains";
+            EXPECT_LE(longest, 4400) << "one time limit (at most the open's 4 s) and the drains around it";
             EXPECT_EQ(log.messages().filter(QStringLiteral("Scanner does not answer")).size(), 1);
 
             // Told: the request to press reset at most once, every other message a slip's.

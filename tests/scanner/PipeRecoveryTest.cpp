@@ -4,6 +4,7 @@
 #include "ScannerFixture.h"
 
 #include "Zo40Expect.h"
+#include "scanner/src/UsbUnit.h"
 
 #include <algorithm>
 #include <libusb.h>
@@ -339,6 +340,65 @@ TEST_F(PipeRecoveryTest, SlipAfterAFailedStatusReadIsRead)
             feed(200);
             expectSlip(200);
         }
+    }
+}
+
+// A unit that leaves a status request unanswered gets a quick look: its next requests wait a short time
+// limit until it has answered a status request again, then the whole one. A quick look that goes unanswered
+// too ends them, so that a slow unit is still heard: the requests after it wait the whole limit. An answer
+// that comes after its request gave up is dropped before the next command, never taken for its reply.
+TEST_F(PipeRecoveryTest, UnitThatLeftAnAnswerOutGetsAQuickLook)
+{
+    // The time limit of the last reply read (drains aside).
+    const auto lastLimit = [&] {
+        const auto& t = bus().transcript();
+        const auto read = std::find_if(t.rbegin(), t.rend(), [](const usbsim::Transfer& x) {
+            return x.endpoint == kStatusEndpoint && x.timeout != usbunit::kDrainTimeoutMs;
+        });
+        return read == t.rend() ? 0u : read->timeout;
+    };
+    const unsigned whole = 3000, quick = usbunit::kQuickLookMs;
+    // Each status request: whether its answer is lost, and the limit it waits.
+    const struct
+    {
+        bool lost;
+        unsigned limit;
+    } requests[] = {
+        {false, whole}, {true, whole}, {false, quick}, {false, whole}, // one answer lost
+        {true, whole},  {true, quick}, {false, whole}, {false, whole}, // two in a row
+        {true, whole},  {false, quick},                                // and once more
+    };
+    for (int u : {40, 101, 103}) {
+        SCOPED_TRACE(nameOf(u));
+        connect(u);
+        for (size_t i = 0; i < sizeof requests / sizeof requests[0]; ++i) {
+            SCOPED_TRACE(i);
+            // After a lost answer the reply endpoint is drained before the next command, the answer that
+            // came late and a read that finds nothing: the reply is the third read there then.
+            if (requests[i].lost)
+                bus().injectFault(i > 0 && requests[i - 1].lost ? 3 : 1, K::Error, LIBUSB_ERROR_TIMEOUT,
+                                  kStatusEndpoint);
+            EXPECT_EQ(status() == 0, !requests[i].lost);
+            EXPECT_EQ(lastLimit(), requests[i].limit);
+        }
+
+        // A status answer lost; the next one comes after 1.5 s, too late for the quick look.
+        bus().injectFault(1, K::Error, LIBUSB_ERROR_TIMEOUT, kStatusEndpoint);
+        EXPECT_NE(status(), 0);
+        device()->answerDelayMs = 1500;
+        EXPECT_NE(status(), 0);
+        EXPECT_EQ(lastLimit(), quick);
+        // Seconds later, with a slip laid in meanwhile: the late answer, which knows of no slip, is dropped,
+        // and the status request gets its own.
+        device()->answerDelayMs = 0;
+        bus().passTimeUntil(bus().now() + 5000);
+        feed(60);
+        unsigned char sense = 0, bytes[4] = {};
+        EXPECT_EQ(DVPeripheralStatus(d_handle, nullptr, &sense, bytes), 0);
+        EXPECT_TRUE(bytes[0] & 0x01) << "a status answer that came late taken for the next one";
+        EXPECT_EQ(lastLimit(), whole);
+        EXPECT_EQ(device()->queued(kStatusEndpoint), 0u);
+        expectSlip(60);
     }
 }
 

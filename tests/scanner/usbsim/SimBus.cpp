@@ -18,6 +18,7 @@ void Device::queue(uint8_t endpoint, std::vector<uint8_t> bytes, bool stream)
     Chunk c;
     c.bytes = std::move(bytes);
     c.stream = stream;
+    c.readyAt = Bus::instance().now() + answerDelayMs;
     d_queues[endpoint].push_back(std::move(c));
 }
 
@@ -77,8 +78,7 @@ long Bus::waitedSince(size_t first) const
 {
     long ms = 0;
     for (size_t i = first; i < d_transcript.size(); ++i)
-        if (d_transcript[i].result == LIBUSB_ERROR_TIMEOUT)
-            ms += long(d_transcript[i].timeout);
+        ms += d_transcript[i].held;
     return ms;
 }
 
@@ -117,6 +117,9 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
 
     auto finish = [&](int result) {
         t.result = result;
+        if (result == LIBUSB_ERROR_TIMEOUT)
+            t.held = long(timeout);
+        d_now += t.held;
         t.transferred = *transferred;
         if (!t.in)
             t.data.assign(data, data + length);
@@ -163,6 +166,15 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
         }
     } else {
         auto& q = device->d_queues[endpoint];
+        // A slow device's answer: waited for until it comes, or until the time limit runs out first.
+        if (!q.empty() && q.front().readyAt > d_now) {
+            const long wait = q.front().readyAt - d_now;
+            if (timeout != 0 && wait > long(timeout)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, waitCapMs)));
+                return finish(LIBUSB_ERROR_TIMEOUT);
+            }
+            t.held = wait;
+        }
         if (q.empty()) {
             if (cut) {
                 // The unplug comes first.

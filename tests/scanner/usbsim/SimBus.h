@@ -6,6 +6,7 @@
 // block for ever: it is counted and fails at once instead of hanging the test. Like a real unit, a device
 // keeps what the host did not read: a read that fails or times out leaves the answer queued for the next
 // read of that endpoint, and clearing an endpoint's halt drops nothing.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -30,6 +31,8 @@ public:
     // A device the host cannot open (libusb_open fails), or whose configuration cannot be read.
     bool openable = true;
     bool configReadable = true;
+    // How long the device takes to answer: what it queues can be read only this much simulated time later.
+    long answerDelayMs = 0;
 
     // Bytes the host wrote to an OUT endpoint.
     virtual void received(uint8_t endpoint, const std::vector<uint8_t>& data) { (void)endpoint, (void)data; }
@@ -62,6 +65,7 @@ private:
         size_t offset = 0;
         bool stream = false;
         int error = 0;
+        long readyAt = 0; // on the bus's clock
     };
     uint16_t d_vendor, d_product;
     std::vector<uint8_t> d_endpoints;
@@ -79,6 +83,7 @@ struct Transfer
     int transferred = 0;       // bytes that moved
     int result = 0;            // the libusb result code
     unsigned timeout = 0;      // milliseconds; 0 is no limit
+    long held = 0;             // milliseconds it would have held the caller on a real unit
     std::vector<uint8_t> data; // OUT: everything sent; IN: the first 64 bytes received
 };
 
@@ -115,8 +120,13 @@ public:
     const std::vector<Transfer>& transcript() const { return d_transcript; }
     size_t transferCount() const { return d_transcript.size(); }
     // Milliseconds that the transfers from the one at `first` on would have held the caller on a real unit:
-    // the time limits of those that ran out of time (the bus itself waits at most waitCapMs of each).
+    // the time limits of those that ran out of time and the waits for a slow device's answers (the bus
+    // itself waits at most waitCapMs of each).
     long waitedSince(size_t first) const;
+    // The bus's clock: milliseconds all transfers so far would have held the caller, and the time a test
+    // lets pass between them.
+    long now() const { return d_now; }
+    void passTimeUntil(long ms) { d_now = std::max(d_now, ms); }
     void clearTranscript() { d_transcript.clear(); }
 
     // Reads that found nothing to read and no time limit: a real unit would have hung the caller there.
@@ -163,6 +173,7 @@ private:
     std::function<void(const Transfer&)> d_blockedHandler;
     std::function<void()> d_watcher;
     int d_blockedReads = 0;
+    long d_now = 0;
     int d_contexts = 0;
     int d_openHandles = 0;
     int d_logLevel = -1;
