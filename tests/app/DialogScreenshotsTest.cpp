@@ -311,7 +311,9 @@ protected:
     {
         const QString config = QFile::decodeName(settings.d_appPath.configFilePath());
         QDir().mkpath(QFileInfo(config).absolutePath());
-            return QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config) ? config : QString();
+        // A run that was killed leaves its copy behind, and QFile::copy overwrites nothing.
+        QFile::remove(config);
+        return QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", config) ? config : QString();
     }
 
     TempStore d_store;
