@@ -317,7 +317,7 @@ TEST_F(KeyTransmitterX11, BillWithNoBreakSpacesArrivesWithBlanks)
               0);
     joinAsTheProgramDoes(engine);
     QString bill = QString::fromUtf8(
-        testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt"));
+        testsupport::readFile(testsupport::fixture("/qrbills/set-b/qrbill_ex1-png.payload.txt")));
     bill.replace("Robert Schneider AG", QString::fromUtf16(u"M\u00fcller\u00a0&\u00a0S\u00f6hne\u202fAG"))
         .replace("Instruction of 15.09.2019", QString::fromUtf16(u"Rechnung\u00a0Nr.\u20074711\u00a0vom 15.09.2019"));
     ASSERT_NO_FATAL_FAILURE(runIntoBothFields(engine, bill));

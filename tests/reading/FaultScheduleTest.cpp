@@ -36,7 +36,7 @@ const QList<QByteArray>& bills()
 {
     static const QList<QByteArray> all = [] {
         QList<QByteArray> list;
-        const QDir dir(testsupport::fixturesDir() + QStringLiteral("/qrbills/set-a"));
+        const QDir dir(testsupport::fixture(QStringLiteral("/qrbills/set-a")));
         for (const QString& name : dir.entryList({QStringLiteral("qr-*.payload.txt")}, QDir::Files, QDir::Name))
             list.append(testsupport::readFile(dir.filePath(name)));
         return list;
@@ -204,6 +204,8 @@ protected:
     void SetUp() override
     {
         ScannerTest::SetUp();
+        // The slips carry real bills: without them no test here can run.
+        ASSERT_GE(bills().size(), 4) << "too few bills under " << testsupport::fixturesDir().toStdString();
         // The reader's clock counts every wait in full; the bus need not spend it for real.
         d_waitCap = bus().waitCapMs;
         bus().waitCapMs = 0;

@@ -424,7 +424,7 @@ TEST(ByteImage, SmoothReductionMatchesQtScaling)
             ++pages;
         }
     }
-    EXPECT_GT(pages, 0);
+    EXPECT_GT(pages, 0) << "no bills under " DORVEX_FIXTURES_DIR "/qrbills";
 
     // A size it cannot reduce to changes nothing.
     const ByteImage small = randomImage(5, 5, 2);

@@ -533,9 +533,9 @@ class StraightenZo40 : public ScannerTest
 // A QR-bill payment part fed 2 degrees skewed comes back straight, and its code reads.
 TEST_F(StraightenZo40, SkewedBillComesOutStraight)
 {
-    QImage bill(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png");
+    QImage bill(testsupport::fixture("/qrbills/set-b/qrbill_ex1.png"));
     ASSERT_FALSE(bill.isNull());
-    const QByteArray payload = testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt");
+    const QByteArray payload = testsupport::readFile(testsupport::fixture("/qrbills/set-b/qrbill_ex1-png.payload.txt"));
     // Scaled so that the turned slip still fits the sensor's 1296 rows.
     const QSize slipSize(bill.width() * 85 / 100, bill.height() * 85 / 100);
     QImage page(slipSize.width() + 200, 1240, QImage::Format_Grayscale8);

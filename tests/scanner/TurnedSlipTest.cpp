@@ -49,7 +49,7 @@ QImage otherSlip(int dpi)
     QImage slip(px(90, dpi), px(60, dpi), QImage::Format_Grayscale8);
     slip.fill(235);
     QPainter painter(&slip);
-    const QImage code(testsupport::fixturesDir() + "/qrbills/set-a/qr-full-set.png");
+    const QImage code(testsupport::fixture("/qrbills/set-a/qr-full-set.png"));
     painter.drawImage(QRect(px(30, dpi), px(7, dpi), px(46, dpi), px(46, dpi)),
                       code.convertToFormat(QImage::Format_Grayscale8));
     return slip;
@@ -191,7 +191,7 @@ TEST_F(TurnedSlip, Zo40SlipAtEveryAngleReads)
     const Block f = readBlock(front);
     EXPECT_NEAR(f.width, px(90, 200), 6);
     EXPECT_NEAR(f.height, px(60, 200), 6);
-    EXPECT_EQ(codeIn(f), testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-a/qr-full-set.payload.txt"));
+    EXPECT_EQ(codeIn(f), testsupport::readFile(testsupport::fixture("/qrbills/set-a/qr-full-set.payload.txt")));
     EXPECT_EQ(DVFreeImage(nullptr, &front), 0);
     EXPECT_EQ(DVFreeImage(nullptr, &rear), 0);
 }
@@ -248,7 +248,7 @@ TEST_F(TurnedSlip, Va100SlipAtEveryAngleReads)
         EXPECT_NEAR(next.width, px(90, 200), 1);
         EXPECT_NEAR(next.height, px(60, 200), 1);
         EXPECT_EQ(codeIn(next),
-                  testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-a/qr-full-set.payload.txt"));
+                  testsupport::readFile(testsupport::fixture("/qrbills/set-a/qr-full-set.payload.txt")));
         EXPECT_EQ(DVDisconnect(handle, nullptr), 0);
         bus().reset();
     }

@@ -256,7 +256,7 @@ TEST_F(Zo40ScanTest, EachDocumentGivesItsOwnImage)
 // A real QR-bill payment part at 300 dpi laid into the feeder comes back as the same grey picture.
 TEST_F(Zo40ScanTest, QrBillPaymentPartEndToEnd)
 {
-    QImage bill(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png");
+    QImage bill(testsupport::fixture("/qrbills/set-b/qrbill_ex1.png"));
     ASSERT_FALSE(bill.isNull());
     bill = bill.convertToFormat(QImage::Format_Grayscale8);
     ASSERT_EQ(bill.height(), 1240);

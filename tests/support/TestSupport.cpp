@@ -35,6 +35,15 @@ QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
+QString fixture(const QString& relative)
+{
+    const QString path = fixturesDir() + relative;
+    if (!QFileInfo::exists(path))
+        ADD_FAILURE() << "a test fixture is missing: " << path.toStdString()
+                      << " (the tests take the real bills from ../shared/fixtures beside the repository)";
+    return path;
+}
+
 QList<QrBillFixture> qrBillCorpus(const QStringList& suffixes)
 {
     QList<QrBillFixture> corpus;

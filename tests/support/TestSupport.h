@@ -12,6 +12,10 @@ QString stageDir();     // the staged installation tree of the build
 QString fixturesDir();  // ../shared/fixtures beside the repository
 QString artifactsDir(); // build/artifacts: screenshots and other files kept for a person
 
+// The path of one fixture file, `relative` to fixturesDir(). Without it the calling test fails with the
+// file's path, so that a missing fixtures folder is told and not taken for a fault of the code under test.
+QString fixture(const QString& relative);
+
 // The QR-bill corpus: every image or PDF with its exact payload. Without the corpus folder the calling
 // test fails with the folder's name and gets an empty list.
 struct QrBillFixture

@@ -380,11 +380,11 @@ TEST_F(Agent, ScanFromFileReadsAPdfIntoTheEngine)
     QTest::qWait(30);
     EXPECT_TRUE(catcher().seen.isEmpty());
 
-    const QString pdf = testsupport::fixturesDir() + "/qrbills/set-a/fpdf-qr-minimal-setup.pdf";
+    const QString pdf = testsupport::fixture("/qrbills/set-a/fpdf-qr-minimal-setup.pdf");
     // The picker would wait for ever for a file that is not there.
     ASSERT_TRUE(QFileInfo::exists(pdf)) << "the fixture is missing: " << pdf.toStdString();
     const QByteArray payload =
-        testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-a/fpdf-qr-minimal-setup.payload.txt");
+        testsupport::readFile(testsupport::fixture("/qrbills/set-a/fpdf-qr-minimal-setup.payload.txt"));
     agent.handlePenAvailable(true, "SN0000004711");
     DorvexAgent::s_frontProcess = 4242;
     catcher().onOpen = [&](QWidget* w) {
@@ -958,9 +958,9 @@ TEST_F(Agent, DeviceMessageBoxDropsResults)
 // log. The next slip after the window has closed is typed.
 TEST_F(Agent, SlipReadWhileADialogIsOpenIsDroppedWithTheFailureSound)
 {
-    const QString bill = testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png";
+    const QString bill = testsupport::fixture("/qrbills/set-b/qrbill_ex1.png");
     const QString typedBill = editorControlText(
-        testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt"));
+        testsupport::readFile(testsupport::fixture("/qrbills/set-b/qrbill_ex1-png.payload.txt")));
     storeChoice(true, kEditor);
     DorvexAgent& agent = makeAgent();
     struct Case
@@ -1031,9 +1031,9 @@ TEST_F(Agent, SlipReadWhileADialogIsOpenIsDroppedWithTheFailureSound)
 // closed is typed. (The tray popup, which exists only with a tray, is the main road's case.)
 TEST_F(Agent, SlipReadWhileAMenuIsOpenIsDroppedWithTheFailureSound)
 {
-    const QString bill = testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png";
+    const QString bill = testsupport::fixture("/qrbills/set-b/qrbill_ex1.png");
     const QString typedBill = editorControlText(
-        testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt"));
+        testsupport::readFile(testsupport::fixture("/qrbills/set-b/qrbill_ex1-png.payload.txt")));
     storeChoice(true, kEditor);
     QSettings().setValue("Settings/FailSoundEnabled", true);
     QSettings().setValue("Settings/OkImageEnabled", false);
@@ -1078,11 +1078,11 @@ TEST_F(Agent, SlipReadWhileAMenuIsOpenIsDroppedWithTheFailureSound)
 // there; cancelled there too, nothing is typed and nothing more opens.
 TEST_F(Agent, StartFileIsReadAfterTheFirstDialog)
 {
-    const QString bill = testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1.png";
+    const QString bill = testsupport::fixture("/qrbills/set-b/qrbill_ex1.png");
     // Each case would wait out its time for keys that a missing file never gives.
     ASSERT_TRUE(QFileInfo::exists(bill)) << "the fixture is missing: " << bill.toStdString();
     const QByteArray payload =
-        testsupport::readFile(testsupport::fixturesDir() + "/qrbills/set-b/qrbill_ex1-png.payload.txt");
+        testsupport::readFile(testsupport::fixture("/qrbills/set-b/qrbill_ex1-png.payload.txt"));
     const QString noSoftware = QString::fromUtf8("Sie haben noch keine Zahlungs-Software ausgewählt. Wählen Sie bitte "
                                                  "Ihre Zahlungs-Software aus");
     // Payment software that the configuration offers but holds no section for.
