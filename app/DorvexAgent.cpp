@@ -481,6 +481,9 @@ void DorvexAgent::activateMenu()
         d_trayMenu->close();
         return;
     }
+    // The popup takes the keyboard: a bill's keystrokes still queued would go into it, not into the
+    // payment software, and the application in front is the one they are typed into.
+    awaitTyping();
     rememberFront();
     d_trayMenu->setAboutAction(d_aboutAction);
     d_trayMenu->setSetupAction(d_settingsAction);

@@ -663,6 +663,56 @@ TEST_F(MainRoad, SlipReadWhileTheTrayPopupIsOpenIsDropped)
         << editor.toPlainText().toStdString();
 }
 
+// A click on the tray icon while a slip's bill is being typed: the popup opens once the last keystroke has
+// reached the payment software, which gets the whole bill, and the popup none of it. The click comes while
+// the unit scans the slip, the pointer already resting on the icon: the program takes it once the bill's
+// keystrokes are queued.
+TEST_F(MainRoad, TrayPopupOpensOnlyAfterTheBillIsTyped)
+{
+    QTemporaryDir home, feeder;
+    QProcessEnvironment env = programEnvironment(home);
+    env.insert("LD_LIBRARY_PATH", DORVEX_SIM_SCANNER_DIR);
+    env.insert("RAVAVIVE_SIM_FEEDER", feeder.path());
+    const QString bill = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(testsupport::stageDir() + "/bin/Dorvex", QStringList());
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QRect icon;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            icon = programWindow(program, [](const QSize& s) { return s.width() <= 64 && s.height() <= 64; });
+            return icon.isValid();
+        },
+        10000));
+
+    editor.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000));
+    xdotool({"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y())});
+    ASSERT_TRUE(QFile::copy(kCorpus + "/set-b/qrbill_ex1.png", feeder.filePath("1.png")));
+    ASSERT_TRUE(QFile::copy(kCorpus + "/set-b/qrbill_ex1.png", feeder.filePath("2.png")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(feeder.filePath("2.png")); }, 60000));
+    xdotool({"click", "1"});
+    TrayMenu2 probe; // the same screen, so the same size as the program's popup
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return programWindow(program, [&](const QSize& s) { return s == probe.size(); }).isValid(); }, 60000));
+    // What the server gave the editor before the popup took the keyboard is on its way to this process.
+    QTest::qWait(300);
+    EXPECT_EQ(editor.toPlainText(), bill + bill);
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !programWindow(program, [&](const QSize& s) { return s == probe.size(); }).isValid(); }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(editor.toPlainText(), bill + bill);
+    EXPECT_TRUE(quitThroughTray(program));
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished();
+    }
+}
+
 // With a system tray: the icon shows the scanner status, the window stays hidden, the menu bar offers
 // settings, scan from file, quit and about; a click on the icon opens the popup (remembering the
 // application in front) and a second activation closes it; while a box of the controller is open the
