@@ -186,6 +186,18 @@ protected:
         }
     }
 
+    // Starts the staged program on the settings store in `home` with the simulated ZO40 on the bus, its
+    // feeder the folder `feeder`; the program's log goes to the test's own.
+    void startWithScanner(QProcess& program, const QTemporaryDir& home, const QTemporaryDir& feeder)
+    {
+        QProcessEnvironment env = programEnvironment(home);
+        env.insert("LD_LIBRARY_PATH", DORVEX_SIM_SCANNER_DIR);
+        env.insert("RAVAVIVE_SIM_FEEDER", feeder.path());
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(testsupport::stageDir() + "/bin/Dorvex", QStringList());
+    }
+
     // Runs the staged program until the editor holds `expected`, then quits it through its tray icon. The
     // program's log (its standard error) lands in `log` when given, else it goes to the test's own.
     void runProgram(const QStringList& args, const QProcessEnvironment& env, const QString& expected,
@@ -442,17 +454,12 @@ TEST_F(MainRoad, SlipAfterASlipLostInTheScannerIsTypedAsItself)
 TEST_F(MainRoad, SuccessDialogShowsOnlyAfterTheWholeBillIsTyped)
 {
     QTemporaryDir home, feeder;
-    QProcessEnvironment env = programEnvironment(home);
-    env.insert("LD_LIBRARY_PATH", DORVEX_SIM_SCANNER_DIR);
-    env.insert("RAVAVIVE_SIM_FEEDER", feeder.path());
     QSettings(home.path() + "/TRAMUNDO AG/Dorvex.conf", QSettings::IniFormat)
         .setValue("Settings/OkImageEnabled", true);
     const QString bill = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
 
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(testsupport::stageDir() + "/bin/Dorvex", QStringList());
+    startWithScanner(program, home, feeder);
     ASSERT_TRUE(program.waitForStarted(10000));
     struct Stop
     {
@@ -670,15 +677,10 @@ TEST_F(MainRoad, SlipReadWhileTheTrayPopupIsOpenIsDropped)
 TEST_F(MainRoad, TrayPopupOpensOnlyAfterTheBillIsTyped)
 {
     QTemporaryDir home, feeder;
-    QProcessEnvironment env = programEnvironment(home);
-    env.insert("LD_LIBRARY_PATH", DORVEX_SIM_SCANNER_DIR);
-    env.insert("RAVAVIVE_SIM_FEEDER", feeder.path());
     const QString bill = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
 
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(testsupport::stageDir() + "/bin/Dorvex", QStringList());
+    startWithScanner(program, home, feeder);
     ASSERT_TRUE(program.waitForStarted(10000));
     QRect icon;
     ASSERT_TRUE(QTest::qWaitFor(
