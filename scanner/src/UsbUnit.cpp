@@ -61,7 +61,7 @@ bool drain(DVInfo* rec, uint8_t endpoint, long* owed, int* silent, bool patient)
                 break;
             }
             if (++*silent >= kOwedPatienceReads) {
-                TraceText("emptyPipe - %ld bytes owed on endpoint %#x never came: given up", *owed, endpoint);
+                TraceText("drain - %ld bytes owed on endpoint %#x never came: given up", *owed, endpoint);
                 *owed = 0;
                 *silent = 0;
                 empty = true;
@@ -77,11 +77,11 @@ bool drain(DVInfo* rec, uint8_t endpoint, long* owed, int* silent, bool patient)
             break;
     }
     if (dropped >= kDrainLimit)
-        TraceText("emptyPipe - the unit does not stop sending on endpoint %#x", endpoint);
+        TraceText("drain - the unit does not stop sending on endpoint %#x", endpoint);
     if (dropped > 0)
-        TraceText("emptyPipe - %ld bytes left on endpoint %#x dropped", dropped, endpoint);
+        TraceText("drain - %ld bytes left on endpoint %#x dropped", dropped, endpoint);
     if (!empty)
-        TraceText("emptyPipe - endpoint %#x not proven empty", endpoint);
+        TraceText("drain - endpoint %#x not proven empty", endpoint);
     return empty;
 }
 
