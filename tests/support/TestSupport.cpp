@@ -35,12 +35,16 @@ QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
+namespace {
+// Said with every missing fixture: the folder is no part of the repository.
+const char kWhereFixturesLive[] = " (the tests take the real bills from ../shared/fixtures beside the repository)";
+} // namespace
+
 QString fixture(const QString& relative)
 {
     const QString path = fixturesDir() + relative;
     if (!QFileInfo::exists(path))
-        ADD_FAILURE() << "a test fixture is missing: " << path.toStdString()
-                      << " (the tests take the real bills from ../shared/fixtures beside the repository)";
+        ADD_FAILURE() << "a test fixture is missing: " << path.toStdString() << kWhereFixturesLive;
     return path;
 }
 
@@ -50,8 +54,7 @@ QList<QrBillFixture> qrBillCorpus(const QStringList& suffixes)
     const QDir root(fixturesDir() + QStringLiteral("/qrbills"));
     // The corpus is not part of the repository: a test without it fails and says where it looked.
     if (!root.exists()) {
-        ADD_FAILURE() << "the QR-bill corpus is missing: " << root.path().toStdString()
-                      << " (the tests take the real bills from ../shared/fixtures beside the repository)";
+        ADD_FAILURE() << "the QR-bill corpus is missing: " << root.path().toStdString() << kWhereFixturesLive;
         return corpus;
     }
     for (const QString& set : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
