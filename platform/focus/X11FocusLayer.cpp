@@ -1,5 +1,10 @@
 #include "X11FocusLayer.h"
 
+#include "ProcessAncestry.h"
+
+#include <QByteArray>
+#include <unistd.h>
+
 // Xlib last: its macros (None, Bool, Status...) would break the Qt headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -48,6 +53,7 @@ struct X11FocusLayer::Private
     Atom netActiveWindow = 0;
     Atom netSupported = 0;
     Atom netSupportingWmCheck = 0;
+    Atom netWmPid = 0;
 
     // One window-typed value of a property, 0 when it is missing or not a window.
     Window windowProperty(Window w, Atom property)
@@ -92,6 +98,55 @@ struct X11FocusLayer::Private
         return supported;
     }
 
+    // The process id that the window's application names on it, 0 when it names none.
+    qint64 pidProperty(Window w)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        qint64 pid = 0;
+        ErrorTrap trap(display);
+        if (XGetWindowProperty(display, w, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            type == XA_CARDINAL && format == 32 && count == 1 && data)
+            pid = static_cast<qint64>(reinterpret_cast<unsigned long*>(data)[0]);
+        if (data)
+            XFree(data);
+        return trap.failed() ? 0 : pid;
+    }
+
+    // The machine the window's application runs on, as it names it; empty when it names none.
+    QByteArray clientMachine(Window w)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        QByteArray machine;
+        ErrorTrap trap(display);
+        if (XGetWindowProperty(display, w, XA_WM_CLIENT_MACHINE, 0, 256, False, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            format == 8 && data)
+            machine = QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(count));
+        if (data)
+            XFree(data);
+        return trap.failed() ? QByteArray() : machine;
+    }
+
+    // The window that holds `w`, 0 at the root or when `w` is gone.
+    Window parentOf(Window w)
+    {
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        ErrorTrap trap(display);
+        const Status ok = XQueryTree(display, w, &rootReturn, &parent, &children, &count);
+        if (children)
+            XFree(children);
+        return trap.failed() || !ok || parent == rootReturn ? 0 : parent;
+    }
+
     // The window may have been destroyed or unmapped since it was remembered.
     bool isViewable(Window w)
     {
@@ -111,6 +166,7 @@ X11FocusLayer::X11FocusLayer() : d(new Private)
     d->netActiveWindow = XInternAtom(d->display, "_NET_ACTIVE_WINDOW", False);
     d->netSupported = XInternAtom(d->display, "_NET_SUPPORTED", False);
     d->netSupportingWmCheck = XInternAtom(d->display, "_NET_SUPPORTING_WM_CHECK", False);
+    d->netWmPid = XInternAtom(d->display, "_NET_WM_PID", False);
 }
 
 X11FocusLayer::~X11FocusLayer()
@@ -169,4 +225,30 @@ bool X11FocusLayer::setFrontProcess(ProcessSerial process)
     XRaiseWindow(d->display, window);
     XSetInputFocus(d->display, window, RevertToPointerRoot, CurrentTime);
     return !trap.failed();
+}
+
+FocusLayer::Owner X11FocusLayer::ownerOf(ProcessSerial process)
+{
+    if (!d->display || process == NoProcess)
+        return Owner::Unknown;
+    // Without a window manager the focus may rest on a window inside an application's top-level window,
+    // which is where the application names its process. A few levels suffice for any toolkit.
+    Window w = static_cast<Window>(process);
+    qint64 pid = 0;
+    for (int depth = 0; w != 0 && pid == 0 && depth < 16; ++depth) {
+        pid = d->pidProperty(w);
+        if (pid == 0)
+            w = d->parentOf(w);
+    }
+    if (pid <= 0)
+        return Owner::Unknown;
+    // A process id names a process of the machine the application runs on; another machine's number
+    // says nothing about this one's processes.
+    const QByteArray machine = d->clientMachine(w);
+    if (!machine.isEmpty()) {
+        char host[256] = {};
+        if (::gethostname(host, sizeof host - 1) != 0 || machine != QByteArray(host))
+            return Owner::Unknown;
+    }
+    return processancestry::ownerOfProcess(pid);
 }

@@ -3,6 +3,9 @@
 // the front is its active window (_NET_ACTIVE_WINDOW on the root window), and the focus is given back
 // by asking the window manager to activate that window again. Without one (a bare X server) the front
 // is the window holding the input focus, and the focus is set there directly.
+// Whose a window is comes from the process id its application names on it (_NET_WM_PID, on the top-level
+// window that holds the focused one), compared with this program's ancestors; a window that names none,
+// or names the process of another machine (WM_CLIENT_MACHINE), belongs to nobody the layer can tell.
 // Like the keyboard layer it keeps its own connection to the X server; Xlib stays in the .cpp.
 #include "FocusLayer.h"
 
@@ -22,6 +25,7 @@ public:
 
     ProcessSerial frontProcess() override;
     bool setFrontProcess(ProcessSerial process) override;
+    Owner ownerOf(ProcessSerial process) override;
 
 private:
     struct Private;

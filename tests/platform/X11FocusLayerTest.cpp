@@ -1,12 +1,16 @@
 // The X11 focus layer against a bare X server of its own (no real window manager answers there, so the
 // fake one below is the only one): the front window with and without a window manager that keeps the
-// active window, and handing the focus back, also to windows that have gone meanwhile.
+// active window, handing the focus back, also to windows that have gone meanwhile, and whose a window is.
+#include "platform/focus/ProcessAncestry.h"
 #include "platform/focus/X11FocusLayer.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -172,4 +176,86 @@ TEST(X11Focus, WithWindowManagerAsksIt)
     wm.setActive(a->winId());
     wm.breakCheckWindow();
     EXPECT_EQ(layer.frontProcess(), b->winId());
+}
+
+namespace {
+
+// A plain top-level window of the test's own connection with the properties an application would set:
+// the process id (0: none) and the machine (empty: none). Gone with the connection.
+unsigned long windowNaming(Display* display, qint64 pid, const QByteArray& machine, unsigned long parent = 0)
+{
+    const Window root = DefaultRootWindow(display);
+    const Window w = XCreateSimpleWindow(display, parent ? parent : root, 0, 0, 10, 10, 0, 0, 0);
+    if (pid > 0) {
+        unsigned long value = static_cast<unsigned long>(pid);
+        XChangeProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&value), 1);
+    }
+    if (!machine.isEmpty())
+        XChangeProperty(display, w, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(machine.constData()), machine.size());
+    XSync(display, False);
+    return w;
+}
+
+QByteArray hostName()
+{
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return QByteArray(host);
+}
+
+} // namespace
+
+// Whose a window is, by the process its application names on it: this test's own window, one of the
+// test's parent or grandparent (the processes that started it), one of a process the test started, and
+// windows that name no process, or a process of another machine. A window inside a top-level window is
+// its application's; a window that is gone names nobody.
+TEST(X11Focus, OwnerOfAWindowFollowsItsProcess)
+{
+    using Owner = FocusLayer::Owner;
+    X11FocusLayer layer;
+    ASSERT_TRUE(layer.isAvailable());
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    auto own = showWindow("own", 100);
+
+    QProcess other;
+    other.start("sleep", {"30"});
+    ASSERT_TRUE(other.waitForStarted());
+    const qint64 parent = getppid();
+    const QVector<qint64> ancestors = processancestry::ancestorsOf(QCoreApplication::applicationPid());
+    ASSERT_GE(ancestors.size(), 2);
+    const QByteArray host = hostName();
+    const unsigned long starter = windowNaming(display, parent, host);
+
+    const struct
+    {
+        const char* name;
+        unsigned long window;
+        Owner owner;
+    } cases[] = {
+        {"this program's window", own->winId(), Owner::ThisProgram},
+        {"the parent's window", starter, Owner::Starter},
+        {"the parent's, naming no machine", windowNaming(display, parent, {}), Owner::Starter},
+        {"the grandparent's window", windowNaming(display, ancestors[1], host), Owner::Starter},
+        {"a window inside the parent's", windowNaming(display, 0, {}, starter), Owner::Starter},
+        {"a child process's window", windowNaming(display, other.processId(), host), Owner::OtherApplication},
+        {"no process named", windowNaming(display, 0, host), Owner::Unknown},
+        {"the parent's number on another machine", windowNaming(display, parent, "elsewhere.invalid"), Owner::Unknown},
+        {"no window", FocusLayer::NoProcess, Owner::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(int(layer.ownerOf(c.window)), int(c.owner));
+    }
+
+    const unsigned long gone = windowNaming(display, parent, host);
+    XDestroyWindow(display, gone);
+    XSync(display, False);
+    EXPECT_EQ(int(layer.ownerOf(gone)), int(Owner::Unknown));
+
+    other.kill();
+    other.waitForFinished();
+    XCloseDisplay(display);
 }
