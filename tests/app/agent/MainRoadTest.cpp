@@ -1,9 +1,10 @@
 // The main road on a real X server, real parts only: a QR-bill from a file or from the simulated
-// scanner is read by the program and typed with real X11 keystrokes into a text window of this test,
-// which holds the keyboard focus. The staged program runs as a process of its own with a settings store
+// scanner is read by the program and typed with real X11 keystrokes into a text window that holds the
+// keyboard focus, the payment software, which runs as a process of its own beside the test. The staged program runs as a process of its own with a settings store
 // of its own; the parameter and failure cases run the controller in this process with the real
 // keyboard and focus layers.
 #include "AgentTestSupport.h"
+#include "TextWindow.h"
 #include "platform/DesktopLayers.h"
 #include "reading/DeviceManager.h"
 #include "tests/recognition/QrSamples.h"
@@ -16,7 +17,6 @@
 #include <QDirIterator>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -64,11 +64,11 @@ void clickAt(const QPoint& p)
     xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "sleep", "0.2", "click", "1"});
 }
 
-// The program's visible windows whose size fits `fits`; the first one's geometry, or an empty rectangle.
-QRect programWindow(QProcess& program, const std::function<bool(const QSize&)>& fits)
+// The visible windows of the program with process id `pid` whose size fits `fits`; the first one's
+// geometry, or an empty rectangle.
+QRect programWindow(qint64 pid, const std::function<bool(const QSize&)>& fits)
 {
-    const QString pid = QString::number(program.processId());
-    for (const QString& id : xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n')) {
+    for (const QString& id : xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n')) {
         const QRect g = id.isEmpty() ? QRect() : windowGeometry(id);
         if (g.isValid() && fits(g.size()))
             return g;
@@ -76,8 +76,9 @@ QRect programWindow(QProcess& program, const std::function<bool(const QSize&)>& 
     return {};
 }
 
-// Quits the program the way a user does: a click on its tray icon, then on the popup's quit row.
-bool quitThroughTray(QProcess& program)
+// Quits the program with process id `pid` the way a user does: a click on its tray icon, then on the
+// popup's quit row. `ended` waits up to the given milliseconds for the program to end.
+bool quitThroughTray(qint64 pid, const std::function<bool(int)>& ended)
 {
     TrayMenu2 probe; // the same screen, so the same scale as the program's popup
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -85,7 +86,7 @@ bool quitThroughTray(QProcess& program)
         QRect icon;
         (void)QTest::qWaitFor(
             [&] {
-                icon = programWindow(program, [](const QSize& s) { return s.width() <= 64 && s.height() <= 64; });
+                icon = programWindow(pid, [](const QSize& s) { return s.width() <= 64 && s.height() <= 64; });
                 return icon.isValid();
             },
             10000);
@@ -95,17 +96,22 @@ bool quitThroughTray(QProcess& program)
         QRect popup;
         (void)QTest::qWaitFor(
             [&] {
-                popup = programWindow(program, [&](const QSize& s) { return s == probe.size(); });
+                popup = programWindow(pid, [&](const QSize& s) { return s == probe.size(); });
                 return popup.isValid();
             },
             5000);
         if (!popup.isValid())
             continue;
         clickAt(popup.topLeft() + probe.itemToRect(TrayMenu2::kRowCount - 1).center());
-        if (program.waitForFinished(10000))
+        if (ended(10000))
             return true;
     }
     return false;
+}
+
+bool quitThroughTray(QProcess& program)
+{
+    return quitThroughTray(program.processId(), [&](int ms) { return program.waitForFinished(ms); });
 }
 
 // The staged installation tree copied into `folder`, a new folder below `parent`; its program, or an
@@ -141,12 +147,8 @@ protected:
         // time for keys that never come.
         ASSERT_TRUE(QFileInfo(kCorpus).isDir()) << "the QR-bill corpus is missing: " << kCorpus.toStdString();
         ASSERT_TRUE(xkbstate::setLayout({"ch"}));
-        editor.setWindowTitle("payment software");
-        editor.setGeometry(200, 200, 700, 500);
-        editor.show();
-        editor.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
-        editor.setFocus();
+        ASSERT_TRUE(editor.start("payment software"));
+        ASSERT_TRUE(editorHasFocus());
     }
     void TearDown() override
     {
@@ -282,7 +284,16 @@ protected:
         return path;
     }
 
-    QPlainTextEdit editor;
+    // Brings the editor to the front (unless it is already there) and waits until it has the focus.
+    bool editorHasFocus()
+    {
+        if (xkbstate::inputFocus() != editor.winId())
+            editor.activateWindow();
+        return QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000);
+    }
+
+    // The payment software: an application of its own, which did not start the program.
+    TextWindow editor;
 };
 
 } // namespace
@@ -432,8 +443,7 @@ TEST_F(MainRoad, SlipAfterASlipLostInTheScannerIsTypedAsItself)
         EXPECT_EQ(editor.toPlainText(), "") << "typed for slip 3";
 
         // The user goes back to the payment software and lays in slip 4.
-        editor.activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000));
+        ASSERT_TRUE(editorHasFocus());
         ASSERT_TRUE(QFile::copy(kCorpus + "/set-b/qrbill_ex1.png", feeder.filePath("4.png")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == slip4; }, 60000))
             << editor.toPlainText().toStdString();
@@ -503,10 +513,7 @@ TEST_F(MainRoad, SuccessDialogShowsOnlyAfterTheWholeBillIsTyped)
             << "the focus did not come back";
         QTest::qWait(300);
         EXPECT_EQ(editor.toPlainText(), bill);
-        if (xkbstate::inputFocus() != editor.winId()) {
-            editor.activateWindow();
-            (void)QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000);
-        }
+        (void)editorHasFocus();
     }
     std::fprintf(stderr, "the bill typed whole before the dialog in %d of %d runs\n", whole, runs);
     EXPECT_TRUE(quitThroughTray(program));
@@ -575,7 +582,7 @@ TEST_F(MainRoad, ParameterCodeAndWebAddress)
     auto agent = std::make_unique<DorvexAgent>(*desktop.keyboard, *desktop.focus);
     agent->setSoundPlayer(&sounds);
     QSignalSpy keys(agent->paramEngine(), &ParamEngine::emitKeyEvent);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(editorHasFocus());
 
     const QString bill = kCorpus + "/set-b/qrbill_ex1.png";
     const QString typed = "CH4431999123000889012\tRobert Schneider AG\t123949.75\t210000000003139471430009017\t"
@@ -636,7 +643,7 @@ TEST_F(MainRoad, SlipReadWhileTheTrayPopupIsOpenIsDropped)
     agent.setSoundPlayer(&sounds);
     ASSERT_TRUE(agent.isTrayMode());
     QSignalSpy keys(agent.paramEngine(), &ParamEngine::emitKeyEvent);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(editorHasFocus());
     const QString bill = kCorpus + "/set-b/qrbill_ex1.png";
     const QString typed = "CH4431999123000889012\tRobert Schneider AG\t123949.75\t210000000003139471430009017\t"
                           "Instruction of 15.09.2019";
@@ -663,8 +670,7 @@ TEST_F(MainRoad, SlipReadWhileTheTrayPopupIsOpenIsDropped)
     EXPECT_EQ(editor.toPlainText(), "");
 
     // The next slip after the popup is typed into the payment software.
-    editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000));
+    ASSERT_TRUE(editorHasFocus());
     agent.deviceManager()->loadFromFile(bill);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == typed; }, 60000))
         << editor.toPlainText().toStdString();
@@ -685,7 +691,7 @@ TEST_F(MainRoad, TrayPopupOpensOnlyAfterTheBillIsTyped)
     QRect icon;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            icon = programWindow(program, [](const QSize& s) { return s.width() <= 64 && s.height() <= 64; });
+            icon = programWindow(program.processId(), [](const QSize& s) { return s.width() <= 64 && s.height() <= 64; });
             return icon.isValid();
         },
         10000));
@@ -699,13 +705,13 @@ TEST_F(MainRoad, TrayPopupOpensOnlyAfterTheBillIsTyped)
     xdotool({"click", "1"});
     TrayMenu2 probe; // the same screen, so the same size as the program's popup
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return programWindow(program, [&](const QSize& s) { return s == probe.size(); }).isValid(); }, 60000));
+        [&] { return programWindow(program.processId(), [&](const QSize& s) { return s == probe.size(); }).isValid(); }, 60000));
     // What the server gave the editor before the popup took the keyboard is on its way to this process.
     QTest::qWait(300);
     EXPECT_EQ(editor.toPlainText(), bill + bill);
     xdotool({"key", "Escape"});
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !programWindow(program, [&](const QSize& s) { return s == probe.size(); }).isValid(); }, 10000));
+        [&] { return !programWindow(program.processId(), [&](const QSize& s) { return s == probe.size(); }).isValid(); }, 10000));
     QTest::qWait(300);
     EXPECT_EQ(editor.toPlainText(), bill + bill);
     EXPECT_TRUE(quitThroughTray(program));
