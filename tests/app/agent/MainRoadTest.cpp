@@ -24,9 +24,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sys/types.h>
 
 namespace {
 
@@ -112,6 +114,25 @@ bool quitThroughTray(qint64 pid, const std::function<bool(int)>& ended)
 bool quitThroughTray(QProcess& program)
 {
     return quitThroughTray(program.processId(), [&](int ms) { return program.waitForFinished(ms); });
+}
+
+// Whether the process `pid` has ended: it is gone, or only waits for its parent to take its exit status.
+bool processEnded(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = status.readLine();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// The window id of the visible dialog of the program with process id `pid`, empty when it shows none.
+QString dialogOf(qint64 pid)
+{
+    for (const QString& id : xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n'))
+        if (!id.isEmpty() && isDialogWindow(id))
+            return id;
+    return {};
 }
 
 // The staged installation tree copied into `folder`, a new folder below `parent`; its program, or an
@@ -310,6 +331,102 @@ TEST_F(MainRoad, FileNamedOnTheCommandLineIsTyped)
         payloadFile.replace(".pdf", ".payload.txt").replace("qrbill_ex1.png", "qrbill_ex1-png.payload.txt");
         runProgram({file}, env, editorControlText(testsupport::readFile(payloadFile)));
     }
+}
+
+// Started from a terminal's shell with a bill's file while the terminal is in front, as the README shows:
+// nothing reaches the terminal, whose shell would run the bill's lines as commands once the program ends;
+// the program says on standard error where the bill goes, and once the user brings another application
+// to the front, the bill is typed there exactly. Later, with the terminal in front again, a slip from the
+// scanner is told in a box and not typed; with the payment software in front the next one is typed.
+TEST_F(MainRoad, BillIsNeverTypedIntoTheTerminalThatStartedTheProgram)
+{
+    QTemporaryDir home, feeder, files;
+    QProcessEnvironment env = programEnvironment(home);
+    env.insert("LD_LIBRARY_PATH", DORVEX_SIM_SCANNER_DIR);
+    env.insert("RAVAVIVE_SIM_FEEDER", feeder.path());
+    const QString billFile = kCorpus + "/set-b/qrbill_ex1.png";
+    const QString bill = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
+    const QString go = files.filePath("go"), pidFile = files.filePath("pid"), errors = files.filePath("stderr"),
+                  typed = files.filePath("typed");
+    editor.clear();
+
+    // Whatever the terminal is given goes, key by key, from its input into a file.
+    QProcess terminal;
+    terminal.setProcessEnvironment(env);
+    terminal.start("xterm", {"-title", "terminal", "-e", "sh", "-c",
+                             "while [ ! -e \"$1\" ]; do sleep 0.1; done; stty -icanon -echo; "
+                             "\"$2\" \"$3\" 2>\"$4\" & echo $! > \"$5\"; exec cat > \"$6\"",
+                             "sh", go, testsupport::stageDir() + "/bin/Dorvex", billFile, errors, pidFile, typed});
+    ASSERT_TRUE(terminal.waitForStarted(10000));
+    struct End
+    {
+        QProcess& terminal;
+        qint64 program = 0;
+        ~End()
+        {
+            if (program > 0 && !processEnded(program))
+                ::kill(pid_t(program), SIGKILL);
+            terminal.kill();
+            terminal.waitForFinished();
+        }
+    } end{terminal};
+    QString terminalWindow;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            terminalWindow =
+                xdotool({"search", "--onlyvisible", "--pid", QString::number(terminal.processId())}).section('\n', 0, 0);
+            return !terminalWindow.isEmpty();
+        },
+        10000));
+    const auto terminalInFront = [&] {
+        if (xkbstate::inputFocus() != terminalWindow.toULong())
+            xdotool({"windowactivate", "--sync", terminalWindow});
+        return QTest::qWaitFor([&] { return xkbstate::inputFocus() == terminalWindow.toULong(); }, 5000);
+    };
+    ASSERT_TRUE(terminalInFront());
+    QFile(go).open(QIODevice::WriteOnly);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 10000));
+    end.program = testsupport::readFile(pidFile).trimmed().toLongLong();
+    ASSERT_GT(end.program, 0);
+    // The program's word on where the bill goes, or (were the terminal taken for the payment software)
+    // the bill's first keystrokes in the terminal.
+    const auto told = [&] {
+        return QString::fromLocal8Bit(testsupport::readFile(errors)).contains(QString::fromUtf8("„qrbill_ex1.png“"));
+    };
+    (void)QTest::qWaitFor([&] { return told() || QFileInfo(typed).size() > 0; }, 30000);
+    QTest::qWait(2000);
+    EXPECT_TRUE(told()) << testsupport::readFile(errors).toStdString();
+    EXPECT_EQ(testsupport::readFile(typed), QByteArray());
+    EXPECT_EQ(editor.toPlainText(), "");
+    EXPECT_EQ(xkbstate::inputFocus(), terminalWindow.toULong());
+
+    editor.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == bill; }, 60000)) << editor.toPlainText().toStdString();
+
+    // A slip with the terminal in front: the box, nothing typed anywhere.
+    ASSERT_TRUE(terminalInFront());
+    ASSERT_TRUE(QFile::copy(billFile, feeder.filePath("1.png")));
+    QString box;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(box = dialogOf(end.program)).isEmpty(); }, 60000));
+    EXPECT_EQ(xdotool({"getwindowname", box}), "Dorvex");
+    xdotool({"windowactivate", "--sync", box});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogOf(end.program).isEmpty(); }, 10000));
+    QTest::qWait(500);
+    EXPECT_EQ(testsupport::readFile(typed), QByteArray());
+    EXPECT_EQ(editor.toPlainText(), bill);
+
+    ASSERT_TRUE(editorHasFocus());
+    ASSERT_TRUE(QFile::copy(billFile, feeder.filePath("2.png")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == bill + bill; }, 60000))
+        << editor.toPlainText().toStdString();
+
+    EXPECT_TRUE(quitThroughTray(end.program, [&](int ms) {
+        return QTest::qWaitFor([&] { return processEnded(end.program); }, ms);
+    }));
+    EXPECT_EQ(testsupport::readFile(typed), QByteArray());
+    EXPECT_EQ(editor.toPlainText(), bill + bill);
 }
 
 // A new user's first start with a bill named on the command line: first steps come alone, the user
