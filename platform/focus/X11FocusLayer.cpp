@@ -3,11 +3,13 @@
 #include "ProcessAncestry.h"
 
 #include <QByteArray>
+#include <QVector>
 #include <unistd.h>
 
 // Xlib last: its macros (None, Bool, Status...) would break the Qt headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 
 namespace {
 
@@ -54,6 +56,9 @@ struct X11FocusLayer::Private
     Atom netSupported = 0;
     Atom netSupportingWmCheck = 0;
     Atom netWmPid = 0;
+    // The X server tells the process behind each of its local clients, and its numbers are this
+    // machine's: the program's own connection was found under the program's own process id.
+    bool serverKnowsProcesses = false;
 
     // One window-typed value of a property, 0 when it is missing or not a window.
     Window windowProperty(Window w, Atom property)
@@ -96,6 +101,41 @@ struct X11FocusLayer::Private
         if (data)
             XFree(data);
         return supported;
+    }
+
+    // The process behind the client that made `w`, as the X server knows it; 0 when it cannot tell
+    // (a client over the network, a server without the resource extension's client ids).
+    qint64 serverPid(Window w)
+    {
+        XResClientIdSpec spec;
+        spec.client = w;
+        spec.mask = XRES_CLIENT_ID_PID_MASK;
+        long count = 0;
+        XResClientIdValue* ids = nullptr;
+        qint64 pid = 0;
+        ErrorTrap trap(display);
+        if (XResQueryClientIds(display, 1, &spec, &count, &ids) == Success) {
+            for (long i = 0; i < count && pid <= 0; ++i)
+                pid = XResGetClientPid(&ids[i]);
+            XResClientIdsDestroy(count, ids);
+        }
+        return trap.failed() || pid < 0 ? 0 : pid;
+    }
+
+    // Whether the server's process ids can be compared with this machine's: the server has the
+    // resource extension with client ids (1.2), and finds this connection under this process's id.
+    bool askServerForProcesses()
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XResQueryExtension(display, &event, &error) || !XResQueryVersion(display, &major, &minor) ||
+            (major < 1 || (major == 1 && minor < 2)))
+            return false;
+        const Window probe = XCreateWindow(display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, 0,
+                                           nullptr);
+        const bool mine = serverPid(probe) == ::getpid();
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+        return mine;
     }
 
     // The process id that the window's application names on it, 0 when it names none.
@@ -167,6 +207,7 @@ X11FocusLayer::X11FocusLayer() : d(new Private)
     d->netSupported = XInternAtom(d->display, "_NET_SUPPORTED", False);
     d->netSupportingWmCheck = XInternAtom(d->display, "_NET_SUPPORTING_WM_CHECK", False);
     d->netWmPid = XInternAtom(d->display, "_NET_WM_PID", False);
+    d->serverKnowsProcesses = d->askServerForProcesses();
 }
 
 X11FocusLayer::~X11FocusLayer()
@@ -231,24 +272,41 @@ FocusLayer::Owner X11FocusLayer::ownerOf(ProcessSerial process)
 {
     if (!d->display || process == NoProcess)
         return Owner::Unknown;
-    // Without a window manager the focus may rest on a window inside an application's top-level window,
-    // which is where the application names its process. A few levels suffice for any toolkit.
-    Window w = static_cast<Window>(process);
-    qint64 pid = 0;
-    for (int depth = 0; w != 0 && pid == 0 && depth < 16; ++depth) {
-        pid = d->pidProperty(w);
-        if (pid == 0)
+    const Window window = static_cast<Window>(process);
+    // Two witnesses, each taken when it can be trusted: the server, which knows the process behind a
+    // local client whether or not it names itself, and the process id the application names on its
+    // window. Where they disagree, the one that names a starter wins.
+    QVector<qint64> pids;
+    if (d->serverKnowsProcesses) {
+        if (const qint64 pid = d->serverPid(window))
+            pids.append(pid);
+    }
+    // Without a window manager the focus may rest on a window inside an application's top-level
+    // window, which is where the application names its process. A few levels suffice for any toolkit.
+    Window w = window;
+    qint64 named = 0;
+    for (int depth = 0; w != 0 && named == 0 && depth < 16; ++depth) {
+        named = d->pidProperty(w);
+        if (named == 0)
             w = d->parentOf(w);
     }
-    if (pid <= 0)
-        return Owner::Unknown;
     // A process id names a process of the machine the application runs on; another machine's number
     // says nothing about this one's processes.
-    const QByteArray machine = d->clientMachine(w);
-    if (!machine.isEmpty()) {
+    if (named > 0) {
+        const QByteArray machine = d->clientMachine(w);
         char host[256] = {};
-        if (::gethostname(host, sizeof host - 1) != 0 || machine != QByteArray(host))
-            return Owner::Unknown;
+        if (machine.isEmpty() || (::gethostname(host, sizeof host - 1) == 0 && machine == QByteArray(host)))
+            pids.append(named);
     }
-    return processancestry::ownerOfProcess(pid);
+    if (pids.isEmpty())
+        return Owner::Unknown;
+    Owner owner = Owner::OtherApplication;
+    for (const qint64 pid : pids) {
+        const Owner o = processancestry::ownerOfProcess(pid);
+        if (o == Owner::Starter)
+            return o;
+        if (o == Owner::ThisProgram)
+            owner = o;
+    }
+    return owner;
 }

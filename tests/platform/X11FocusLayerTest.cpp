@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -180,22 +181,21 @@ TEST(X11Focus, WithWindowManagerAsksIt)
 
 namespace {
 
-// A plain top-level window of the test's own connection with the properties an application would set:
-// the process id (0: none) and the machine (empty: none). Gone with the connection.
-unsigned long windowNaming(Display* display, qint64 pid, const QByteArray& machine, unsigned long parent = 0)
+// Sets the process id (0: takes it away) and the machine that an application names on window `w`.
+void nameOn(Display* display, unsigned long w, qint64 pid, const QByteArray& machine)
 {
-    const Window root = DefaultRootWindow(display);
-    const Window w = XCreateSimpleWindow(display, parent ? parent : root, 0, 0, 10, 10, 0, 0, 0);
+    const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
     if (pid > 0) {
         unsigned long value = static_cast<unsigned long>(pid);
-        XChangeProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+        XChangeProperty(display, w, netWmPid, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&value), 1);
+    } else {
+        XDeleteProperty(display, w, netWmPid);
     }
     if (!machine.isEmpty())
         XChangeProperty(display, w, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(machine.constData()), machine.size());
     XSync(display, False);
-    return w;
 }
 
 QByteArray hostName()
@@ -205,12 +205,67 @@ QByteArray hostName()
     return QByteArray(host);
 }
 
+// A window of another application, which names no process on it (as many X toolkits do not), started by
+// the test; its id once it shows, 0 when it does not.
+unsigned long otherApplicationsWindow(QProcess& process)
+{
+    process.start("xmessage", {"-name", "otherapplication", "-geometry", "+600+100", "other"});
+    if (!process.waitForStarted(10000))
+        return 0;
+    unsigned long id = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            QProcess search;
+            search.start("xdotool", {"search", "--classname", "otherapplication"});
+            search.waitForFinished(5000);
+            id = search.readAllStandardOutput().split('\n').value(0).toULong();
+            return id != 0;
+        },
+        10000);
+    return id;
+}
+
+// The owners the layer tells in a process of its own, started by this test (so this test is among its
+// starters), for `windows`; empty when the probe did not answer.
+QList<int> ownersFromAChild(const QList<unsigned long>& windows)
+{
+    QStringList ids;
+    for (unsigned long w : windows)
+        ids << QString::number(w);
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DORVEX_OWNER_PROBE", ids.join(','));
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11Focus.OwnerProbe"});
+    if (!probe.waitForFinished(30000))
+        return {};
+    QList<int> owners;
+    for (const QByteArray& line : probe.readAllStandardOutput().split('\n'))
+        if (line.startsWith("owner "))
+            owners << line.mid(6).toInt();
+    return owners;
+}
+
 } // namespace
 
-// Whose a window is, by the process its application names on it: this test's own window, one of the
-// test's parent or grandparent (the processes that started it), one of a process the test started, and
-// windows that name no process, or a process of another machine. A window inside a top-level window is
-// its application's; a window that is gone names nobody.
+// Run by OwnerOfAWindowFollowsItsProcess in a process of its own: tells the owner of each window named.
+TEST(X11Focus, OwnerProbe)
+{
+    const QByteArray ids = qgetenv("DORVEX_OWNER_PROBE");
+    if (ids.isEmpty())
+        GTEST_SKIP() << "run by OwnerOfAWindowFollowsItsProcess";
+    X11FocusLayer layer;
+    for (const QByteArray& id : ids.split(','))
+        std::printf("owner %d\n", int(layer.ownerOf(id.toULong())));
+    std::fflush(stdout);
+}
+
+// Whose a window is, by the process behind it: seen from this test, its own window is this program's and
+// another application's (one that names no process) is another's; seen from a process this test started,
+// the test's windows are a starter's, those that name no process included, and also where the window names
+// another process; the other application's window stays another's, and a process id named on it counts
+// when it names a starter of this machine, not one of another machine. No window, or one whose process
+// has ended, is nobody's.
 TEST(X11Focus, OwnerOfAWindowFollowsItsProcess)
 {
     using Owner = FocusLayer::Owner;
@@ -219,43 +274,30 @@ TEST(X11Focus, OwnerOfAWindowFollowsItsProcess)
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     auto own = showWindow("own", 100);
-
+    const unsigned long unnamed = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    const unsigned long naming = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
     QProcess other;
-    other.start("sleep", {"30"});
-    ASSERT_TRUE(other.waitForStarted());
-    const qint64 parent = getppid();
-    const QVector<qint64> ancestors = processancestry::ancestorsOf(QCoreApplication::applicationPid());
-    ASSERT_GE(ancestors.size(), 2);
+    const unsigned long otherWindow = otherApplicationsWindow(other);
+    ASSERT_NE(otherWindow, 0ul);
+    nameOn(display, naming, other.processId(), hostName());
     const QByteArray host = hostName();
-    const unsigned long starter = windowNaming(display, parent, host);
 
-    const struct
-    {
-        const char* name;
-        unsigned long window;
-        Owner owner;
-    } cases[] = {
-        {"this program's window", own->winId(), Owner::ThisProgram},
-        {"the parent's window", starter, Owner::Starter},
-        {"the parent's, naming no machine", windowNaming(display, parent, {}), Owner::Starter},
-        {"the grandparent's window", windowNaming(display, ancestors[1], host), Owner::Starter},
-        {"a window inside the parent's", windowNaming(display, 0, {}, starter), Owner::Starter},
-        {"a child process's window", windowNaming(display, other.processId(), host), Owner::OtherApplication},
-        {"no process named", windowNaming(display, 0, host), Owner::Unknown},
-        {"the parent's number on another machine", windowNaming(display, parent, "elsewhere.invalid"), Owner::Unknown},
-        {"no window", FocusLayer::NoProcess, Owner::Unknown},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(int(layer.ownerOf(c.window)), int(c.owner));
-    }
+    EXPECT_EQ(int(layer.ownerOf(own->winId())), int(Owner::ThisProgram));
+    EXPECT_EQ(int(layer.ownerOf(otherWindow)), int(Owner::OtherApplication));
+    EXPECT_EQ(int(layer.ownerOf(FocusLayer::NoProcess)), int(Owner::Unknown));
 
-    const unsigned long gone = windowNaming(display, parent, host);
-    XDestroyWindow(display, gone);
-    XSync(display, False);
-    EXPECT_EQ(int(layer.ownerOf(gone)), int(Owner::Unknown));
+    EXPECT_EQ(ownersFromAChild({own->winId(), unnamed, naming, otherWindow}),
+              QList<int>({int(Owner::Starter), int(Owner::Starter), int(Owner::Starter),
+                          int(Owner::OtherApplication)}));
+    // The other application names this test's process, first as of another machine.
+    nameOn(display, otherWindow, QCoreApplication::applicationPid(), "elsewhere.invalid");
+    EXPECT_EQ(ownersFromAChild({otherWindow}), QList<int>({int(Owner::OtherApplication)}));
+    nameOn(display, otherWindow, QCoreApplication::applicationPid(), host);
+    EXPECT_EQ(ownersFromAChild({otherWindow}), QList<int>({int(Owner::Starter)}));
 
     other.kill();
     other.waitForFinished();
+    QTest::qWait(100);
+    EXPECT_EQ(int(layer.ownerOf(otherWindow)), int(Owner::Unknown));
     XCloseDisplay(display);
 }
