@@ -60,23 +60,27 @@ struct X11FocusLayer::Private
     // machine's: the program's own connection was found under the program's own process id.
     bool serverKnowsProcesses = false;
 
-    // One window-typed value of a property, 0 when it is missing or not a window.
-    Window windowProperty(Window w, Atom property)
+    // The one 32-bit value of `property` on `w` when it has the type `type`, 0 when it is missing or
+    // of another type (or `w` is gone).
+    unsigned long single32(Window w, Atom property, Atom type)
     {
-        Atom type = 0;
+        Atom actualType = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        Window value = 0;
+        unsigned long value = 0;
         ErrorTrap trap(display);
-        if (XGetWindowProperty(display, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+        if (XGetWindowProperty(display, w, property, 0, 1, False, type, &actualType, &format, &count, &after, &data) ==
                 Success &&
-            type == XA_WINDOW && format == 32 && count == 1 && data)
-            value = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+            actualType == type && format == 32 && count == 1 && data)
+            value = reinterpret_cast<unsigned long*>(data)[0];
         if (data)
             XFree(data);
         return trap.failed() ? 0 : value;
     }
+
+    // One window-typed value of a property, 0 when it is missing or not a window.
+    Window windowProperty(Window w, Atom property) { return static_cast<Window>(single32(w, property, XA_WINDOW)); }
 
     // A window manager that keeps the active window: its check window names itself, as the desktop
     // conventions ask, and it lists _NET_ACTIVE_WINDOW as supported. A check window left behind by a
@@ -139,22 +143,7 @@ struct X11FocusLayer::Private
     }
 
     // The process id that the window's application names on it, 0 when it names none.
-    qint64 pidProperty(Window w)
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        qint64 pid = 0;
-        ErrorTrap trap(display);
-        if (XGetWindowProperty(display, w, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) == Success &&
-            type == XA_CARDINAL && format == 32 && count == 1 && data)
-            pid = static_cast<qint64>(reinterpret_cast<unsigned long*>(data)[0]);
-        if (data)
-            XFree(data);
-        return trap.failed() ? 0 : pid;
-    }
+    qint64 pidProperty(Window w) { return static_cast<qint64>(single32(w, netWmPid, XA_CARDINAL)); }
 
     // The machine the window's application runs on, as it names it; empty when it names none.
     QByteArray clientMachine(Window w)

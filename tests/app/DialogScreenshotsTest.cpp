@@ -577,6 +577,18 @@ TEST_F(LargeDialogs, TestCenterBringsWhatToReadNextIntoView)
         shoot(dlg, "testcenter_repeated");
         dlg.hide();
     }
+    // The first steps after a pick: the note on the cursor and the example's animation in view; a picture.
+    const auto expectExampleInView = [&](MainWindow& dlg, const char* picture) {
+        PageScrollArea* area = areaOf(dlg);
+        QLabel* note = labelWith(dlg, QStringLiteral("Hinweis:"));
+        QLabel* animation = nullptr;
+        for (QLabel* label : area->widget()->findChildren<QLabel*>())
+            animation = label->movie() != nullptr ? label : animation;
+        ASSERT_TRUE(note && animation);
+        EXPECT_TRUE(inView(area, note)) << area->verticalScrollBar()->value();
+        EXPECT_TRUE(inView(area, animation)) << area->verticalScrollBar()->value();
+        shoot(dlg, QString::fromLatin1(picture));
+    };
     {
         TestCenterDlg dlg(nullptr, d_settings->d_appPath, true);
         showActive(dlg);
@@ -590,34 +602,19 @@ TEST_F(LargeDialogs, TestCenterBringsWhatToReadNextIntoView)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !list->window()->isVisible(); }));
         QTest::qWait(50);
         EXPECT_EQ(dlg.getTarget(), "Texteditor Kontrolle");
-        QLabel* note = labelWith(dlg, QStringLiteral("Hinweis:"));
-        QLabel* animation = nullptr;
-        for (QLabel* label : area->widget()->findChildren<QLabel*>())
-            animation = label->movie() != nullptr ? label : animation;
-        ASSERT_TRUE(note && animation);
-        EXPECT_TRUE(inView(area, note)) << area->verticalScrollBar()->value();
-        EXPECT_TRUE(inView(area, animation)) << area->verticalScrollBar()->value();
-        shoot(dlg, "testcenter_firststeps_example_in_view");
+        expectExampleInView(dlg, "testcenter_firststeps_example_in_view");
         dlg.hide();
     }
     {
         // The arrow key on the closed chooser, as a user who does not open the list picks.
         TestCenterDlg dlg(nullptr, d_settings->d_appPath, true);
         showActive(dlg);
-        PageScrollArea* area = areaOf(dlg);
         ASSERT_EQ(QApplication::focusWidget(), dlg.targets());
         QTest::keyClick(dlg.targets(), Qt::Key_Down);
         QTest::qWait(50);
         EXPECT_FALSE(dlg.targets()->view()->window()->isVisible());
         EXPECT_EQ(dlg.getTarget(), dlg.targets()->itemText(1));
-        QLabel* note = labelWith(dlg, QStringLiteral("Hinweis:"));
-        QLabel* animation = nullptr;
-        for (QLabel* label : area->widget()->findChildren<QLabel*>())
-            animation = label->movie() != nullptr ? label : animation;
-        ASSERT_TRUE(note && animation);
-        EXPECT_TRUE(inView(area, note)) << area->verticalScrollBar()->value();
-        EXPECT_TRUE(inView(area, animation)) << area->verticalScrollBar()->value();
-        shoot(dlg, "testcenter_firststeps_keyboard_pick_in_view");
+        expectExampleInView(dlg, "testcenter_firststeps_keyboard_pick_in_view");
         dlg.hide();
     }
 }

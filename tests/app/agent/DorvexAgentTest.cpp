@@ -33,6 +33,20 @@ QByteArray corpusPayload(const QString& name)
     return {};
 }
 
+// Answers the file picker as a user who types `file` into it; other windows are left to the catcher.
+std::function<bool(QWidget*)> picking(const QString& file)
+{
+    return [file](QWidget* w) {
+        auto* picker = qobject_cast<QFileDialog*>(w);
+        auto* name = picker ? picker->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!name)
+            return false;
+        name->setText(file);
+        QMetaObject::invokeMethod(picker, "accept");
+        return true;
+    };
+}
+
 QImage glyph(const char* path)
 {
     return QPixmap(path).toImage();
@@ -388,18 +402,7 @@ TEST_F(Agent, ScanFromFileReadsAPdfIntoTheEngine)
         testsupport::readFile(testsupport::fixture("/qrbills/set-a/fpdf-qr-minimal-setup.payload.txt"));
     agent.handlePenAvailable(true, "SN0000004711");
     DorvexAgent::s_frontProcess = 4242;
-    catcher().onOpen = [&](QWidget* w) {
-        auto* picker = qobject_cast<QFileDialog*>(w);
-        if (!picker)
-            return false;
-        // As a user types the name into the picker.
-        auto* name = picker->findChild<QLineEdit*>("fileNameEdit");
-        if (!name)
-            return false;
-        name->setText(pdf);
-        QMetaObject::invokeMethod(picker, "accept");
-        return true;
-    };
+    catcher().onOpen = picking(pdf);
     agent.scanFileAction()->trigger();
     ASSERT_EQ(catcher().classNames(), QStringList({"QFileDialog"}));
     EXPECT_TRUE(catcher().seen[0].signalsBlocked);
@@ -815,15 +818,7 @@ TEST_F(Agent, ReadIntoTheStartersWindowIsToldNotTyped)
     agent.handlePenAvailable(true, "SN0000004711");
     DorvexAgent::s_frontProcess = terminal;
     focus.setFront(kPaymentSoftware);
-    catcher().onOpen = [&](QWidget* w) {
-        auto* picker = qobject_cast<QFileDialog*>(w);
-        auto* name = picker ? picker->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-        if (!name)
-            return false;
-        name->setText(pdf);
-        QMetaObject::invokeMethod(picker, "accept");
-        return true;
-    };
+    catcher().onOpen = picking(pdf);
     agent.scanFileAction()->trigger();
     catcher().onOpen = nullptr;
     ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "QFileDialog", "MyMessageBox"}));
