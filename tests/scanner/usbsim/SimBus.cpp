@@ -74,14 +74,6 @@ void Bus::injectFault(int nth, FaultKind kind, int value, uint8_t endpoint)
     d_faults.push_back({nth, kind, value, endpoint});
 }
 
-long Bus::waitedSince(size_t first) const
-{
-    long ms = 0;
-    for (size_t i = first; i < d_transcript.size(); ++i)
-        ms += d_transcript[i].held;
-    return ms;
-}
-
 void Bus::unplugAfterBytes(Device* device, long bytes)
 {
     d_byteBudget[device] = bytes;

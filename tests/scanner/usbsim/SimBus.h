@@ -119,12 +119,9 @@ public:
 
     const std::vector<Transfer>& transcript() const { return d_transcript; }
     size_t transferCount() const { return d_transcript.size(); }
-    // Milliseconds that the transfers from the one at `first` on would have held the caller on a real unit:
-    // the time limits of those that ran out of time and the waits for a slow device's answers (the bus
-    // itself waits at most waitCapMs of each).
-    long waitedSince(size_t first) const;
-    // The bus's clock: milliseconds all transfers so far would have held the caller, and the time a test
-    // lets pass between them.
+    // The bus's clock: milliseconds all transfers so far would have held the caller on a real unit (the time
+    // limits of those that ran out of time and the waits for a slow device's answers; the bus itself waits at
+    // most waitCapMs of each), and the time a test lets pass between them.
     long now() const { return d_now; }
     void passTimeUntil(long ms) { d_now = std::max(d_now, ms); }
     void clearTranscript() { d_transcript.clear(); }
