@@ -29,8 +29,9 @@ public:
     static constexpr qint64 kWindowMs = 60000;
     static constexpr qint64 kWindowShareMs = 5500;
     // What one attempt at a unit that does not answer holds: one whole time limit (the identity read's 4 s
-    // the longest) and the drains around it. The next attempt is reckoned at least this long.
-    static constexpr qint64 kAttemptMs = 4400;
+    // the longest), the drains around it and the reset of the device that clears the answer it still owes.
+    // The next attempt is reckoned at least this long.
+    static constexpr qint64 kAttemptMs = 4700;
     // How long a failure counts: a failure within this time of the last one is never a first one.
     static constexpr qint64 kMemoryMs = 300000;
     static constexpr qint64 kFirstStepMs = 2000;

@@ -79,12 +79,14 @@ std::string misread(const Outcome& o, const QByteArray& bill, const QList<QByteA
 }
 
 // One fault of a schedule: a transfer that fails (`count` of them in a row, counted on the endpoint, 0 for
-// every endpoint, from the slip laid in), or the unit's next reset refused or its answer lost.
+// every endpoint, from the slip laid in), answers on one endpoint that come `delay` ms late (`count` of them
+// from the one at `at`, counted from the slip laid in), or the unit's next reset refused or its answer lost.
 struct Fault
 {
     enum What
     {
         Transfer,
+        LateAnswers,
         RefuseReset,
         LoseResetAnswer
     } what = Transfer;
@@ -93,6 +95,7 @@ struct Fault
     uint8_t endpoint = 0;
     int at = 1;
     int count = 1;
+    long delay = 0;
 };
 
 std::string describe(const Fault& f)
@@ -103,6 +106,10 @@ std::string describe(const Fault& f)
         return "the next reset refused";
     case Fault::LoseResetAnswer:
         return "the next reset's answer lost";
+    case Fault::LateAnswers:
+        out << f.count << " answer" << (f.count > 1 ? "s " : " ") << f.delay << " ms late from answer " << f.at
+            << " on endpoint 0x" << std::hex << int(f.endpoint);
+        return out.str();
     case Fault::Transfer:
         break;
     }
@@ -190,6 +197,9 @@ protected:
         case Fault::LoseResetAnswer:
             unit.loseNextResetAnswer();
             return;
+        case Fault::LateAnswers:
+            unit.device()->delayAnswers(f.endpoint, f.delay, f.count, f.at - 1);
+            return;
         case Fault::Transfer:
             for (int i = 0; i < f.count; ++i)
                 usbsim::Bus::instance().injectFault(f.at + i, f.kind, f.value, f.endpoint);
@@ -272,6 +282,27 @@ TEST_F(FaultSchedules, SlipAfterADrainCutShortIsItselfOrTold)
     }
 }
 
+// Slip A's image data come late: within the read's time limit, or seconds after it gave up, after the reset
+// or the reconnect that follow, or long after. Wherever they arrive, they are never taken for another slip's:
+// A is read or told, and B and C laid in after it are read as themselves.
+TEST_F(FaultSchedules, DataThatComeLateAreNeverAnotherSlips)
+{
+    for (int model : {40, 101, 102, 103, 104}) {
+        for (long late : {2000L, 4000L, 6000L, 8000L, 10000L, 30000L}) {
+            SCOPED_TRACE(testing::Message() << "model " << model << ", A's data " << late << " ms late");
+            const QList<QByteArray> slips = {bills()[1], bills()[2], bills()[3]};
+            const SimulatedUnit unit = connect(model);
+            const Outcome a = take(unit, slips[0], [&] { unit.device()->delayAnswers(kDataEndpoint, late); });
+            EXPECT_EQ(misread(a, slips[0], slips), "");
+            for (int s : {1, 2}) {
+                const Outcome o = take(unit, slips[s]);
+                EXPECT_EQ(misread(o, slips[s], slips), "") << "slip " << s + 1;
+                EXPECT_EQ(o.read.size(), 1) << "slip " << s + 1 << " not read";
+            }
+        }
+    }
+}
+
 // How many schedules to run per model: DORVEX_FAULT_SCHEDULES, or a number that keeps the suite quick.
 int scheduleCount()
 {
@@ -291,19 +322,25 @@ class RandomFaultSchedules : public FaultSchedules, public testing::WithParamInt
 };
 
 // Seeded schedules: slip A meets one or two faults - single ones or bursts of one to eight, I/O errors,
-// time-outs, short reads or stalls on any endpoint, or a refused reset or a lost reset answer - anywhere in
-// its transfers and in the reset and reconnect after it; B meets some half of the time; C meets none and is
-// read as itself. A failure prints the seed and the schedule, and how to replay it.
+// time-outs, short reads or stalls on any endpoint, answers that come up to 30 s late on any endpoint, or a
+// refused reset or a lost reset answer - anywhere in its transfers and in the reset and reconnect after it; B
+// meets some half of the time; C meets none and is read as itself. A failure prints the seed and the
+// schedule, and how to replay it.
 TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
 {
     const int model = GetParam();
     // Where faults may fall: a slip's own transfers on each endpoint, and room after them for a reset and a
     // reconnect (40 more transfers counted on all endpoints, 20 on the command or the reply endpoint, 4 on
-    // the data endpoint, where only drains fall then).
-    std::map<uint8_t, int> span;
+    // the data endpoint, where only drains fall then). Late answers: a slip's commands, its answers and its
+    // data blocks, and as many again after them.
+    std::map<uint8_t, int> span, answers;
     for (const usbsim::Transfer& t : cleanSlip(model)) {
         ++span[t.endpoint];
         ++span[0];
+        if (t.endpoint == kCommandEndpoint)
+            ++answers[t.data.size() == 16 && t.data[0] == 0x28 ? kDataEndpoint : kCommandEndpoint];
+        if (t.endpoint == kReplyEndpoint && t.transferred > 0)
+            ++answers[kReplyEndpoint];
     }
     for (auto& s : span)
         s.second += s.first == kDataEndpoint ? 4 : s.first == 0 ? 40 : 20;
@@ -318,6 +355,15 @@ TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
         }
         if (what == 1) {
             f.what = Fault::LoseResetAnswer;
+            return f;
+        }
+        if (what < 6) {
+            static const uint8_t ends[] = {kReplyEndpoint, kCommandEndpoint, kDataEndpoint};
+            f.what = Fault::LateAnswers;
+            f.endpoint = ends[below(3)];
+            f.at = 1 + below(2 * answers[f.endpoint]);
+            f.count = 1 + below(3);
+            f.delay = below(30001);
             return f;
         }
         static const uint8_t endpoints[] = {0, kReplyEndpoint, kCommandEndpoint, kDataEndpoint};

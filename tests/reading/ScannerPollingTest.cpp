@@ -1197,7 +1197,8 @@ TEST_F(ScannerPolling, UnitThatKeepsTheProgramWaitingHoldsItForAFractionOfEveryM
             EXPECT_LE(waited[2].start - waited[1].start, UnitBackoff::kLongestWaitMs) << "the third attempt";
             EXPECT_LT(worstMinute, 6000) << "a minute held for a tenth";
             EXPECT_LT(share, 0.07);
-            EXPECT_LE(longest, 4400) << "one time limit (at most the open's 4 s) and the drains around it";
+            EXPECT_LE(longest, UnitBackoff::kAttemptMs)
+                << "one time limit (at most the open's 4 s), the drains around it and a reset of the device";
             EXPECT_EQ(log.messages().filter(QStringLiteral("Scanner does not answer")).size(), 1);
 
             // Told: the request to press reset at most once, every other message a slip's.

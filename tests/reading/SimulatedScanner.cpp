@@ -103,6 +103,7 @@ void SimulatedUnit::clearScript() const
         zo40->clearScript();
     else
         va100->clearScript();
+    device()->clearAnswerDelays();
 }
 
 void SimulatedUnit::setSlow(bool slow) const

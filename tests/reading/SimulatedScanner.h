@@ -94,7 +94,7 @@ struct SimulatedUnit
     void loseResetAnswers(bool lose) const;
     // The unit carries out its next reset, but the answer is lost on the bus.
     void loseNextResetAnswer() const;
-    // Drops the scripted faults that have not come yet.
+    // Drops the scripted faults and the delays of answers that have not come yet.
     void clearScript() const;
     void setSlow(bool slow) const;
     void setDeaf(Deaf deaf) const;
