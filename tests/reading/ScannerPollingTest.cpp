@@ -170,6 +170,36 @@ protected:
         return unit;
     }
 
+    // A tick that held the thread: when it started, and for how long.
+    struct HeldTick
+    {
+        qint64 start, held;
+    };
+    // One tick, noted in `ticks` when it held the thread.
+    void tickNoting(std::vector<HeldTick>& ticks)
+    {
+        const qint64 start = d_tickStart, before = d_heldMs;
+        tick();
+        if (d_heldMs > before)
+            ticks.push_back({start, d_heldMs - before});
+    }
+    // What the ticks from the one at `first` on held in the minute it starts.
+    static qint64 minuteFrom(const std::vector<HeldTick>& ticks, size_t first)
+    {
+        qint64 held = 0;
+        for (size_t k = first; k < ticks.size() && ticks[k].start < ticks[first].start + 60000; ++k)
+            held += ticks[k].held;
+        return held;
+    }
+    // The most that the ticks held in any window of a minute: the worst one starts with a tick that held.
+    static qint64 worstMinute(const std::vector<HeldTick>& ticks)
+    {
+        qint64 worst = 0;
+        for (size_t i = 0; i < ticks.size(); ++i)
+            worst = std::max(worst, minuteFrom(ticks, i));
+        return worst;
+    }
+
     // Every image the library handed out went back exactly once.
     void expectImagesFreedOnce()
     {
@@ -885,10 +915,12 @@ TEST_F(ScannerPolling, OneLostAnswerCostsSecondsNotAMinute)
 }
 
 // A unit that is slow but well, answering every command only after 1.5 to 2.5 s (within the time limits):
-// it is found with its identity and its slips are read. So after one lost answer: the quick look at the next
-// tick is too short for it, and its answer comes late, but it is found again with the whole time limits, the
-// late answer is taken for nothing else, and the slips laid in meanwhile and after are read as themselves.
-TEST_F(ScannerPolling, SlowUnitIsFoundAndItsSlipsRead)
+// every poll holds the thread for seconds, so it is polled less often, and over ten minutes no minute holds
+// the thread for a tenth. It is found with its identity, and the slips laid in are read as themselves, each
+// within a minute and a half (their reading is their own work, however long). After one lost status answer
+// it is found again within seconds: the late answer ends the quick look that the library gave it, and is
+// taken for nothing else; the slip laid in meanwhile is read as itself.
+TEST_F(ScannerPolling, SlowUnitIsPolledForAFractionOfEveryMinuteAndItsSlipsRead)
 {
     for (int model : {40, 101, 103}) {
         SCOPED_TRACE(model);
@@ -902,21 +934,80 @@ TEST_F(ScannerPolling, SlowUnitIsFoundAndItsSlipsRead)
         if (model == 40) {
             EXPECT_EQ(record->devices[0].identity, kSerial);
         }
-        unit.feed(billNumber(1));
-        tick();
-        EXPECT_EQ(slipsRead(), QList<QByteArray>{billNumber(1)});
 
+        std::vector<HeldTick> polls;
+        const qint64 from = d_tickStart;
+        while (d_tickStart < from + 10 * 60000)
+            tickNoting(polls);
+        qint64 held = 0;
+        for (const HeldTick& t : polls)
+            held += t.held;
+        std::printf("model %d, slow: %zu polls in ten minutes, worst minute %.1f %%, ten minutes %.1f %%\n", model,
+                    polls.size(), 100.0 * worstMinute(polls) / 60000, 100.0 * held / (d_tickStart - from));
+        EXPECT_GE(polls.size(), 10u) << "polled at least once a minute";
+        EXPECT_LT(worstMinute(polls), 6000) << "a minute held for a tenth";
+
+        for (int n : {1, 2, 3}) {
+            unit.feed(billNumber(n));
+            const qint64 laidIn = d_tickStart;
+            ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, 90000)) << "slip " << n;
+            std::printf("model %d, slow: slip %d read %lld s after it was laid in\n", model, n,
+                        (d_tickStart - laidIn) / 1000);
+        }
+
+        // The next poll's answer is lost; the slip laid in meanwhile waits for the unit to be found again.
         bus().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x81);
-        unit.feed(billNumber(2));
+        unit.feed(billNumber(4));
+        ASSERT_TRUE(tickUntil([&] { return record->devices.size() == 2; }, 60000));
+        EXPECT_FALSE(record->devices[1].available);
         const qint64 lostAt = d_tickStart;
-        ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, 2 * UnitBackoff::kLongestWaitMs));
-        std::printf("model %d, slow: after a lost status answer the next slip read %lld s later\n", model,
+        ASSERT_TRUE(tickUntil([&] { return record->devices.size() == 3; }, 10000)) << "found again";
+        EXPECT_TRUE(record->devices[2].available);
+        std::printf("model %d, slow: after a lost status answer found again %lld s later", model,
                     (d_tickStart - lostAt) / 1000);
-        unit.feed(billNumber(3));
         ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
-        EXPECT_EQ(slipsRead(), (QList<QByteArray>{billNumber(1), billNumber(2), billNumber(3)}));
+        std::printf(", the slip laid in read %lld s later\n", (d_tickStart - lostAt) / 1000);
+        EXPECT_EQ(slipsRead(), (QList<QByteArray>{billNumber(1), billNumber(2), billNumber(3), billNumber(4)}));
         EXPECT_TRUE(record->messages.isEmpty());
-        EXPECT_TRUE(record->devices.last().available);
+    }
+}
+
+// A status answer lost now and then on a unit that answers well in between: once, three minutes later
+// again, and three minutes after that an answer that never comes at all. Each is one glitch: the unit is
+// found again at the next tick and the slip laid in meanwhile is read within seconds, as itself, never
+// after a minute's wait; and the polling holds no minute for a tenth.
+TEST_F(ScannerPolling, EveryGlitchAfterTheUnitAnsweredCostsSeconds)
+{
+    for (int model : {40, 101, 103}) {
+        SCOPED_TRACE(model);
+        restart();
+        const SimulatedUnit unit = connectedUnit(model);
+        std::vector<HeldTick> ticks;
+        QList<QByteArray> expected;
+        for (int glitch = 1; glitch <= 3; ++glitch) {
+            SCOPED_TRACE(glitch);
+            const qint64 quiet = d_tickStart + 3 * 60000;
+            while (d_tickStart < quiet)
+                tickNoting(ticks);
+            if (glitch < 3)
+                bus().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x81);
+            else
+                unit.device()->delayAnswers(0x81, 10 * 60000);
+            tickNoting(ticks);
+            ASSERT_FALSE(record->devices.last().available) << "the lost answer drops the unit";
+            unit.feed(billNumber(glitch));
+            expected.append(billNumber(glitch));
+            const qint64 lostAt = d_tickStart;
+            while (unit.documentsWaiting() > 0 && d_tickStart < lostAt + 5000)
+                tickNoting(ticks);
+            EXPECT_EQ(unit.documentsWaiting(), 0u) << "the slip waits";
+            std::printf("model %d, glitch %d: the slip read %lld ms later\n", model, glitch, d_tickStart - lostAt);
+        }
+        std::printf("model %d, three glitches: worst minute %.1f %%\n", model, 100.0 * worstMinute(ticks) / 60000);
+        EXPECT_LT(worstMinute(ticks), 6000);
+        EXPECT_EQ(slipsRead(), expected);
+        EXPECT_TRUE(record->messages.isEmpty());
+        EXPECT_EQ(record->devices.size(), 6) << "lost and found again three times";
     }
 }
 
@@ -1157,33 +1248,20 @@ TEST_F(ScannerPolling, UnitThatKeepsTheProgramWaitingHoldsItForAFractionOfEveryM
                 break;
             }
             qrsamples::LogCapture log;
-            struct Tick
-            {
-                qint64 start, held;
-            };
-            std::vector<Tick> waited; // the ticks that waited in the library
+            std::vector<HeldTick> waited; // the ticks that waited in the library
             const qint64 from = d_tickStart;
-            while (d_tickStart < from + 10 * 60000) {
-                const qint64 start = d_tickStart, held = d_heldMs;
-                tick();
-                if (d_heldMs > held)
-                    waited.push_back({start, d_heldMs - held});
-            }
+            while (d_tickStart < from + 10 * 60000)
+                tickNoting(waited);
             ASSERT_GE(waited.size(), 3u);
-            // Every window of a minute, the first included: the worst one starts with a tick that waited.
-            qint64 held = 0, longest = 0, worstMinute = 0, firstMinute = 0, worstLater = 0;
+            // Every window of a minute, the first included.
+            qint64 held = 0, longest = 0, worstLater = 0;
+            const qint64 firstMinute = minuteFrom(waited, 0);
             std::string attempts;
             for (size_t i = 0; i < waited.size(); ++i) {
                 held += waited[i].held;
                 longest = std::max(longest, waited[i].held);
-                qint64 minute = 0;
-                for (size_t k = i; k < waited.size() && waited[k].start < waited[i].start + 60000; ++k)
-                    minute += waited[k].held;
-                worstMinute = std::max(worstMinute, minute);
-                if (i == 0)
-                    firstMinute = minute;
-                else
-                    worstLater = std::max(worstLater, minute);
+                if (i > 0)
+                    worstLater = std::max(worstLater, minuteFrom(waited, i));
                 char at[32];
                 std::snprintf(at, sizeof at, "%s%.1f", i ? ", " : "", double(waited[i].start - waited[0].start) / 1000);
                 attempts += at;
@@ -1195,7 +1273,7 @@ TEST_F(ScannerPolling, UnitThatKeepsTheProgramWaitingHoldsItForAFractionOfEveryM
                         attempts.c_str(), waited[0].held, waited[1].held, waited[2].held);
             EXPECT_LE(waited[1].start - waited[0].start, 5000) << "the retry after the first failure";
             EXPECT_LE(waited[2].start - waited[1].start, UnitBackoff::kLongestWaitMs) << "the third attempt";
-            EXPECT_LT(worstMinute, 6000) << "a minute held for a tenth";
+            EXPECT_LT(worstMinute(waited), 6000) << "a minute held for a tenth";
             EXPECT_LT(share, 0.07);
             EXPECT_LE(longest, UnitBackoff::kAttemptMs)
                 << "one time limit (at most the open's 4 s), the drains around it and a reset of the device";
