@@ -53,6 +53,14 @@ protected:
             d_handle = connectVa100();
         }
     }
+    // Connects a unit of `model` and reads a first slip, after which the data endpoint is known to be empty.
+    void connectPastAFirstSlip(int model)
+    {
+        connect(model);
+        feed(30);
+        expectSlip(30);
+        DVFreeImage(nullptr, &d_image);
+    }
     usbsim::Device* device() const
     {
         return d_model == 40 ? static_cast<usbsim::Device*>(d_zo40.get()) : d_va100.get();
@@ -292,10 +300,7 @@ TEST_F(PipeRecoveryTest, NoSlipIsFedWhileTheDataEndpointIsInDoubt)
 {
     for (int model : {40, 103, 101}) {
         SCOPED_TRACE(nameOf(model));
-        connect(model);
-        feed(30);
-        expectSlip(30);
-        DVFreeImage(nullptr, &d_image);
+        connectPastAFirstSlip(model);
         feed(60);
         for (int nth = 1; nth <= 40; ++nth)
             bus().injectFault(nth, K::Error, LIBUSB_ERROR_IO, kDataEndpoint);
@@ -323,10 +328,7 @@ TEST_F(PipeRecoveryTest, LateDataAreClearedByAResetOfTheDevice)
     for (int model : {40, 101, 103}) {
         for (bool resetFails : {false, true}) {
             SCOPED_TRACE(nameOf(model) + (resetFails ? ", the reset of the device fails" : ""));
-            connect(model);
-            feed(30);
-            expectSlip(30);
-            DVFreeImage(nullptr, &d_image);
+            connectPastAFirstSlip(model);
             feed(60);
             device()->delayAnswers(kDataEndpoint, 8000);
             if (model == 40) {
@@ -360,10 +362,7 @@ TEST_F(PipeRecoveryTest, BlockFollowedByMoreDataIsRefused)
 {
     for (int model : {40, 101, 103}) {
         SCOPED_TRACE(nameOf(model));
-        connect(model);
-        feed(30);
-        expectSlip(30);
-        DVFreeImage(nullptr, &d_image);
+        connectPastAFirstSlip(model);
         feed(60);
         device()->delayAnswers(kDataEndpoint, 300);
         device()->queue(kDataEndpoint, Bytes(4096, 90), true);
@@ -390,10 +389,7 @@ TEST_F(PipeRecoveryTest, UnitThatKeepsSendingHoldsADrainForSecondsOnly)
 {
     for (int model : {40, 103}) {
         SCOPED_TRACE(nameOf(model));
-        connect(model);
-        feed(30);
-        expectSlip(30);
-        DVFreeImage(nullptr, &d_image);
+        connectPastAFirstSlip(model);
         device()->queueSlowly(kDataEndpoint, Bytes(8u << 20, 90), 512, 150);
         bus().injectFault(1, K::Error, LIBUSB_ERROR_TIMEOUT, kStatusEndpoint);
         long from = bus().now();
