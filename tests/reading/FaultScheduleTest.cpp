@@ -1,6 +1,7 @@
 // Slips with real QR-bills laid one after the other into a simulated ZO40 or VA100 (every sub-model), polled
-// by the reader on a simulated clock, while transfers fail: in the slip's own transfers and in the reset and
-// the reconnect after it, so that the resets and reconnects are the reader's own. Every slip is read as
+// by the reader on a simulated clock, while transfers fail or the unit's answers come late: in the slip's own
+// transfers and in the reset and the reconnect after it, so that the resets and reconnects are the reader's
+// own. Every slip is read as
 // itself - the exact payload of its bill - or the user is told by the reader's message; no slip is read as
 // another, read twice or lost without a word. The table holds the cases that once gave later slips the data
 // of the slip before; the seeded schedules draw the faults at random. DORVEX_FAULT_SCHEDULES=N runs N of
