@@ -510,7 +510,8 @@ TEST_F(MainRoad, SlipInTheVa100IsTyped)
 // Slip 3 is lost in the scanner: its data do not come in time (its first data transfer runs out of time,
 // the data still in the unit), or four transfers in a row fail right after the unit drew it in, so that
 // the unit does not even answer the reset after it and is dropped and found again, or its image read fails
-// and the drain of what is left of its data is cut short by two more failures. Then slip 4 is laid in:
+// and the drain of what is left of its data is cut short by two more failures, or its data come seconds
+// after the read gave up, when the next slip is read. Then slip 4 is laid in:
 // the whole program on the simulated ZO40 and VA100, typing with the real X11 keyboard. The user gets the
 // internal-error box for slip 3 (no sound: that is for the bills handed to the payment software), nothing
 // is typed for it, and slip 4 is typed as slip 4, not as the slip before.
@@ -528,6 +529,8 @@ TEST_F(MainRoad, SlipAfterASlipLostInTheScannerIsTypedAsItself)
         {"VA100", "burst", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVDocHandle Code: -2")},
         {"ZO40", "draincut", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVDocHandle Code: -4")},
         {"VA100", "draincut", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVReadImage Code: -2")},
+        {"ZO40", "late", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVDocHandle Code: -4")},
+        {"VA100", "late", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVReadImage Code: -2")},
     };
     const QString slip4 = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
     for (const auto& c : cases) {
