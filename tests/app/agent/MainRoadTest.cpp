@@ -902,7 +902,10 @@ TEST_F(MainRoad, TrayModeIconAndPopup)
     QPoint boxCentre;
     catcher().onOpen = [&](QWidget* box) {
         boxCentre = box->frameGeometry().center();
-        QTimer::singleShot(100, [&] {
+        // As a user would, the click comes once the box has the focus: while the window manager is still
+        // handing it over the application is briefly inactive, and Qt closes every popup then.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 10000));
+        QTimer::singleShot(100, agent.trayMenu(), [&] {
             seenEnabled = agent.trayMenu()->isEnabled();
             agent.trayMenu()->close();
         });
