@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 #if defined(__linux__)
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #endif
 
@@ -113,6 +114,7 @@ Wait waitFor(pid_t pid, int timeoutMs, End* end)
 struct Start
 {
     char* const* argv;
+    pid_t caller;        // the process that starts the program
     int null;            // the null device, open for reading and writing
     rlimit limits[3];    // processor time, address space, core file
     sigset_t none;       // no signal blocked
@@ -137,8 +139,17 @@ constexpr int kLimited[3] = {RLIMIT_CPU, RLIMIT_AS, RLIMIT_CORE};
             continue;
         sigaction(signal, &defaults, nullptr);
     }
-    bool ready = dup2(start.null, STDIN_FILENO) >= 0 && dup2(start.null, STDOUT_FILENO) >= 0 &&
-                 dup2(start.null, STDERR_FILENO) >= 0;
+    bool ready = true;
+#if defined(__linux__)
+    // The program ends with the caller, however the caller ends: killed, it could not stop the program,
+    // which would run on until its own limits, writing into a folder nobody reads. A caller already gone by
+    // now would never send the signal.
+    ready = prctl(PR_SET_PDEATHSIG, SIGKILL) == 0;
+    if (getppid() != start.caller)
+        _exit(127);
+#endif
+    ready = ready && dup2(start.null, STDIN_FILENO) >= 0 && dup2(start.null, STDOUT_FILENO) >= 0 &&
+            dup2(start.null, STDERR_FILENO) >= 0;
     // Set before the program runs: it never sees its input without them.
     for (int i = 0; ready && i < 3; ++i)
         ready = setrlimit(kLimited[i], &start.limits[i]) == 0;
@@ -191,7 +202,7 @@ int run(const QString& program, const QStringList& arguments, int timeoutMs, con
     const rlimit memory = within(RLIMIT_AS, rlim_t(std::max<qint64>(limits.memoryBytes, 0)),
                                  rlim_t(std::max<qint64>(limits.memoryBytes, 0)));
     volatile int error = 0;
-    Start start{argv.data(), open("/dev/null", O_RDWR | O_CLOEXEC), {cpu, memory, {0, 0}}, {}, &error};
+    Start start{argv.data(), getpid(), open("/dev/null", O_RDWR | O_CLOEXEC), {cpu, memory, {0, 0}}, {}, &error};
     if (start.null < 0)
         return kNotStarted;
     sigemptyset(&start.none);

@@ -28,7 +28,8 @@ struct Limits
 // Runs program (a path; it is not looked up in PATH) with the arguments as they stand, no shell, its
 // standard streams on the null device, in the caller's environment and folder, within limits and without
 // a core file. Waits at most timeoutMs; a program still running then is killed. Returns its exit code or
-// one of the results above.
+// one of the results above. The program is killed too when the calling thread ends before it does (the
+// caller killed, or ended by a signal), so it is to be started from a thread that outlives it.
 int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits = {});
 
 } // namespace childprocess

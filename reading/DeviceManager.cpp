@@ -169,6 +169,8 @@ DeviceManager::DeviceManager(Settings* settings, QObject* parent)
     QElapsedTimer steady;
     steady.start();
     d_clock = [steady] { return steady.elapsed(); };
+    // A program ended in the middle of a conversion left its pages behind.
+    PdfConversion::removeLeftovers();
 }
 
 DeviceManager::~DeviceManager()
