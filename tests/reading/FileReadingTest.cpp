@@ -2,12 +2,15 @@
 // looks in the payment part's QR window first, then in the whole page.
 #include "recognition/ByteImage.h"
 #include "tests/recognition/QrSamples.h"
+#include "reading/QrSearch.h"
 #include "reading/QrWindow.h"
 #include "HostileFiles.h"
 #include "ReaderFixture.h"
 #include "recognition/Recognizer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -248,6 +251,113 @@ TEST_F(FileReading, HugePictureIsRefusedFromItsHeader)
     ASSERT_EQ(record->recognized.size(), 1);
     EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
     EXPECT_TRUE(record->messages.isEmpty());
+}
+
+// A page tiled with QR finder patterns, as a picture of a few kilobytes can be: the decoders that pair them
+// into threes would take minutes over it while the program waits. Each decoder's search of the page stops at
+// its bound of processor time: a page without a bill is given up and the user told within seconds, a bill in
+// the payment part's window is read there at once, a bill at the top of the page by the decoder that gets
+// through, and the next picture is read as itself.
+TEST_F(FileReading, PageTiledWithFinderPatternsIsGivenUpAtItsBound)
+{
+    auto mm = [](double v) { return int(v * 200 / 25.4); };
+    QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    // A bill's code, 46 mm square with white around it: on a bill the QR section of the payment part, on the
+    // page's top 5 mm all round.
+    const struct
+    {
+        const char* name;
+        bool bill;
+        QPoint at; // the code's top-left corner
+        QRect clear;
+        bool inWindow;
+    } cases[] = {{"no code", false, {}, {}, false},
+                 {"bill in the payment part", true, {mm(67), mm(297 - 105 + 17)},
+                  QRect(QPoint(mm(62), mm(297 - 95)), QPoint(mm(118), mm(297 - 30))), true},
+                 {"bill at the top", true, {mm(20), mm(20)}, QRect(mm(15), mm(15), mm(56), mm(56)), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record->recognized.clear();
+        record->messages.clear();
+        ByteImage page = hostilefiles::finderPage(1654, 2339, 4, 8, c.bill ? QList<QRect>{c.clear} : QList<QRect>{});
+        if (c.bill)
+            qrsamples::drawCode(page, code, c.at.x(), c.at.y(), mm(46) / double(code->width));
+        const QString path = savePage(page, QStringLiteral("tiled.png"));
+        EXPECT_LT(QFileInfo(path).size(), 64 << 10);
+
+        qrsamples::LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(reader->loadFromFile(path), c.bill);
+        // The bound is a second or a few of processor time per decoder; without it, minutes.
+        EXPECT_LT(clock.elapsed(), 60000);
+        if (c.bill) {
+            ASSERT_EQ(record->recognized.size(), 1);
+            EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+            EXPECT_TRUE(record->messages.isEmpty());
+        } else {
+            EXPECT_TRUE(record->recognized.isEmpty());
+            ASSERT_EQ(record->messages.size(), 1);
+            EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from file"));
+            EXPECT_EQ(record->messages[0].text,
+                      QStringLiteral("Searching the picture for a QR code took too long and was stopped"));
+        }
+        // In the window, the first decoder reads it before any decoder meets the patterns around it.
+        EXPECT_EQ(log.contains(QStringLiteral("Found QR code in cropped image")), c.inWindow);
+        EXPECT_EQ(log.contains(QStringLiteral("QR search stopped")), !c.inWindow);
+    }
+    QRcode_free(code);
+
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    record->recognized.clear();
+    record->messages.clear();
+    EXPECT_TRUE(reader->loadFromFile(pngs.first().file));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), pngs.first().payload);
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
+// The decoders after the first run in a helper program. One that never answers is stopped at the bound, one
+// that ends without answering or cannot be started gives the read up, with the user told; nothing is
+// reported from such a read, and the next read with a working helper is read as itself.
+TEST_F(FileReading, HelperThatFailsGivesTheReadUp)
+{
+    // A bare code: the first decoder does not read it, the others do.
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    const testsupport::QrBillFixture bill = pngs.first();
+    auto script = [this](const QString& name, const QByteArray& body) {
+        QFile f(d_dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return f.fileName();
+    };
+    const QString helpers[] = {script(QStringLiteral("busy"), "while :; do :; done"),
+                               script(QStringLiteral("ends"), "exit 3"), d_dir.filePath(QStringLiteral("missing"))};
+    const QString working = QCoreApplication::applicationDirPath() + QStringLiteral("/qrsearch");
+    for (const QString& helper : helpers) {
+        SCOPED_TRACE(helper.toStdString());
+        record->recognized.clear();
+        record->messages.clear();
+        reader->setQrSearchHelper(helper);
+        reader->setQrSearchCpuMs(300);
+        EXPECT_FALSE(reader->loadFromFile(bill.file));
+        EXPECT_TRUE(record->recognized.isEmpty());
+        ASSERT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->messages[0].text,
+                  QStringLiteral("Searching the picture for a QR code took too long and was stopped"));
+
+        record->messages.clear();
+        reader->setQrSearchHelper(working);
+        reader->setQrSearchCpuMs(QrSearch::kPageCpuMs);
+        EXPECT_TRUE(reader->loadFromFile(bill.file));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), bill.payload);
+        EXPECT_TRUE(record->messages.isEmpty());
+    }
 }
 
 // Only the last suffix decides: ".pdf.png" is an image.

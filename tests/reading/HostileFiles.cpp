@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <algorithm>
 #include <zlib.h>
 
 namespace hostilefiles {
@@ -95,7 +96,9 @@ void writeBlanksPdf(const QString& path, int pages, qint64 blanks)
     write(path, pdf);
 }
 
-void writeDeepPng(const QString& path, int width, int height)
+namespace {
+
+QByteArray deepPng(int width, int height)
 {
     // Each row: filter 0, then the pixels, a light grey, opaque.
     QByteArray row(1, '\0');
@@ -104,8 +107,36 @@ void writeDeepPng(const QString& path, int width, int height)
     // 16 bits a channel, red, green, blue and alpha, no interlace.
     const QByteArray header =
         bigEndian(quint32(width)) + bigEndian(quint32(height)) + QByteArray::fromHex("1006000000");
-    write(path, QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", header) +
-                    pngChunk("IDAT", packedRepeats(row, height)) + pngChunk("IEND", {}));
+    return QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", header) +
+           pngChunk("IDAT", packedRepeats(row, height)) + pngChunk("IEND", {});
+}
+
+} // namespace
+
+void writeDeepPng(const QString& path, int width, int height)
+{
+    write(path, deepPng(width, height));
+}
+
+ByteImage finderPage(int width, int height, int module, int gap, const QList<QRect>& clear)
+{
+    QByteArray pixels(width * height, char(255));
+    auto fill = [&](int x, int y, int side, char value) {
+        for (int row = y; row < y + side; ++row)
+            std::fill_n(pixels.data() + qint64(row) * width + x, side, value);
+    };
+    const int side = 7 * module;
+    for (int y = gap; y + side <= height; y += side + gap) {
+        for (int x = gap; x + side <= width; x += side + gap) {
+            const QRect pattern(x, y, side, side);
+            if (std::any_of(clear.begin(), clear.end(), [&](const QRect& c) { return c.intersects(pattern); }))
+                continue;
+            fill(x, y, side, 0);
+            fill(x + module, y + module, side - 2 * module, char(255));
+            fill(x + 2 * module, y + 2 * module, side - 4 * module, 0);
+        }
+    }
+    return ByteImage(ushort(width), ushort(height), pixels);
 }
 
 } // namespace hostilefiles

@@ -1,6 +1,10 @@
 #pragma once
 // Small files that unpack into, or announce, work of gigabytes, as an attacker or a careless exporter makes
 // them. Written straight from repeated packed data: making them costs milliseconds and no memory to speak of.
+#include "recognition/ByteImage.h"
+
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
@@ -13,5 +17,10 @@ void writeBlanksPdf(const QString& path, int pages, qint64 blanks);
 // A PNG of width × height pixels of one colour, 16 bits per channel, red, green, blue and alpha: eight bytes
 // a pixel once decoded, a megabyte or two as a file.
 void writeDeepPng(const QString& path, int width, int height);
+
+// A white page width × height pixels tiled with the finder patterns of QR codes (7 × 7 modules of `module`
+// pixels each, `gap` pixels apart), but where they would touch one of the clear rectangles: a decoder that
+// pairs the patterns it sees into threes has thousands to pair. As a PNG file a few kilobytes.
+ByteImage finderPage(int width, int height, int module, int gap, const QList<QRect>& clear = {});
 
 } // namespace hostilefiles

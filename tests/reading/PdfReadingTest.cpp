@@ -559,6 +559,25 @@ TEST_F(PdfReading, HangingConverterIsStopped)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
+// A page tiled with QR finder patterns is given up at its bound, and the rest of the document is read: the
+// bill on page 1, read after page 2, is reported; a document of the tiled page alone gets its box.
+TEST_F(PdfReading, PageTiledWithFinderPatternsIsGivenUpAndTheRestRead)
+{
+    const QImage bill = qrsamples::pageWithCodes(210, 297, 200, {{qrsamples::billPayload(), 67, 297 - 105 + 17, 46}})
+                            .toImage(false, false);
+    const QImage tiled = hostilefiles::finderPage(1654, 2339, 4, 8).toImage(false, false);
+    const QString both = path(QStringLiteral("bill-then-tiled.pdf"));
+    const QString alone = path(QStringLiteral("tiled.pdf"));
+    pdfsamples::writePagesPdf(both, {bill, tiled});
+    pdfsamples::writePagesPdf(alone, {tiled});
+
+    qrsamples::LogCapture log;
+    expectOutcome(both, qrsamples::billPayload(), {});
+    EXPECT_TRUE(log.contains(QStringLiteral("PDF page 2 given up")));
+    expectOutcome(alone, {}, QStringLiteral("Searching a page of the PDF for a QR code took too long and was stopped"));
+    expectOutcome(both, qrsamples::billPayload(), {});
+}
+
 // Whether the process has ended: gone, or a zombie that nobody has collected yet.
 bool hasEnded(pid_t pid)
 {
