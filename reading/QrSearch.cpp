@@ -32,33 +32,19 @@ constexpr int kEndMs = 1000;
 
 bool receiveAll(int fd, void* data, size_t size)
 {
-    auto* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, p, size, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
+    return moveWhole([fd](char* p, size_t n) { return ::recv(fd, p, n, 0); }, static_cast<char*>(data), size);
 }
 
 bool writeAllAt(int fd, const char* data, size_t size)
 {
     off_t offset = 0;
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        offset += n;
-        size -= size_t(n);
-    }
-    return true;
+    return moveWhole(
+        [fd, &offset](const char* p, size_t n) {
+            const ssize_t written = ::pwrite(fd, p, n, offset);
+            offset += written > 0 ? written : 0;
+            return written;
+        },
+        data, size);
 }
 
 } // namespace

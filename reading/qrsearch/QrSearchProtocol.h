@@ -2,7 +2,10 @@
 // What the reader and its QR search helper (qrsearch) say to each other over the socket that is the
 // helper's standard input, both ways. The page itself lies in a memory file that is the helper's descriptor
 // 3: its width × height grey bytes, row by row.
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 
 namespace qrsearchprotocol {
 
@@ -40,5 +43,22 @@ struct Reply
     uint32_t magic;
     uint32_t size;
 };
+
+// Moves a whole buffer with a read or write call: call(data, size) moves at most size bytes and returns how
+// many, 0 or less at the end of the stream or on an error (an interrupted call is made again). False when the
+// buffer could not be moved whole.
+template <typename Call, typename Byte> bool moveWhole(Call call, Byte* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = call(data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
 
 } // namespace qrsearchprotocol

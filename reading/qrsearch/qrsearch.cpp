@@ -29,32 +29,13 @@ using namespace qrsearchprotocol;
 
 bool readAll(int fd, void* data, size_t size)
 {
-    auto* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
+    return moveWhole([fd](char* p, size_t n) { return ::read(fd, p, n); }, static_cast<char*>(data), size);
 }
 
 bool writeAll(int fd, const void* data, size_t size)
 {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
+    return moveWhole([fd](const char* p, size_t n) { return ::write(fd, p, n); }, static_cast<const char*>(data),
+                     size);
 }
 
 // The code the job finds in the page, of the highest rank for a document.
