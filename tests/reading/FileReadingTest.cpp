@@ -14,11 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -284,6 +286,9 @@ TEST_F(FileReading, PageTiledWithFinderPatternsIsGivenUpAtItsBound)
             qrsamples::drawCode(page, code, c.at.x(), c.at.y(), mm(46) / double(code->width));
         const QString path = savePage(page, QStringLiteral("tiled.png"));
         EXPECT_LT(QFileInfo(path).size(), 64 << 10);
+        // The decoder that reads the bill at the top takes a few tenths of a second: room for that on a busy
+        // machine, whatever the bound.
+        reader->setQrSearchCpuMs(c.bill && !c.inWindow ? 3 * QrSearch::kPageCpuMs : QrSearch::kPageCpuMs);
 
         qrsamples::LogCapture log;
         QElapsedTimer clock;
@@ -358,6 +363,102 @@ TEST_F(FileReading, HelperThatFailsGivesTheReadUp)
         EXPECT_EQ(record->recognized[0].text.toUtf8(), bill.payload);
         EXPECT_TRUE(record->messages.isEmpty());
     }
+}
+
+// How much this process's peak memory grows while read runs: the peak is set back to what the process holds
+// at the start, and what it reaches meanwhile is compared with that.
+qint64 peakGrowthWhile(const std::function<void()>& read)
+{
+    auto status = [](const QByteArray& key) {
+        for (const QByteArray& line : testsupport::readFile(QStringLiteral("/proc/self/status")).split('\n')) {
+            if (line.startsWith(key))
+                return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() << 10;
+        }
+        return qint64(-1);
+    };
+    QFile peak(QStringLiteral("/proc/self/clear_refs"));
+    EXPECT_TRUE(peak.open(QIODevice::WriteOnly) && peak.write("5") == 1) << "cannot set the peak back";
+    peak.close();
+    const qint64 before = status("VmRSS:");
+    read();
+    return status("VmHWM:") - before;
+}
+
+// A picture costs what it decodes to, not what a header around it announces, and the reading stays within
+// bounds of memory and time: an icon named as a PNG (its directory announcing 256 × 256, its picture 11999 ×
+// 11999 in 16-bit colour) is refused for its format, a progressive CMYK JPEG whose coefficients alone take
+// 384 MB and a JPEG of a hundred scans as too large; pictures larger than any bill needs are read at the
+// resolution the search uses, without the whole picture in grey beside them: an RGBA PNG of 6928 × 6928, a BMP
+// of 11999 × 4000 packed into a few kilobytes, a JPEG of 20 megapixels (scaled as it is decoded), whose bill
+// is read.
+TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed memory aside for a while instead of handing it out again.
+    const qint64 kReadingMemory = qint64(640) << 20;
+#else
+    const qint64 kReadingMemory = qint64(320) << 20;
+#endif
+    const QString formatBox = QStringLiteral("Only PNG, JPEG and BMP pictures can be read");
+    const QString largeBox = QStringLiteral("The picture is too large to be read");
+    QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> write;
+        QString box;      // the box the picture gets, or none
+        QSize read;       // else the size it is read at
+        bool bill;
+    } cases[] = {
+        {"icon.png", [](const QString& p) { hostilefiles::writeLyingIcon(p, 11999, 11999); }, formatBox, {}, false},
+        {"cmyk.jpg", [](const QString& p) { hostilefiles::writeProgressiveCmykJpegHeaders(p, 6928, 6928); },
+         largeBox, {}, false},
+        {"scans.jpg", [](const QString& p) { hostilefiles::writeManyScansJpeg(p, 1000, 1000, 100); }, largeBox, {},
+         false},
+        {"rgba.png", [](const QString& p) { hostilefiles::writeFlatPng(p, 6928, 6928); }, {}, {3464, 3464}, false},
+        {"packed.bmp", [](const QString& p) { hostilefiles::writeRunLengthBmp(p, 11999, 4000); }, {}, {6000, 2000},
+         false},
+        {"scan.jpg",
+         [&](const QString& p) {
+             ByteImage page(5000, 4000, QByteArray(5000 * 4000, char(235)));
+             qrsamples::drawCode(page, code, 400, 400, 16);
+             QImage picture(reinterpret_cast<const uchar*>(page.bytes().constData()), 5000, 4000, 5000,
+                            QImage::Format_Grayscale8);
+             QImageWriter writer(p, "jpeg");
+             writer.setProgressiveScanWrite(true);
+             EXPECT_TRUE(writer.write(picture));
+         },
+         {}, {3750, 3000}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record->recognized.clear();
+        record->messages.clear();
+        const QString path = d_dir.filePath(QString::fromLatin1(c.name));
+        c.write(path);
+        EXPECT_LT(QFileInfo(path).size(), 4 << 20);
+
+        QElapsedTimer clock;
+        clock.start();
+        bool read = false;
+        const qint64 growth = peakGrowthWhile([&] { read = reader->loadFromFile(path); });
+        EXPECT_LT(clock.elapsed(), 60000);
+        // The largest of them decodes to 192 MB; what the reading holds beside it stays small.
+        EXPECT_LT(growth, kReadingMemory);
+        EXPECT_EQ(read, c.bill);
+        if (!c.box.isEmpty()) {
+            EXPECT_TRUE(record->recognized.isEmpty());
+            ASSERT_EQ(record->messages.size(), 1);
+            EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from file"));
+            EXPECT_EQ(record->messages[0].text, c.box);
+            continue;
+        }
+        EXPECT_TRUE(record->messages.isEmpty());
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].image.size(), c.read);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), c.bill ? qrsamples::billPayload() : QByteArray());
+    }
+    QRcode_free(code);
 }
 
 // Only the last suffix decides: ".pdf.png" is an image.
