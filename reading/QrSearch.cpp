@@ -222,8 +222,9 @@ void QrSearch::setHelper(const QString& program)
 
 void QrSearch::beginPage()
 {
-    for (qint64& left : d_leftMs)
-        left = d_pageCpuMs;
+    d_zxingLeftMs = d_pageCpuMs;
+    d_zbarLeftMs = d_pageCpuMs;
+    d_hardLeftMs = d_pageCpuMs;
 }
 
 bool QrSearch::runJob(Helper& helper, uint32_t job, const ByteImage& image, qint64* leftMs, QByteArray* found)
@@ -242,11 +243,16 @@ QrSearch::Answer QrSearch::read(const ByteImage& image)
     QrPick pick(qrpayload::documentPreference());
     pick.offer(d_first.readQrCodeWith(Recognizer::Quirc, image, nullptr, qrpayload::documentPreference()));
     bool givenUp = false;
-    for (const uint32_t job : {kZxing, kZbar}) {
+    const struct
+    {
+        uint32_t job;
+        qint64* leftMs;
+    } decoders[] = {{kZxing, &d_zxingLeftMs}, {kZbar, &d_zbarLeftMs}};
+    for (const auto& decoder : decoders) {
         if (pick.done() || image.isEmpty())
             break;
         QByteArray found;
-        givenUp = !runJob(*d_decoders, job, image, &d_leftMs[job - kZxing], &found) || givenUp;
+        givenUp = !runJob(*d_decoders, decoder.job, image, decoder.leftMs, &found) || givenUp;
         pick.offer(found);
     }
     return {pick.payload(), givenUp && !pick.done()};
@@ -254,7 +260,7 @@ QrSearch::Answer QrSearch::read(const ByteImage& image)
 
 void QrSearch::startHardRead(const ByteImage& image)
 {
-    d_hardRunning = !image.isEmpty() && d_leftMs[2] > 0 && d_hard->submit(kHardRead, image);
+    d_hardRunning = !image.isEmpty() && d_hardLeftMs > 0 && d_hard->submit(kHardRead, image);
     d_hardGivenUp = !image.isEmpty() && !d_hardRunning;
 }
 
@@ -265,7 +271,7 @@ QrSearch::Answer QrSearch::finishHardRead()
     d_hardRunning = false;
     Answer answer;
     qint64 used = 0;
-    answer.givenUp = !d_hard->collect(d_leftMs[2], &answer.payload, &used);
-    d_leftMs[2] -= used;
+    answer.givenUp = !d_hard->collect(d_hardLeftMs, &answer.payload, &used);
+    d_hardLeftMs -= used;
     return answer;
 }

@@ -73,8 +73,10 @@ private:
     std::unique_ptr<Helper> d_decoders;
     std::unique_ptr<Helper> d_hard;
     int d_pageCpuMs = kPageCpuMs;
-    // What each job may still use on this page: zxing's, zbar's and the last attempt's.
-    qint64 d_leftMs[3] = {kPageCpuMs, kPageCpuMs, kPageCpuMs};
+    // What each job may still use on this page.
+    qint64 d_zxingLeftMs = kPageCpuMs;
+    qint64 d_zbarLeftMs = kPageCpuMs;
+    qint64 d_hardLeftMs = kPageCpuMs;
     bool d_hardRunning = false;
     bool d_hardGivenUp = false;
 };
