@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <poll.h>
 #include <sys/mman.h>
@@ -35,18 +36,6 @@ bool receiveAll(int fd, void* data, size_t size)
     return moveWhole([fd](char* p, size_t n) { return ::recv(fd, p, n, 0); }, static_cast<char*>(data), size);
 }
 
-bool writeAllAt(int fd, const char* data, size_t size)
-{
-    off_t offset = 0;
-    return moveWhole(
-        [fd, &offset](const char* p, size_t n) {
-            const ssize_t written = ::pwrite(fd, p, n, offset);
-            offset += written > 0 ? written : 0;
-            return written;
-        },
-        data, size);
-}
-
 } // namespace
 
 // One helper process: started when a job comes and none runs, kept for the next job, stopped when a job
@@ -58,6 +47,7 @@ public:
     ~Helper()
     {
         end(true);
+        unmap();
         if (d_page >= 0)
             ::close(d_page);
     }
@@ -75,14 +65,8 @@ public:
     // Hands page to the helper for job. False when no helper could take it.
     bool submit(uint32_t job, const ByteImage& page)
     {
-        if (d_page < 0)
-            d_page = memfd_create("dorvex-qr-page", MFD_CLOEXEC);
-        const size_t size = size_t(page.width()) * page.height();
-        if (d_page < 0 || ::ftruncate(d_page, off_t(size)) != 0 ||
-            !writeAllAt(d_page, page.bytes().constData(), size)) {
-            qCritical().noquote() << "Cannot hand a page to the QR search helper:" << qt_error_string(errno);
+        if (!holds(page) && !write(page))
             return false;
-        }
         const Request request{kRequestMagic, job, page.width(), page.height()};
         // A helper that ended since its last job (it may have crashed on it) gives way to a fresh one.
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -109,13 +93,60 @@ public:
         *usedMs = used > 0 ? used / 1000000 : 0;
         if (!answered)
             end(false);
-        // The page's memory goes back while no job needs it.
-        if (d_page >= 0 && ::ftruncate(d_page, 0) != 0)
-            qWarning().noquote() << "Cannot empty the QR search helper's page:" << qt_error_string(errno);
         return answered;
     }
 
+    // Lets go of the page last handed over: the next job brings its own.
+    void forgetPage() { d_written = ByteImage(); }
+
 private:
+    // Whether the memory file holds page already (another job on the same page). The copy kept of the last
+    // page handed over shares its buffer, so that buffer can neither go nor change meanwhile.
+    bool holds(const ByteImage& page) const
+    {
+        return !d_written.isEmpty() && d_written.width() == page.width() && d_written.height() == page.height() &&
+               d_written.bytes().constData() == page.bytes().constData();
+    }
+
+    // Puts page at the start of the memory file. The file only grows, and stays mapped here, so that the
+    // memory of the largest page is taken once and not again for every page (the helper reads only as much
+    // as the page takes).
+    bool write(const ByteImage& page)
+    {
+        d_written = ByteImage();
+        const size_t size = size_t(page.width()) * page.height();
+        if (size > d_fileSize && !grow(size)) {
+            qCritical().noquote() << "Cannot hand a page to the QR search helper:" << qt_error_string(errno);
+            return false;
+        }
+        std::memcpy(d_mapped, page.bytes().constData(), size);
+        d_written = page;
+        return true;
+    }
+
+    bool grow(size_t size)
+    {
+        if (d_page < 0)
+            d_page = memfd_create("dorvex-qr-page", MFD_CLOEXEC);
+        if (d_page < 0 || ::ftruncate(d_page, off_t(size)) != 0)
+            return false;
+        unmap();
+        void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, d_page, 0);
+        if (mapped == MAP_FAILED)
+            return false;
+        d_mapped = static_cast<uchar*>(mapped);
+        d_fileSize = size;
+        return true;
+    }
+
+    void unmap()
+    {
+        if (d_mapped)
+            ::munmap(d_mapped, d_fileSize);
+        d_mapped = nullptr;
+        d_fileSize = 0;
+    }
+
     bool ensureRunning()
     {
         if (d_pid > 0)
@@ -201,6 +232,9 @@ private:
     pid_t d_pid = -1;
     int d_socket = -1;
     int d_page = -1; // the memory file that holds the page of a job
+    uchar* d_mapped = nullptr; // the memory file, mapped here
+    size_t d_fileSize = 0;
+    ByteImage d_written; // the page in it
     clockid_t d_clock{};
     bool d_haveClock = false;
     qint64 d_jobStartNs = 0;
@@ -222,6 +256,8 @@ void QrSearch::setHelper(const QString& program)
 
 void QrSearch::beginPage()
 {
+    d_decoders->forgetPage();
+    d_hard->forgetPage();
     d_zxingLeftMs = d_pageCpuMs;
     d_zbarLeftMs = d_pageCpuMs;
     d_hardLeftMs = d_pageCpuMs;

@@ -19,6 +19,7 @@
 #include "recognition/Recognizer.h"
 
 #include <cerrno>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,10 @@ QByteArray runJob(Recognizer& recognizer, uint32_t job, const ByteImage& page)
 
 int main()
 {
+    // The decoders take buffers of megabytes for every page. Fresh memory costs a fault per 4 KiB on its
+    // first touch: what one page took is kept for the next instead of going back to the system.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     Recognizer recognizer(nullptr, QByteArray(), false);
     for (;;) {
         Request request{};
@@ -70,7 +75,8 @@ int main()
         struct stat file;
         if (fstat(kPageDescriptor, &file) != 0 || file.st_size < off_t(size) || size > size_t(ByteImage::kMaxPixels))
             return 2;
-        void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, kPageDescriptor, 0);
+        // Mapped with its pages at once: the decoders read every one of them.
+        void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, kPageDescriptor, 0);
         if (mapped == MAP_FAILED)
             return 2;
         QByteArray payload;
