@@ -1,8 +1,8 @@
 #pragma once
 // What the scan dispatcher needs from the controller to show its dialogs and boxes: a parent, a way to
 // run one modally in front of the payment software and hand the focus back afterwards, the end of the
-// typing, and the one reaction that belongs to the controller (no payment software chosen: its box,
-// then the settings).
+// typing, whether keystrokes may go where the focus is, and the reactions that belong to the controller
+// (no payment software chosen: its box, then the settings).
 #include <functional>
 
 class QWidget;
@@ -30,4 +30,9 @@ public:
     virtual bool canType() = 0;
     // No keystroke can reach the desktop: the controller's box says so.
     virtual void reportNoKeyboard() = 0;
+    // False when the keystrokes would go to a window of a process that the program was started from (the
+    // terminal whose shell would run a bill's lines as commands): nothing may be typed now.
+    virtual bool frontTakesKeystrokes() = 0;
+    // A read was not typed for that reason: the controller's box says so.
+    virtual void reportStarterInFront() = 0;
 };

@@ -1,6 +1,7 @@
 #include "DorvexAgent.h"
 
 #include "app/dialogs/AboutDlg.h"
+#include "FrontWatch.h"
 #include "services/AppPath.h"
 #include "reading/DeviceManager.h"
 #include "output/IniFileParser.h"
@@ -36,6 +37,7 @@
 #include <QTimerEvent>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 const QString s_versionPostfix;
@@ -50,6 +52,9 @@ const char* const kStatusPresent = ":/Dorvex/images/Orvilink.png";
 const char* const kStatusOtherMode = ":/Dorvex/images/Connected_16.png";
 
 const QString kMinDelay = QStringLiteral("mindelay");
+
+// How long the tray icon's message about the file named at start stays.
+const int kNoticeMs = 20000;
 
 } // namespace
 
@@ -154,6 +159,10 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
     row->addWidget(d_statusLabel);
     row->addWidget(d_progressBar);
     column->addLayout(row);
+    d_noticeLabel = new QLabel;
+    d_noticeLabel->setWordWrap(true);
+    d_noticeLabel->hide();
+    column->addWidget(d_noticeLabel);
 
     createActions();
     if (d_trayMode) {
@@ -184,6 +193,18 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
     rememberFront();
     if (!d_trayMode)
         placeWindow();
+    d_frontWatch = new FrontWatch(
+        focus,
+        [this] {
+            return !d_busy && d_blockDepth == 0 && !QApplication::activeModalWidget() &&
+                   !QApplication::activePopupWidget();
+        },
+        this);
+    connect(d_frontWatch, &FrontWatch::anotherApplicationInFront, this, [this](FocusLayer::ProcessSerial front) {
+        d_startTarget = front;
+        s_frontProcess = front;
+        readStartFile();
+    });
 
     updatePenMode();
 
@@ -236,16 +257,72 @@ void DorvexAgent::scanFileAtStart(const QString& path)
     readStartFile();
 }
 
+template <typename Read> void DorvexAgent::readIntoFront(Read read)
+{
+    d_readTarget = restoreFront() ? s_frontProcess : FocusLayer::NoProcess;
+    read();
+    d_readTarget = FocusLayer::NoProcess;
+}
+
+bool DorvexAgent::startFileWaits() const
+{
+    return d_frontWatch->isWatching();
+}
+
+bool DorvexAgent::startFileGoesTo(FocusLayer::ProcessSerial front)
+{
+    if (front == FocusLayer::NoProcess)
+        return false;
+    return front == d_startTarget || FrontWatch::takesKeystrokesAtOnce(*d_focus, front);
+}
+
 void DorvexAgent::readStartFile()
 {
-    if (d_startFile.isEmpty() || d_firstDialogsPending > 0)
+    if (d_startFile.isEmpty() || d_firstDialogsPending > 0 || d_frontWatch->isWatching())
         return;
+    // Started from a terminal, the terminal is in front: typed there, the bill's lines would wait in its
+    // input and its shell would run them as commands. The file goes to the next application the user
+    // brings to the front instead, and so it does when the desktop cannot tell whose the window in front is.
+    if (!startFileGoesTo(s_frontProcess)) {
+        tellStartFileWaits(d_startFile);
+        d_frontWatch->start(s_frontProcess);
+        return;
+    }
     const QString path = d_startFile;
     d_startFile.clear();
-    restoreFront();
+    showNotice(QString());
     d_startFileReading = path;
-    d_deviceManager->loadFromFile(path);
+    readIntoFront([&] { d_deviceManager->loadFromFile(path); });
     d_startFileReading.clear();
+}
+
+void DorvexAgent::tellStartFileWaits(const QString& path)
+{
+    const QString text = tr("Dorvex tippt die Rechnung aus „%1“ erst ein, wenn Sie ein anderes Programm in den "
+                            "Vordergrund holen: Klicken Sie in das Eingabefeld Ihrer Zahlungssoftware. In das "
+                            "Fenster, aus dem Dorvex gestartet wurde, tippt es nichts.")
+                             .arg(QFileInfo(path).fileName());
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    showNotice(text);
+}
+
+void DorvexAgent::showNotice(const QString& text)
+{
+    if (d_trayIcon) {
+        if (!text.isEmpty())
+            d_trayIcon->showMessage(tr("Dorvex"), text, QSystemTrayIcon::Information, kNoticeMs);
+        return;
+    }
+    // The small window grows by the notice's lines and shrinks again without it; it keeps its width.
+    d_noticeLabel->setText(text);
+    d_noticeLabel->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        const int width = d_logoLabel->width();
+        d_noticeLabel->setFixedSize(width, d_noticeLabel->heightForWidth(width));
+    }
+    if (isVisible())
+        setFixedSize(minimumSizeHint());
 }
 
 DorvexAgent::~DorvexAgent()
@@ -309,6 +386,20 @@ bool DorvexAgent::canType()
 void DorvexAgent::reportNoKeyboard()
 {
     showNoKeyboard();
+}
+
+bool DorvexAgent::frontTakesKeystrokes()
+{
+    // A file read by a command of ours is typed into the application it gave the focus to, which the
+    // desktop may not show in front yet; a slip into the one in front.
+    const FocusLayer::ProcessSerial target =
+        d_readTarget != FocusLayer::NoProcess ? d_readTarget : d_focus->frontProcess();
+    return d_focus->ownerOf(target) != FocusLayer::Owner::Starter;
+}
+
+void DorvexAgent::reportStarterInFront()
+{
+    showStarterInFront();
 }
 
 QList<QAction*> DorvexAgent::actionList() const
@@ -514,13 +605,13 @@ void DorvexAgent::rememberFront()
     s_frontProcess = d_focus->frontProcess();
 }
 
-void DorvexAgent::restoreFront()
+bool DorvexAgent::restoreFront()
 {
     // Our dialog's closing must reach the desktop before the request for the focus does (the layer
     // speaks over a connection of its own): a window manager would else hand the focus on after the
     // dialog went, away from the application we gave it to.
     QGuiApplication::sync();
-    d_focus->setFrontProcess(s_frontProcess);
+    return d_focus->setFrontProcess(s_frontProcess);
 }
 
 // ---- loading the payment software's script
@@ -698,11 +789,12 @@ void DorvexAgent::runScanFromFile()
         return;
     s_lastScanPath = chosen;
     // The keystrokes must reach the application that was in front before the picker opened.
-    restoreFront();
-    if (QFileInfo(chosen).suffix().toLower() == QLatin1String("pdf"))
-        d_deviceManager->readFromPdf(chosen);
-    else
-        d_deviceManager->loadFromFile(chosen);
+    readIntoFront([&] {
+        if (QFileInfo(chosen).suffix().toLower() == QLatin1String("pdf"))
+            d_deviceManager->readFromPdf(chosen);
+        else
+            d_deviceManager->loadFromFile(chosen);
+    });
 }
 
 void DorvexAgent::changeEvent(QEvent* event)
@@ -878,5 +970,16 @@ void DorvexAgent::showNoKeyboard()
         return MyMessageBox::critical(dialogParent(), tr("Dorvex"),
                                       tr("Dorvex kann keine Tastenanschläge an andere Programme senden: Die Tastatur "
                                          "des Desktops ist nicht erreichbar. Es wird nichts eingetippt."));
+    });
+}
+
+void DorvexAgent::showStarterInFront()
+{
+    inFront([&] {
+        return MyMessageBox::information(
+            dialogParent(), tr("Dorvex"),
+            tr("Der Beleg wurde nicht eingetippt: Im Vordergrund steht das Fenster, aus dem Dorvex gestartet wurde "
+               "(etwa ein Terminal), wo seine Zeilen als Befehle ausgeführt werden könnten. Klicken Sie in das "
+               "Eingabefeld Ihrer Zahlungssoftware und lesen Sie den Beleg noch einmal ein."));
     });
 }

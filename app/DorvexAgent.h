@@ -16,6 +16,7 @@
 #include <memory>
 
 class DeviceManager;
+class FrontWatch;
 class KeyboardLayer;
 class KeyTransmitter;
 class ParamEngine;
@@ -60,7 +61,15 @@ public:
     void activateMenu();
 
     // Reads the file named on the command line: at once, or after the first dialogs when any are due.
+    // Its keystrokes go to the application in front at start only when that is another application; the
+    // terminal the program was started from, or a window the desktop cannot name, passes the file on to
+    // the next application the user brings to the front, and the program says so without taking the focus.
     void scanFileAtStart(const QString& path);
+    // True while the file named at start waits for another application to come to the front.
+    bool startFileWaits() const;
+    // The small window's line that tells where the file named at start goes (menu-bar mode; the tray
+    // icon's message says it in tray mode). Hidden when there is nothing to tell.
+    QLabel* noticeLabel() const { return d_noticeLabel; }
 
     // Whether a payment software that the configuration lacks is named in a box on every load or once
     // per start and name. The loads a user asks for (the reload shortcut, a payment-software action)
@@ -175,9 +184,15 @@ private:
     void reportNoPaymentSoftware() override;
     bool canType() override;
     void reportNoKeyboard() override;
+    bool frontTakesKeystrokes() override;
+    void reportStarterInFront() override;
 
     void rememberFront();
-    void restoreFront();
+    // False when the focus could not be given back (no application remembered, or it has gone).
+    bool restoreFront();
+    // Gives the focus back to the application remembered in front and reads a file for it: the read's
+    // keystrokes are meant for that application.
+    template <typename Read> void readIntoFront(Read read);
     // Runs a modal dialog or box with d_busy set.
     template <typename Run> auto modal(Run run) -> decltype(run());
     // Runs a result dialog or box modally in front, then gives the focus back to the application that
@@ -186,16 +201,24 @@ private:
     // A first dialog, queued until the event loop runs; the start file is read after the last of them.
     void queueFirstDialog(std::function<void()> run);
     void readStartFile();
+    // Whether the file named at start may be typed into `front` now.
+    bool startFileGoesTo(FocusLayer::ProcessSerial front);
+    // Says where the file named at start goes: on standard error, and in the tray icon's message or the
+    // small window, neither of which takes the focus.
+    void tellStartFileWaits(const QString& path);
+    void showNotice(const QString& text);
     // True when the engine holds the script of the payment software `name`, loaded without error.
     bool holdsScriptOf(const QByteArray& name) const;
     void showNoPaymentSoftware();
     void showNoKeyboard();
+    void showStarterInFront();
 
     ParamEngine* d_paramEngine = nullptr;
     DeviceManager* d_deviceManager = nullptr;
     KeyTransmitter* d_keyTransmitter = nullptr;
     QLabel* d_logoLabel = nullptr;
     QLabel* d_statusLabel = nullptr;
+    QLabel* d_noticeLabel = nullptr;
     QProgressBar* d_progressBar = nullptr;
     int d_progressTimer = 0;
     QAction* d_quitAction = nullptr;
@@ -230,6 +253,12 @@ private:
     // The start file while it is being read: when no payment software is chosen yet, it waits for the
     // settings that the box about it opens.
     QString d_startFileReading;
+    // The application the user brought to the front for the file named at start, while it waited.
+    FocusLayer::ProcessSerial d_startTarget = FocusLayer::NoProcess;
+    FrontWatch* d_frontWatch = nullptr;
+    // The application that a file read by a command of ours is meant for, given the focus just before;
+    // NoProcess while no such read runs (a slip's keystrokes go to the application in front).
+    FocusLayer::ProcessSerial d_readTarget = FocusLayer::NoProcess;
     // The missing payment software already reported in this run.
     QByteArray d_reportedMissingSoftware;
     // Fixed at construction: a desktop with a system tray gets the icon and popup, others the window.

@@ -118,11 +118,17 @@ template <typename Dialog> void ScanDispatcher::showTyped(const QString& text, c
 
 bool ScanDispatcher::keyboardReady(const QImage& img, const QString& text)
 {
-    if (d_host.canType())
-        return true;
-    signalResult(false, img, text);
-    d_host.reportNoKeyboard();
-    return false;
+    if (!d_host.canType()) {
+        signalResult(false, img, text);
+        d_host.reportNoKeyboard();
+        return false;
+    }
+    if (!d_host.frontTakesKeystrokes()) {
+        signalResult(false, img, text);
+        d_host.reportStarterInFront();
+        return false;
+    }
+    return true;
 }
 
 void ScanDispatcher::executeQrCode(const QString& text, const QImage& img)

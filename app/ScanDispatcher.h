@@ -50,7 +50,8 @@ private:
     // The failure sound once the keystrokes queued before are typed, then the host's box about it.
     void reportNoPaymentSoftware();
     void showInternalError();
-    // False, with the failure told, when no keystroke could reach the desktop: the run must not start.
+    // False, with the failure told, when no keystroke could reach the desktop, or when they would reach a
+    // window of the program's starter: the run must not start.
     bool keyboardReady(const QImage& img, const QString& text);
 
     ParamEngine& d_engine;

@@ -113,13 +113,14 @@ protected:
 private:
     // What one tick of the poll did with a unit: which model it talked to, how long the library's calls held
     // the thread (the time a receiver of a signal spends, in a message box, is not counted), how much of it
-    // went to calls whose reply says that the unit did not answer, and whether an open, a status request, a
-    // slip's read or a reset failed.
+    // went to calls whose reply says that the unit did not answer and how much to a slip's feeding and
+    // reading, and whether an open, a status request, a slip's read or a reset failed.
     struct UnitTick
     {
         int16_t model = 0;
         qint64 held = 0;
         qint64 unanswered = 0;
+        qint64 reading = 0;
         bool opened = false;
         bool failed = false;
     };
@@ -140,8 +141,9 @@ private:
     void pollDevice();
     void pollDocument();
     void processImage();
-    // A scanner library call that talks to the unit, timed into the tick.
-    template <typename Call> int unitCall(Call call);
+    // A scanner library call that talks to the unit, timed into the tick; `reading` when it feeds or reads a
+    // slip.
+    template <typename Call> int unitCall(Call call, bool reading = false);
     // Hands the tick to the model's back-off.
     void settleTick();
     // The code-line search of readImage (DeviceManagerCodeline.cpp).

@@ -110,7 +110,7 @@ bool DeviceManager::uninitialize()
     return true;
 }
 
-template <typename Call> int DeviceManager::unitCall(Call call)
+template <typename Call> int DeviceManager::unitCall(Call call, bool reading)
 {
     const qint64 start = d_clock();
     const int reply = call();
@@ -118,6 +118,8 @@ template <typename Call> int DeviceManager::unitCall(Call call)
     d_tick.held += held;
     if (unansweredReply(reply))
         d_tick.unanswered += held;
+    if (reading)
+        d_tick.reading += held;
     return reply;
 }
 
@@ -241,7 +243,8 @@ void DeviceManager::processImage()
 
     long nrDoc = 0;
     int reply = unitCall(
-        [&] { return DVDocHandle(d_connection, nullptr, 0, 0, 0, side, setup.libraryMode, 0, 1, 'G', 0, &nrDoc, 0, 0); });
+        [&] { return DVDocHandle(d_connection, nullptr, 0, 0, 0, side, setup.libraryMode, 0, 1, 'G', 0, &nrDoc, 0, 0); },
+        true);
     if (reply != DV_OK) {
         reportSlipError(reply, "DVDocHandle");
         return;
@@ -254,7 +257,7 @@ void DeviceManager::processImage()
         return zo40 ? DVReadImage(d_connection, nullptr, 1, 'X', 0, 0, front.address(), rear.address(), nullptr,
                                   nullptr)
                     : DVReadImage(d_connection, nullptr, 1, 'F', 0, nrDoc, front.address(), nullptr, nullptr, nullptr);
-    });
+    }, true);
     if (reply != DV_OK) {
         reportSlipError(reply, "DVReadImage");
         return;
@@ -368,7 +371,7 @@ void DeviceManager::settleTick()
         if (d_tick.opened)
             wait.opened(now, d_tick.held);
         else
-            wait.answered(now);
+            wait.answered(now, d_tick.held - d_tick.reading);
         return;
     }
     const qint64 ms = wait.failed(now, d_tick.held, d_tick.unanswered);

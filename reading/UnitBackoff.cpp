@@ -4,17 +4,22 @@
 
 bool UnitBackoff::troubled(qint64 now) const
 {
+    return failedSince(now - kMemoryMs);
+}
+
+bool UnitBackoff::failedSince(qint64 since) const
+{
     return std::any_of(d_charges.begin(), d_charges.end(),
-                       [now](const Charge& c) { return c.failed && c.end > now - kMemoryMs; });
+                       [since](const Charge& c) { return c.kind == Failed && c.end > since; });
 }
 
 qint64 UnitBackoff::failed(qint64 end, qint64 held, qint64 unanswered)
 {
     forget(end);
-    const bool first = d_failures == 0 && !troubled(end);
-    d_charges.push_back({end, held, true});
+    const bool glitch = d_failures == 0 && !failedSince(end - kWindowMs);
+    d_charges.push_back({end, held, Failed});
     ++d_failures;
-    if (first) {
+    if (glitch) {
         d_next = end;
         return 0;
     }
@@ -33,22 +38,39 @@ qint64 UnitBackoff::failed(qint64 end, qint64 held, qint64 unanswered)
 void UnitBackoff::opened(qint64 end, qint64 held)
 {
     forget(end);
-    if (!waitedOut(held) || !troubled(end)) {
-        answered(end);
+    if (waitedOut(held) && troubled(end)) {
+        // It opened, but only after a time limit ran out: the unit still answers only now and then.
+        d_charges.push_back({end, held, Opened});
+        d_next = roomFor(end, nextAttempt());
         return;
     }
-    // It opened, but only after a time limit ran out: the unit still answers only now and then.
-    d_charges.push_back({end, held, false});
-    d_next = roomFor(end, nextAttempt());
+    settle(end, held, Opened);
 }
 
-void UnitBackoff::answered(qint64 end)
+void UnitBackoff::answered(qint64 end, qint64 held)
 {
     forget(end);
+    settle(end, held, Polled);
+}
+
+void UnitBackoff::settle(qint64 end, qint64 held, Kind kind)
+{
     d_failures = 0;
-    d_next = 0;
     if (!troubled(end))
         d_told = false;
+    if (held > 0)
+        d_charges.push_back({end, held, kind});
+    if (kind == Polled) {
+        d_polls.push_back(held);
+        if (d_polls.size() > kPollsReckoned)
+            d_polls.pop_front();
+    }
+    // The next poll is reckoned as long as the longest of the last ones; it comes once the last minute has
+    // room for it, and when the unit answers slowly, spaced out.
+    const qint64 poll = d_polls.empty() ? 0 : *std::max_element(d_polls.begin(), d_polls.end());
+    d_next = roomFor(end, poll);
+    if (waitedOut(poll))
+        d_next = std::max(d_next, end + std::min(kSlowFactor * poll, kWindowMs));
 }
 
 void UnitBackoff::forget(qint64 now)

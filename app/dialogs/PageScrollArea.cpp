@@ -1,8 +1,25 @@
 #include "PageScrollArea.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <algorithm>
+
+namespace {
+
+bool showsText(const QWidget* w)
+{
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        return !label->text().isEmpty();
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w);
+}
+
+} // namespace
 
 PageScrollArea::PageScrollArea(QWidget* page, int margin, QWidget* parent) : QScrollArea(parent), d_margin(margin)
 {
@@ -45,8 +62,66 @@ void PageScrollArea::showPart(QWidget* first, QWidget* last)
     const int room = viewport()->height();
     const int margin = std::max(0, std::min(d_margin, (room - (bottom - top)) / 2));
     QScrollBar* bar = verticalScrollBar();
+    const auto place = [&](int value) {
+        value = std::clamp(value, bar->minimum(), bar->maximum());
+        // Wherever the edge moves, the part stays whole in view.
+        bar->setValue(edgeClearOfText(value, std::max(bar->minimum(), bottom - room), std::min(bar->maximum(), top)));
+    };
     if (top - margin < bar->value() || bottom - top + 2 * margin > room)
-        bar->setValue(top - margin);
+        place(top - margin);
     else if (bottom + margin > bar->value() + room)
-        bar->setValue(bottom + margin - room);
+        place(bottom + margin - room);
+}
+
+int PageScrollArea::edgeClearOfText(int value, int low, int high) const
+{
+    if (low > high)
+        return value;
+    // The controls that show text in the range, as drawn: an edge may pass through one only where its
+    // rows hold no ink, between its lines.
+    struct Drawn
+    {
+        int top;
+        int height;
+        QImage image;
+    };
+    QList<Drawn> drawn;
+    for (QWidget* w : widget()->findChildren<QWidget*>()) {
+        if (!showsText(w) || !w->isVisibleTo(widget()))
+            continue;
+        const int top = w->mapTo(widget(), QPoint(0, 0)).y();
+        if (top + w->height() > low && top < high)
+            drawn.append({top, w->height(), w->grab().toImage()});
+    }
+    const auto blank = [](const Drawn& d, int row) {
+        const qreal ratio = d.image.devicePixelRatio();
+        const int from = static_cast<int>(row * ratio), to = static_cast<int>((row + 1) * ratio);
+        for (int y = from; y < to && y < d.image.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(d.image.constScanLine(y));
+            const QImage::Format format = d.image.format();
+            if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+                format != QImage::Format_ARGB32_Premultiplied)
+                return false;
+            if (std::any_of(line, line + d.image.width(), [&](QRgb p) { return p != line[0]; }))
+                return false;
+        }
+        return true;
+    };
+    // A row of no ink above the edge and two below it: the line that follows is not cut, nor does it
+    // touch the edge.
+    const auto clear = [&](int edge) {
+        return std::all_of(drawn.begin(), drawn.end(), [&](const Drawn& d) {
+            const int row = edge - d.top;
+            return row <= 0 || row >= d.height ||
+                   (blank(d, row - 1) && blank(d, row) && (row + 1 >= d.height || blank(d, row + 1)));
+        });
+    };
+    value = std::clamp(value, low, high);
+    for (int step = 0; step <= high - low; ++step) {
+        if (value + step <= high && clear(value + step))
+            return value + step;
+        if (value - step >= low && clear(value - step))
+            return value - step;
+    }
+    return value;
 }

@@ -21,10 +21,16 @@ public:
 
     // Scrolls the page up or down so that the part of it from the top of `first` to the bottom of `last`
     // (both on this area's page) shows whole, with as much of the margin as there is room for; a part
-    // taller than the viewport shows from its top. Whatever the page changed just before is laid out first.
+    // taller than the viewport shows from its top. The view's top edge then cuts no line of text in two:
+    // it moves to the nearest place, with the part still whole in view, where the text above ends or two
+    // of its lines meet. Whatever the page changed just before is laid out first.
     void showPart(QWidget* first, QWidget* last);
 
 private:
+    // The top edge nearest to `value`, between `low` and `high`, that cuts no control showing text between
+    // two rows of its ink (a picture may be cut); `value` when there is none.
+    int edgeClearOfText(int value, int low, int high) const;
+
     int d_margin;
     QMetaObject::Connection d_focusWatch;
 };

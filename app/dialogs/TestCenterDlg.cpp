@@ -73,7 +73,7 @@ TestCenterDlg::TestCenterDlg(QWidget* parent, const AppPath& path, bool firstSte
     : MainWindow(parent), d_pages(nullptr), d_next(nullptr), d_prev(nullptr), d_fertig(nullptr), d_line(nullptr),
       d_konto(nullptr), d_refNr(nullptr), d_betrag(nullptr), d_image(nullptr), d_penStatus(nullptr), d_step(0),
       d_appPath(path), d_gratulation(nullptr), d_resultText(nullptr), d_targets(nullptr), d_busy(false),
-      d_deviceSeen(false), d_scanOk(false), d_note(nullptr), d_animation(nullptr)
+      d_deviceSeen(false), d_scanOk(false), d_note(nullptr), d_animation(nullptr), d_welcome(nullptr)
 {
     QWidget* tab = createTab(firstSteps ? tr("Dorvex Erste Schritte (1/3)") : tr("Test Center"));
     d_pages = new QStackedLayout(tab);
@@ -136,8 +136,15 @@ QWidget* TestCenterDlg::buildTargetPage(QWidget* tab)
     box->addWidget(d_targets);
 
     // On a low screen the note and the example lie below the chooser, out of view: once the user has
-    // picked from the chooser's list they are what to read next, and the page scrolls to them.
-    d_targets->view()->window()->installEventFilter(this);
+    // picked a payment software, in the chooser's list or with the keys on the closed chooser, they are
+    // what to read next, and the page scrolls to them. After the list has closed and handed the focus
+    // back to the chooser, which scrolls the chooser itself into view.
+    connect(d_targets, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!getTarget().isEmpty())
+                bringIntoView(d_note, d_animation);
+        });
+    });
 
     box->addSpacing(scaled(20));
     d_note = new QLabel(tr("Hinweis: Die Ausgabe der eingelesenen Codierzeile erfolgt immer dort, wo der Cursor "
@@ -174,7 +181,8 @@ QWidget* TestCenterDlg::buildScanTestPage(QWidget* tab)
     box->addStretch();
 
     QVBoxLayout* left = column(d_scale, 10);
-    left->addWidget(new QLabel(tr("<b>Willkommen im Test Center</b>"), page));
+    d_welcome = new QLabel(tr("<b>Willkommen im Test Center</b>"), page);
+    left->addWidget(d_welcome);
     left->addWidget(new QLabel(tr("So einfach erfassen Sie eine Codierzeile (ESR) oder einen Swiss QR Code "
                                   "(QR-Rechnung)"),
                                page));
@@ -372,18 +380,10 @@ void TestCenterDlg::handleRepeat()
         return;
     d_gratulation->setCurrentIndex(0);
     d_line->clear();
-}
-
-bool TestCenterDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    // The chooser's list closes before the chooser takes the entry picked in it.
-    if (d_targets != nullptr && watched == d_targets->view()->window() && event->type() == QEvent::Hide) {
-        QTimer::singleShot(0, this, [this] {
-            if (!getTarget().isEmpty())
-                bringIntoView(d_note, d_animation);
-        });
-    }
-    return MainWindow::eventFilter(watched, event);
+    // Back to where the test begins: the welcome in view and the cursor in the input line, where the
+    // next slip's text goes, not on the button that was pressed.
+    d_line->setFocus(Qt::OtherFocusReason);
+    bringIntoView(d_welcome, d_line);
 }
 
 void TestCenterDlg::handleFertig()

@@ -58,9 +58,6 @@ public slots:
     void targetHelp();
     void handleFertig();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QVBoxLayout* pageBox(QWidget* page);
     QWidget* buildTargetPage(QWidget* tab);
@@ -90,4 +87,6 @@ private:
     // The note on the cursor and the example's animation, shown once a payment software is picked.
     QWidget* d_note;
     QWidget* d_animation;
+    // The first line of the scan-test page, shown again with "Wiederholen".
+    QWidget* d_welcome;
 };

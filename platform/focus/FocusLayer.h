@@ -1,8 +1,9 @@
 #pragma once
-// The desktop's idea of the application in front: which one holds the keyboard focus now, and handing
-// the focus back to one remembered earlier. The program needs this because its own dialogs take the
-// focus, and the keystrokes it types must land in the user's payment software afterwards. One
-// implementation per windowing system, plus one that records for the tests.
+// The desktop's idea of the application in front: which one holds the keyboard focus now, handing the
+// focus back to one remembered earlier, and whose it is. The program needs this because its own dialogs
+// take the focus, and the keystrokes it types must land in the user's payment software afterwards, never
+// in the terminal it was started from. One implementation per windowing system, plus one that records
+// for the tests.
 #include <QtGlobal>
 
 class FocusLayer
@@ -12,6 +13,16 @@ public:
     using ProcessSerial = quint64;
     static constexpr ProcessSerial NoProcess = 0;
 
+    // Whose window a front application is, as far as typing into it goes.
+    enum class Owner
+    {
+        OtherApplication, // an application that did not start this program, such as the payment software
+        ThisProgram,      // a window of this program itself
+        Starter,          // a process this program descends from: the terminal, file manager or launcher
+                          // that started it. Keystrokes there could run a bill's lines as commands.
+        Unknown           // the desktop cannot tell whose it is (no process named for it), or none is in front
+    };
+
     virtual ~FocusLayer();
 
     // The application in front now, NoProcess when none can be told.
@@ -20,4 +31,7 @@ public:
     // Brings `process` to the front with the keyboard focus. False when that failed (the application
     // is gone, or NoProcess was given); callers have nothing better to do then than to go on.
     virtual bool setFrontProcess(ProcessSerial process) = 0;
+
+    // Whose `process` is; Unknown for NoProcess.
+    virtual Owner ownerOf(ProcessSerial process) = 0;
 };

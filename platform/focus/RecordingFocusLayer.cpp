@@ -22,3 +22,10 @@ bool RecordingFocusLayer::setFrontProcess(ProcessSerial process)
     d_front = process;
     return true;
 }
+
+FocusLayer::Owner RecordingFocusLayer::ownerOf(ProcessSerial process)
+{
+    if (process == NoProcess)
+        return Owner::Unknown;
+    return d_owners.value(process, Owner::OtherApplication);
+}

@@ -2,6 +2,7 @@
 // A front application that the test sets, with every question and every hand-back recorded.
 #include "FocusLayer.h"
 
+#include <QHash>
 #include <QVector>
 
 class RecordingFocusLayer : public FocusLayer
@@ -24,14 +25,19 @@ public:
     void setFront(ProcessSerial process) { d_front = process; }
     ProcessSerial front() const { return d_front; }
 
+    // Whose `process` is from now on; every other one is another application's (NoProcess nobody's).
+    void setOwner(ProcessSerial process, Owner owner) { d_owners.insert(process, owner); }
+
     const QVector<Event>& events() const { return d_events; }
     void clearEvents() { d_events.clear(); }
     int count(Event::Type type) const;
 
     ProcessSerial frontProcess() override;
     bool setFrontProcess(ProcessSerial process) override;
+    Owner ownerOf(ProcessSerial process) override;
 
 private:
     ProcessSerial d_front = NoProcess;
+    QHash<ProcessSerial, Owner> d_owners;
     QVector<Event> d_events;
 };

@@ -1,8 +1,15 @@
 #include "X11FocusLayer.h"
 
+#include "ProcessAncestry.h"
+
+#include <QByteArray>
+#include <QVector>
+#include <unistd.h>
+
 // Xlib last: its macros (None, Bool, Status...) would break the Qt headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 
 namespace {
 
@@ -48,24 +55,32 @@ struct X11FocusLayer::Private
     Atom netActiveWindow = 0;
     Atom netSupported = 0;
     Atom netSupportingWmCheck = 0;
+    Atom netWmPid = 0;
+    // The X server tells the process behind each of its local clients, and its numbers are this
+    // machine's: the program's own connection was found under the program's own process id.
+    bool serverKnowsProcesses = false;
 
-    // One window-typed value of a property, 0 when it is missing or not a window.
-    Window windowProperty(Window w, Atom property)
+    // The one 32-bit value of `property` on `w` when it has the type `type`, 0 when it is missing or
+    // of another type (or `w` is gone).
+    unsigned long single32(Window w, Atom property, Atom type)
     {
-        Atom type = 0;
+        Atom actualType = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        Window value = 0;
+        unsigned long value = 0;
         ErrorTrap trap(display);
-        if (XGetWindowProperty(display, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+        if (XGetWindowProperty(display, w, property, 0, 1, False, type, &actualType, &format, &count, &after, &data) ==
                 Success &&
-            type == XA_WINDOW && format == 32 && count == 1 && data)
-            value = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+            actualType == type && format == 32 && count == 1 && data)
+            value = reinterpret_cast<unsigned long*>(data)[0];
         if (data)
             XFree(data);
         return trap.failed() ? 0 : value;
     }
+
+    // One window-typed value of a property, 0 when it is missing or not a window.
+    Window windowProperty(Window w, Atom property) { return static_cast<Window>(single32(w, property, XA_WINDOW)); }
 
     // A window manager that keeps the active window: its check window names itself, as the desktop
     // conventions ask, and it lists _NET_ACTIVE_WINDOW as supported. A check window left behind by a
@@ -92,6 +107,75 @@ struct X11FocusLayer::Private
         return supported;
     }
 
+    // The process behind the client that made `w`, as the X server knows it; 0 when it cannot tell
+    // (a client over the network, a server without the resource extension's client ids).
+    qint64 serverPid(Window w)
+    {
+        XResClientIdSpec spec;
+        spec.client = w;
+        spec.mask = XRES_CLIENT_ID_PID_MASK;
+        long count = 0;
+        XResClientIdValue* ids = nullptr;
+        qint64 pid = 0;
+        ErrorTrap trap(display);
+        if (XResQueryClientIds(display, 1, &spec, &count, &ids) == Success) {
+            for (long i = 0; i < count && pid <= 0; ++i)
+                pid = XResGetClientPid(&ids[i]);
+            XResClientIdsDestroy(count, ids);
+        }
+        return trap.failed() || pid < 0 ? 0 : pid;
+    }
+
+    // Whether the server's process ids can be compared with this machine's: the server has the
+    // resource extension with client ids (1.2), and finds this connection under this process's id.
+    bool askServerForProcesses()
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XResQueryExtension(display, &event, &error) || !XResQueryVersion(display, &major, &minor) ||
+            (major < 1 || (major == 1 && minor < 2)))
+            return false;
+        const Window probe = XCreateWindow(display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, 0,
+                                           nullptr);
+        const bool mine = serverPid(probe) == ::getpid();
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+        return mine;
+    }
+
+    // The process id that the window's application names on it, 0 when it names none.
+    qint64 pidProperty(Window w) { return static_cast<qint64>(single32(w, netWmPid, XA_CARDINAL)); }
+
+    // The machine the window's application runs on, as it names it; empty when it names none.
+    QByteArray clientMachine(Window w)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        QByteArray machine;
+        ErrorTrap trap(display);
+        if (XGetWindowProperty(display, w, XA_WM_CLIENT_MACHINE, 0, 256, False, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            format == 8 && data)
+            machine = QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(count));
+        if (data)
+            XFree(data);
+        return trap.failed() ? QByteArray() : machine;
+    }
+
+    // The window that holds `w`, 0 at the root or when `w` is gone.
+    Window parentOf(Window w)
+    {
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        ErrorTrap trap(display);
+        const Status ok = XQueryTree(display, w, &rootReturn, &parent, &children, &count);
+        if (children)
+            XFree(children);
+        return trap.failed() || !ok || parent == rootReturn ? 0 : parent;
+    }
+
     // The window may have been destroyed or unmapped since it was remembered.
     bool isViewable(Window w)
     {
@@ -111,6 +195,8 @@ X11FocusLayer::X11FocusLayer() : d(new Private)
     d->netActiveWindow = XInternAtom(d->display, "_NET_ACTIVE_WINDOW", False);
     d->netSupported = XInternAtom(d->display, "_NET_SUPPORTED", False);
     d->netSupportingWmCheck = XInternAtom(d->display, "_NET_SUPPORTING_WM_CHECK", False);
+    d->netWmPid = XInternAtom(d->display, "_NET_WM_PID", False);
+    d->serverKnowsProcesses = d->askServerForProcesses();
 }
 
 X11FocusLayer::~X11FocusLayer()
@@ -169,4 +255,47 @@ bool X11FocusLayer::setFrontProcess(ProcessSerial process)
     XRaiseWindow(d->display, window);
     XSetInputFocus(d->display, window, RevertToPointerRoot, CurrentTime);
     return !trap.failed();
+}
+
+FocusLayer::Owner X11FocusLayer::ownerOf(ProcessSerial process)
+{
+    if (!d->display || process == NoProcess)
+        return Owner::Unknown;
+    const Window window = static_cast<Window>(process);
+    // Two witnesses, each taken when it can be trusted: the server, which knows the process behind a
+    // local client whether or not it names itself, and the process id the application names on its
+    // window. Where they disagree, the one that names a starter wins.
+    QVector<qint64> pids;
+    if (d->serverKnowsProcesses) {
+        if (const qint64 pid = d->serverPid(window))
+            pids.append(pid);
+    }
+    // Without a window manager the focus may rest on a window inside an application's top-level
+    // window, which is where the application names its process. A few levels suffice for any toolkit.
+    Window w = window;
+    qint64 named = 0;
+    for (int depth = 0; w != 0 && named == 0 && depth < 16; ++depth) {
+        named = d->pidProperty(w);
+        if (named == 0)
+            w = d->parentOf(w);
+    }
+    // A process id names a process of the machine the application runs on; another machine's number
+    // says nothing about this one's processes.
+    if (named > 0) {
+        const QByteArray machine = d->clientMachine(w);
+        char host[256] = {};
+        if (machine.isEmpty() || (::gethostname(host, sizeof host - 1) == 0 && machine == QByteArray(host)))
+            pids.append(named);
+    }
+    if (pids.isEmpty())
+        return Owner::Unknown;
+    Owner owner = Owner::OtherApplication;
+    for (const qint64 pid : pids) {
+        const Owner o = processancestry::ownerOfProcess(pid);
+        if (o == Owner::Starter)
+            return o;
+        if (o == Owner::ThisProgram)
+            owner = o;
+    }
+    return owner;
 }

@@ -3,6 +3,8 @@
 #include "Trace.h"
 #include "UnitTable.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <libusb.h>
 #include <vector>
@@ -23,6 +25,13 @@ constexpr int kDrainReads = int(kDrainLimit / kDrainPiece);
 // with the halts cleared, so that a short run of failures costs no slip.
 constexpr int kDrainAttempts = 8;
 
+long steadyNow()
+{
+    using namespace std::chrono;
+    return long(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+long (*s_now)() = steadyNow;
+
 // The pipes of the two products this library drives, and of any other it is asked to open.
 struct ProductPipe
 {
@@ -38,51 +47,74 @@ void clearHalts(DVInfo* rec)
         libusb_clear_halt(rec->udev, endpoint);
 }
 
-// Reads and drops what waits on the endpoint; true when it proved empty. `owed` are bytes the unit is known
-// to still send there (none on the reply endpoint): while any are owed a read that runs out of time proves
-// nothing, and a patient drain reads on; `silent` counts such reads in a row, across drains. A drain that
-// is not patient stops at the first of them: the caller looks again before it relies on the endpoint.
-bool drain(DVInfo* rec, uint8_t endpoint, long* owed, int* silent, bool patient)
+enum class Drained
+{
+    Empty,   // a read waited out its time limit having moved nothing, while nothing was owed
+    Owed,    // the same while the unit still owed something there: it may come at any time
+    Sending, // the unit did not stop sending within the drain's limits
+    Unsure   // a read failed: what was queued may be there still
+};
+
+// What a drain found on the reply endpoint: an answer the unit owed came late.
+struct ReplyDrain
+{
+    bool lateAnswer = false;
+};
+
+// Reads and drops what waits on the endpoint until a read waits out its time limit having moved nothing,
+// or until `deadline`. `owed` is what the unit is known to still send there: bytes on the data endpoint, one
+// answer on the reply endpoint (`reply` set), which whatever comes settles.
+Drained drain(DVInfo* rec, uint8_t endpoint, long* owed, long deadline, ReplyDrain* reply)
 {
     std::vector<uint8_t> scratch(kDrainPiece);
     long dropped = 0;
-    bool empty = false;
-    for (int reads = 0; reads < kDrainReads && dropped < kDrainLimit; ++reads) {
+    Drained found = Drained::Sending;
+    for (int reads = 0; reads < kDrainReads && dropped < kDrainLimit && nowMs() < deadline; ++reads) {
         int got = 0;
         const int rc = libusb_bulk_transfer(rec->udev, endpoint, scratch.data(), kDrainPiece, &got, kDrainTimeoutMs);
         if (got > 0) {
             dropped += got;
-            *owed = *owed > got ? *owed - got : 0;
-            *silent = 0;
+            if (reply && *owed > 0)
+                reply->lateAnswer = true;
+            *owed = reply ? 0 : (*owed > got ? *owed - got : 0);
         }
         if (rc == LIBUSB_ERROR_TIMEOUT && got <= 0) {
-            if (*owed == 0) {
-                empty = true;
-                break;
-            }
-            if (++*silent >= kOwedPatienceReads) {
-                TraceText("drain - %ld bytes owed on endpoint %#x never came: given up", *owed, endpoint);
-                *owed = 0;
-                *silent = 0;
-                empty = true;
-                break;
-            }
-            if (!patient)
-                break;
-            continue;
+            found = *owed == 0 ? Drained::Empty : Drained::Owed;
+            break;
         }
         // A read that failed proves nothing: what was queued may be there still. Bytes beyond the buffer
         // (an overflow) are dropped with it; a zero-length packet is read past.
-        if (rc != 0 && rc != LIBUSB_ERROR_TIMEOUT && rc != LIBUSB_ERROR_OVERFLOW)
+        if (rc != 0 && rc != LIBUSB_ERROR_TIMEOUT && rc != LIBUSB_ERROR_OVERFLOW) {
+            found = Drained::Unsure;
             break;
+        }
     }
-    if (dropped >= kDrainLimit)
+    if (found == Drained::Sending)
         TraceText("drain - the unit does not stop sending on endpoint %#x", endpoint);
+    if (found == Drained::Owed)
+        TraceText("drain - %ld bytes owed on endpoint %#x not come", *owed, endpoint);
     if (dropped > 0)
         TraceText("drain - %ld bytes left on endpoint %#x dropped", dropped, endpoint);
-    if (!empty)
+    if (found != Drained::Empty)
         TraceText("drain - endpoint %#x not proven empty", endpoint);
-    return empty;
+    return found;
+}
+
+// Resets the USB device, which drops whatever the unit queued or had under way on its endpoints: nothing is
+// owed afterwards, and what is left to prove is that nothing came since. False when the reset failed: the
+// pipe stays as it was, in doubt (and a device that had to be found anew is gone for this record).
+bool resetDevice(DVInfo* rec)
+{
+    const int rc = libusb_reset_device(rec->udev);
+    if (rc != 0) {
+        TraceText("resetDevice - the reset of the USB device failed: %d", rc);
+        return false;
+    }
+    PipeState& pipe = *rec->pipe;
+    pipe.repliesTrusted = pipe.dataTrusted = false;
+    pipe.answersOwed = pipe.dataOwed = 0;
+    TraceText("resetDevice - the USB device was reset: its pipe cleared");
+    return true;
 }
 
 // The time limit of a command or its reply: the quick look's while the unit is given one.
@@ -92,12 +124,24 @@ unsigned exchangeLimit(const PipeState& pipe, unsigned timeout)
     return quickLook && timeout > kQuickLookMs ? kQuickLookMs : timeout;
 }
 
-// Drains an endpoint in doubt, patiently and again after a failed read, until it proved empty.
-bool clearEndpoint(DVInfo* rec, uint8_t endpoint, bool* trusted, long* owed, int* silent)
+// Drains an endpoint in doubt until it proved empty: again after a failed read, and, where the unit still
+// owes something there or does not stop sending, after a reset of the device, which only then can prove it.
+bool clearEndpoint(DVInfo* rec, uint8_t endpoint, bool* trusted, long* owed, ReplyDrain* reply)
 {
-    for (int attempt = 0; !*trusted && rec->udev && attempt < kDrainAttempts; ++attempt) {
+    long deadline = nowMs() + kClearingLimitMs;
+    bool reset = false;
+    for (int attempt = 0; !*trusted && rec->udev && attempt < kDrainAttempts && nowMs() < deadline; ++attempt) {
         clearHalts(rec);
-        *trusted = drain(rec, endpoint, owed, silent, true);
+        const Drained found = drain(rec, endpoint, owed, deadline, reply);
+        if (found == Drained::Empty) {
+            *trusted = true;
+        } else if (found != Drained::Unsure) {
+            if (reset || !resetDevice(rec))
+                break;
+            reset = true;
+            // What is left to prove after the reset gets its own time.
+            deadline = nowMs() + kClearingLimitMs;
+        }
     }
     return *trusted;
 }
@@ -218,7 +262,7 @@ bool bulkWrite(DVInfo* rec, const uint8_t* data, int length, unsigned timeout)
                                   exchangeLimit(*rec->pipe, timeout));
     if (rc == 0 && sent == length)
         return true;
-    transferFailed(rec, rc, sent);
+    transferFailed(rec, rec->ep_write, rc, sent);
     return false;
 }
 
@@ -236,11 +280,11 @@ bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, uns
     }
     if (rc == 0 && got == length)
         return true;
-    transferFailed(rec, rc, got);
+    transferFailed(rec, endpoint, rc, got);
     return false;
 }
 
-void transferFailed(DVInfo* rec, int result, int moved)
+void transferFailed(DVInfo* rec, uint8_t endpoint, int result, int moved)
 {
     PipeState& pipe = *rec->pipe;
     if (result == LIBUSB_ERROR_TIMEOUT && moved <= 0) {
@@ -251,24 +295,36 @@ void transferFailed(DVInfo* rec, int result, int moved)
         TraceText("transferFailed - command %#x unanswered, quick look %s", pipe.asked,
                   pipe.quickLookSpent ? "spent" : "next");
     }
+    if (endpoint != rec->ep_read2)
+        pipe.answersOwed = 1;
     pipe.repliesTrusted = pipe.dataTrusted = false;
     if (!rec->udev)
         return;
     clearHalts(rec);
-    pipe.dataTrusted = drain(rec, rec->ep_read2, &pipe.dataOwed, &pipe.silentReads, false);
+    if (drain(rec, rec->ep_read2, &pipe.dataOwed, nowMs() + kClearingLimitMs, nullptr) == Drained::Empty)
+        pipe.dataTrusted = true;
 }
 
 bool repliesClear(DVInfo* rec)
 {
-    long noneOwed = 0;
-    int silent = 0;
-    return clearEndpoint(rec, rec->ep_read1, &rec->pipe->repliesTrusted, &noneOwed, &silent);
+    PipeState& pipe = *rec->pipe;
+    if (pipe.repliesTrusted)
+        return true;
+    ReplyDrain reply;
+    const bool clear = clearEndpoint(rec, rec->ep_read1, &pipe.repliesTrusted, &pipe.answersOwed, &reply);
+    if (reply.lateAnswer && pipe.unanswered >= 0) {
+        // The unit sent what it owed, only late: it answers, if slowly, and gets its whole time limits.
+        TraceText("repliesClear - command %#x answered late: no quick look", pipe.unanswered);
+        pipe.unanswered = -1;
+        pipe.quickLookSpent = false;
+    }
+    return clear;
 }
 
 bool dataClear(DVInfo* rec)
 {
     PipeState& pipe = *rec->pipe;
-    return clearEndpoint(rec, rec->ep_read2, &pipe.dataTrusted, &pipe.dataOwed, &pipe.silentReads);
+    return clearEndpoint(rec, rec->ep_read2, &pipe.dataTrusted, &pipe.dataOwed, nullptr);
 }
 
 void dataExpected(DVInfo* rec, long bytes)
@@ -280,6 +336,33 @@ void dataReceived(DVInfo* rec, long bytes)
 {
     PipeState& pipe = *rec->pipe;
     pipe.dataOwed = pipe.dataOwed > bytes ? pipe.dataOwed - bytes : 0;
+}
+
+bool nothingBehind(DVInfo* rec, long length)
+{
+    PipeState& pipe = *rec->pipe;
+    std::vector<uint8_t> scratch(kDrainPiece);
+    int got = 0;
+    const int rc = libusb_bulk_transfer(rec->udev, rec->ep_read2, scratch.data(), kDrainPiece, &got, kDrainTimeoutMs);
+    if (rc == LIBUSB_ERROR_TIMEOUT && got <= 0 && pipe.dataOwed == 0) {
+        pipe.dataTrusted = true;
+        return true;
+    }
+    TraceText("nothingBehind - %d bytes behind a block of %ld on endpoint %#x (%d): the data ran behind", got, length,
+              rec->ep_read2, rc);
+    pipe.dataOwed = std::max(pipe.dataOwed, length);
+    pipe.dataTrusted = false;
+    return false;
+}
+
+long nowMs()
+{
+    return s_now();
+}
+
+void setClock(long (*now)())
+{
+    s_now = now ? now : steadyNow;
 }
 
 uint32_t le32(const uint8_t* p)

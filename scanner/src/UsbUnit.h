@@ -27,15 +27,20 @@ void findAndOpen(DVInfo* rec, uint16_t vendor, uint16_t product, const char* fou
 // still be queued, or still come, and the next exchange would take those bytes for its own reply - the data
 // of the slip before for the next slip. So after any failed transfer both IN endpoints are in doubt, and
 // only a drain proves an endpoint empty again: reads that drop whatever comes until one waits out its time
-// limit having moved nothing, the normal answer of a unit with nothing to send. A read that fails proves
-// nothing (what was queued is still there), nor does a drain that reaches its limit. Where the unit still
-// owes data - the rest of a data block the host asked for and stopped reading - a read that runs out of
-// time proves nothing either: the unit is slow, not empty. Those bytes are waited for, and given up only
-// once the unit has stayed silent through kOwedPatienceReads drain reads in a row.
+// limit having moved nothing while nothing is owed there, the normal answer of a unit with nothing to send.
+// A read that fails proves nothing (what was queued is still there), nor does a drain that reaches its
+// limits. What the unit owes - the answer to a command it was sent and did not answer, the rest of a data
+// block the host asked for and stopped reading - may come at any time, seconds or minutes late: a read that
+// runs out of time while something is owed proves nothing either, however long the unit has been silent.
+// Only a reset of the USB device clears the pipe then: it drops whatever the unit queued or had under way
+// on its endpoints. A reset that fails leaves the pipe in doubt. (The unit's own reset command is no help: it
+// is answered on the pipe it is meant to clear, and whether it drops what the unit queued is not known.)
 //
 // No command is written while the reply endpoint is in doubt, and no image is read while the data endpoint
-// is: each first drains it, and fails without sending anything when the drain cannot prove it empty. A
-// reset is no help: whether it drops what the unit queued is not known.
+// is: each first drains it, and fails without sending anything when the drain cannot prove it empty. And
+// once a data block was read whole, anything more on the data endpoint means the data ran behind, so that
+// what was read as the block's start may be an earlier block's end: the block is refused, and the pipe
+// stays in doubt.
 //
 // The doubt belongs to the unit, not to its record: a close and a new open change nothing of what the unit
 // holds. It is kept per product (the library drives one unit of each model) from the library's load, when
@@ -48,18 +53,17 @@ void findAndOpen(DVInfo* rec, uint16_t vendor, uint16_t product, const char* fou
 // command exchanges get a quick look: they wait kQuickLookMs for the answer (a unit that is well answers a
 // status, reset or Inquiry request within milliseconds, BUSY when it is busy) until the unit has answered
 // that command again. One quick look that goes unanswered as well ends them: from then on every exchange
-// waits its whole limit again, so that a unit that is merely slow is still found. Data keep their whole
-// limit always. An answer that missed its time limit may still come: the reply endpoint is in doubt after
-// every failed transfer and is drained before the next command, not at once, so that a late answer has
-// come by then and is dropped instead of taken for the next command's.
+// waits its whole limit again, so that a unit that is merely slow is still found; so does an answer that
+// the unit owed and sent late, found by the drain before the next command: the unit answers, if slowly.
+// Data keep their whole limit always.
 struct PipeState
 {
     bool repliesTrusted = false;
     bool dataTrusted = false;
-    long dataOwed = 0;   // bytes the unit may still send on the data endpoint
-    int silentReads = 0; // drain reads in a row that ran out of time while data were owed
-    int asked = -1;        // the command (its first byte) of the exchange under way
-    int unanswered = -1;   // the command the unit last left unanswered, -1 while it answers
+    long answersOwed = 0; // answers the unit may still send on the reply endpoint: none, or one
+    long dataOwed = 0;    // bytes the unit may still send on the data endpoint
+    int asked = -1;       // the command (its first byte) of the exchange under way
+    int unanswered = -1;  // the command the unit last left unanswered, -1 while it answers
     bool quickLookSpent = false;
 };
 PipeState& pipeOf(uint16_t product);
@@ -70,21 +74,27 @@ void forgetPipes();
 // than asked is as useless as none: its fields would be stale. A transfer that did not move everything
 // empties the pipe (transferFailed) before it returns false. A command is written only once the reply
 // endpoint is clear (repliesClear); otherwise nothing is sent and bulkWrite returns false. A command and
-// its reply wait the quick look's limit instead of `timeout` while the unit is given one.
+// its reply wait the quick look's limit instead of `timeout` while the unit is given one. A command that
+// did not go through whole may have reached the unit all the same, and a reply that did not come whole may
+// still come: either way the unit owes an answer.
 bool bulkWrite(DVInfo* rec, const uint8_t* data, int length, unsigned timeout);
 bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, unsigned timeout);
 constexpr unsigned kQuickLookMs = 1000;
 
-// A transfer of the exchange under way failed with the libusb `result` after moving `moved` bytes: when it
-// ran out of time without a byte, the unit left the exchange unanswered. Both IN endpoints are then in
-// doubt, their halts are cleared and the data endpoint is drained once (trusted afterwards when it proved
-// empty); the reply endpoint is drained before the next command.
-void transferFailed(DVInfo* rec, int result, int moved);
+// A transfer on `endpoint` of the exchange under way failed with the libusb `result` after moving `moved`
+// bytes: when it ran out of time without a byte, the unit left the exchange unanswered. Both IN endpoints
+// are then in doubt, their halts are cleared and the data endpoint is drained once (trusted afterwards when
+// it proved empty); the reply endpoint is drained before the next command. A failure on the command or the
+// reply endpoint leaves an answer owed.
+void transferFailed(DVInfo* rec, uint8_t endpoint, int result, int moved);
 constexpr unsigned kDrainTimeoutMs = 200;
-constexpr int kOwedPatienceReads = 12;
+// The longest a drain goes on: a unit that keeps sending, however slowly, must not hold the caller. A clearing
+// of an endpoint drains at most twice that long, once before a reset of the device and once after it.
+constexpr long kClearingLimitMs = 2000;
 
 // True when nothing waits on the reply (data) endpoint: at once when it is trusted, otherwise after drains
-// that proved it empty. An endpoint that cannot be proven empty stays in doubt, and the caller sends
+// that proved it empty, and, when the unit still owed something there or did not stop sending, a reset of
+// the device before them. An endpoint that cannot be proven empty stays in doubt, and the caller sends
 // nothing.
 bool repliesClear(DVInfo* rec);
 bool dataClear(DVInfo* rec);
@@ -92,6 +102,15 @@ bool dataClear(DVInfo* rec);
 // Whatever is not read when the exchange ends, whichever way, is still owed.
 void dataExpected(DVInfo* rec, long bytes);
 void dataReceived(DVInfo* rec, long bytes);
+// A data block of `length` bytes was read whole: true when nothing follows it on the data endpoint, which is
+// then proven empty. Otherwise the data ran behind: the block must be refused, and up to a block's worth may
+// still come.
+bool nothingBehind(DVInfo* rec, long length);
+
+// The library's clock for the time bounds of its drains, in milliseconds: the system's steady clock, or the
+// simulated bus's in the tests.
+long nowMs();
+void setClock(long (*now)());
 
 uint32_t le32(const uint8_t* p);
 void putLe32(uint8_t* p, uint32_t v);

@@ -404,11 +404,14 @@ int16_t SCSIReadData(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t depth, 
         if (image && got > 0)
             usbunit::dataReceived(rec, got);
         if (got <= 0) {
-            usbunit::transferFailed(rec, rc, got);
+            usbunit::transferFailed(rec, endpoint, rc, got);
             return sense != FREE ? UsbIoError(sense) : kNoData;
         }
         done += static_cast<uint32_t>(got) < piece ? static_cast<uint32_t>(got) : piece;
     }
+    // Data that ran behind: what was read may begin with an earlier image's end.
+    if (image && !usbunit::nothingBehind(rec, static_cast<long>(count)))
+        return kTransferFailed;
     return 0;
 }
 

@@ -175,11 +175,14 @@ int16_t USBReadData_Zo40(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t byt
             if (rc != 0)
                 TraceText("libusb_bulk_transfer( error = %d ", errno);
             *systemError = kDataStopped;
-            usbunit::transferFailed(rec, rc, got);
+            usbunit::transferFailed(rec, endpoint, rc, got);
             break;
         }
         done += static_cast<uint32_t>(got) < chunk ? static_cast<uint32_t>(got) : chunk;
     }
+    // Data that ran behind: what was read may begin with an earlier block's end.
+    if (onDataEndpoint && done >= length && !usbunit::nothingBehind(rec, static_cast<long>(length)))
+        *systemError = kDataStopped;
     TraceText("DV_ReadData - DVReply = %d, eee = %d", 0, LastSavedErrno);
     return 0;
 }

@@ -501,10 +501,35 @@ TEST_F(LargeDialogs, TestCenterResultKeepsToThePageWidth)
     dlg.hide();
 }
 
-// What the user must read next comes into view when it appears, on every screen: after a test scan the
-// result from its first line ("Gratulation! ...") to "Ihr Gerät ist nun betriebsbereit", which lies below
-// the fold of a low screen; in the first steps, once a payment software is picked from the chooser's
-// list, the note on the cursor and the example's animation. A picture of each.
+// No line of text shows cut at the top edge of the page's view, where the page was scrolled to: across
+// a text label that the edge passes through, the view's first rows hold no ink, only the page (a picture
+// may be cut; the bottom edge is where the page goes on).
+void expectNoTextCutAtTheTop(PageScrollArea* area)
+{
+    const QImage view = area->viewport()->grab().toImage();
+    const qreal ratio = view.devicePixelRatio();
+    for (QLabel* label : area->widget()->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(area->widget()) || label->text().isEmpty())
+            continue;
+        const QPoint at = label->mapTo(area->viewport(), QPoint(0, 0));
+        if (at.y() >= 0 || at.y() + label->height() <= 0)
+            continue;
+        const int left = std::max(0, qRound(at.x() * ratio));
+        const int right = std::min(view.width(), qRound((at.x() + label->width()) * ratio));
+        int ink = 0;
+        for (int y = 0; y < qRound(2 * ratio); ++y)
+            for (int x = left; x < right; ++x)
+                ink += view.pixel(x, y) != view.pixel(left, y);
+        EXPECT_EQ(ink, 0) << describe(label).toStdString() << " from " << at.y() << " to " << at.y() + label->height();
+    }
+}
+
+// What the user must read next comes into view when it appears, on every screen, with no line of text
+// cut at the view's top edge: after a test scan the result from its first line ("Gratulation! ...") to "Ihr
+// Gerät ist nun betriebsbereit", which lies below the fold of a low screen, and after "Wiederholen" (the
+// keyboard's Space on the button) the page from its welcome with the cursor in the input line; in the
+// first steps, once a payment software is picked, in the chooser's list or with the arrow keys on the
+// closed chooser, the note on the cursor and the example's animation. A picture of each.
 TEST_F(LargeDialogs, TestCenterBringsWhatToReadNextIntoView)
 {
     const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
@@ -530,9 +555,40 @@ TEST_F(LargeDialogs, TestCenterBringsWhatToReadNextIntoView)
                            static_cast<QWidget*>(last)}) {
             EXPECT_TRUE(inView(area, w)) << describe(w).toStdString() << " at " << area->verticalScrollBar()->value();
         }
+        expectNoTextCutAtTheTop(area);
         shoot(dlg, "testcenter_result_in_view");
+
+        QPushButton* repeat = nullptr;
+        for (QPushButton* b : dlg.findChildren<QPushButton*>())
+            repeat = b->text() == "Wiederholen" ? b : repeat;
+        ASSERT_NE(repeat, nullptr);
+        repeat->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(repeat, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dlg.resultPage(), 0);
+        EXPECT_EQ(dlg.line()->text(), "");
+        EXPECT_EQ(QApplication::focusWidget(), dlg.line());
+        QLabel* welcome = labelWith(dlg, QStringLiteral("Willkommen im Test Center"));
+        ASSERT_NE(welcome, nullptr);
+        for (QWidget* w : {static_cast<QWidget*>(welcome), static_cast<QWidget*>(dlg.line())}) {
+            EXPECT_TRUE(inView(area, w)) << describe(w).toStdString() << " at " << area->verticalScrollBar()->value();
+        }
+        expectNoTextCutAtTheTop(area);
+        shoot(dlg, "testcenter_repeated");
         dlg.hide();
     }
+    // The first steps after a pick: the note on the cursor and the example's animation in view; a picture.
+    const auto expectExampleInView = [&](MainWindow& dlg, const char* picture) {
+        PageScrollArea* area = areaOf(dlg);
+        QLabel* note = labelWith(dlg, QStringLiteral("Hinweis:"));
+        QLabel* animation = nullptr;
+        for (QLabel* label : area->widget()->findChildren<QLabel*>())
+            animation = label->movie() != nullptr ? label : animation;
+        ASSERT_TRUE(note && animation);
+        EXPECT_TRUE(inView(area, note)) << area->verticalScrollBar()->value();
+        EXPECT_TRUE(inView(area, animation)) << area->verticalScrollBar()->value();
+        shoot(dlg, QString::fromLatin1(picture));
+    };
     {
         TestCenterDlg dlg(nullptr, d_settings->d_appPath, true);
         showActive(dlg);
@@ -546,14 +602,19 @@ TEST_F(LargeDialogs, TestCenterBringsWhatToReadNextIntoView)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !list->window()->isVisible(); }));
         QTest::qWait(50);
         EXPECT_EQ(dlg.getTarget(), "Texteditor Kontrolle");
-        QLabel* note = labelWith(dlg, QStringLiteral("Hinweis:"));
-        QLabel* animation = nullptr;
-        for (QLabel* label : area->widget()->findChildren<QLabel*>())
-            animation = label->movie() != nullptr ? label : animation;
-        ASSERT_TRUE(note && animation);
-        EXPECT_TRUE(inView(area, note)) << area->verticalScrollBar()->value();
-        EXPECT_TRUE(inView(area, animation)) << area->verticalScrollBar()->value();
-        shoot(dlg, "testcenter_firststeps_example_in_view");
+        expectExampleInView(dlg, "testcenter_firststeps_example_in_view");
+        dlg.hide();
+    }
+    {
+        // The arrow key on the closed chooser, as a user who does not open the list picks.
+        TestCenterDlg dlg(nullptr, d_settings->d_appPath, true);
+        showActive(dlg);
+        ASSERT_EQ(QApplication::focusWidget(), dlg.targets());
+        QTest::keyClick(dlg.targets(), Qt::Key_Down);
+        QTest::qWait(50);
+        EXPECT_FALSE(dlg.targets()->view()->window()->isVisible());
+        EXPECT_EQ(dlg.getTarget(), dlg.targets()->itemText(1));
+        expectExampleInView(dlg, "testcenter_firststeps_keyboard_pick_in_view");
         dlg.hide();
     }
 }

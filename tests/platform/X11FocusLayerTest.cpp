@@ -1,12 +1,17 @@
 // The X11 focus layer against a bare X server of its own (no real window manager answers there, so the
 // fake one below is the only one): the front window with and without a window manager that keeps the
-// active window, and handing the focus back, also to windows that have gone meanwhile.
+// active window, handing the focus back, also to windows that have gone meanwhile, and whose a window is.
+#include "platform/focus/ProcessAncestry.h"
 #include "platform/focus/X11FocusLayer.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -172,4 +177,127 @@ TEST(X11Focus, WithWindowManagerAsksIt)
     wm.setActive(a->winId());
     wm.breakCheckWindow();
     EXPECT_EQ(layer.frontProcess(), b->winId());
+}
+
+namespace {
+
+// Sets the process id (0: takes it away) and the machine that an application names on window `w`.
+void nameOn(Display* display, unsigned long w, qint64 pid, const QByteArray& machine)
+{
+    const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
+    if (pid > 0) {
+        unsigned long value = static_cast<unsigned long>(pid);
+        XChangeProperty(display, w, netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&value), 1);
+    } else {
+        XDeleteProperty(display, w, netWmPid);
+    }
+    if (!machine.isEmpty())
+        XChangeProperty(display, w, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(machine.constData()), machine.size());
+    XSync(display, False);
+}
+
+QByteArray hostName()
+{
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return QByteArray(host);
+}
+
+// A window of another application, which names no process on it (as many X toolkits do not), started by
+// the test; its id once it shows, 0 when it does not.
+unsigned long otherApplicationsWindow(QProcess& process)
+{
+    process.start("xmessage", {"-name", "otherapplication", "-geometry", "+600+100", "other"});
+    if (!process.waitForStarted(10000))
+        return 0;
+    unsigned long id = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            QProcess search;
+            search.start("xdotool", {"search", "--classname", "otherapplication"});
+            search.waitForFinished(5000);
+            id = search.readAllStandardOutput().split('\n').value(0).toULong();
+            return id != 0;
+        },
+        10000);
+    return id;
+}
+
+// The owners the layer tells in a process of its own, started by this test (so this test is among its
+// starters), for `windows`; empty when the probe did not answer.
+QList<int> ownersFromAChild(const QList<unsigned long>& windows)
+{
+    QStringList ids;
+    for (unsigned long w : windows)
+        ids << QString::number(w);
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DORVEX_OWNER_PROBE", ids.join(','));
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11Focus.OwnerProbe"});
+    if (!probe.waitForFinished(30000))
+        return {};
+    QList<int> owners;
+    for (const QByteArray& line : probe.readAllStandardOutput().split('\n'))
+        if (line.startsWith("owner "))
+            owners << line.mid(6).toInt();
+    return owners;
+}
+
+} // namespace
+
+// Run by OwnerOfAWindowFollowsItsProcess in a process of its own: tells the owner of each window named.
+TEST(X11Focus, OwnerProbe)
+{
+    const QByteArray ids = qgetenv("DORVEX_OWNER_PROBE");
+    if (ids.isEmpty())
+        GTEST_SKIP() << "run by OwnerOfAWindowFollowsItsProcess";
+    X11FocusLayer layer;
+    for (const QByteArray& id : ids.split(','))
+        std::printf("owner %d\n", int(layer.ownerOf(id.toULong())));
+    std::fflush(stdout);
+}
+
+// Whose a window is, by the process behind it: seen from this test, its own window is this program's and
+// another application's (one that names no process) is another's; seen from a process this test started,
+// the test's windows are a starter's, those that name no process included, and also where the window names
+// another process; the other application's window stays another's, and a process id named on it counts
+// when it names a starter of this machine, not one of another machine. No window, or one whose process
+// has ended, is nobody's.
+TEST(X11Focus, OwnerOfAWindowFollowsItsProcess)
+{
+    using Owner = FocusLayer::Owner;
+    X11FocusLayer layer;
+    ASSERT_TRUE(layer.isAvailable());
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    auto own = showWindow("own", 100);
+    const unsigned long unnamed = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    const unsigned long naming = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    QProcess other;
+    const unsigned long otherWindow = otherApplicationsWindow(other);
+    ASSERT_NE(otherWindow, 0ul);
+    nameOn(display, naming, other.processId(), hostName());
+    const QByteArray host = hostName();
+
+    EXPECT_EQ(int(layer.ownerOf(own->winId())), int(Owner::ThisProgram));
+    EXPECT_EQ(int(layer.ownerOf(otherWindow)), int(Owner::OtherApplication));
+    EXPECT_EQ(int(layer.ownerOf(FocusLayer::NoProcess)), int(Owner::Unknown));
+
+    EXPECT_EQ(ownersFromAChild({own->winId(), unnamed, naming, otherWindow}),
+              QList<int>({int(Owner::Starter), int(Owner::Starter), int(Owner::Starter),
+                          int(Owner::OtherApplication)}));
+    // The other application names this test's process, first as of another machine.
+    nameOn(display, otherWindow, QCoreApplication::applicationPid(), "elsewhere.invalid");
+    EXPECT_EQ(ownersFromAChild({otherWindow}), QList<int>({int(Owner::OtherApplication)}));
+    nameOn(display, otherWindow, QCoreApplication::applicationPid(), host);
+    EXPECT_EQ(ownersFromAChild({otherWindow}), QList<int>({int(Owner::Starter)}));
+
+    other.kill();
+    other.waitForFinished();
+    QTest::qWait(100);
+    EXPECT_EQ(int(layer.ownerOf(otherWindow)), int(Owner::Unknown));
+    XCloseDisplay(display);
 }

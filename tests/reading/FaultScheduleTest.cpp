@@ -1,18 +1,15 @@
 // Slips with real QR-bills laid one after the other into a simulated ZO40 or VA100 (every sub-model), polled
-// by the reader on a simulated clock, while transfers fail: in the slip's own transfers and in the reset and
-// the reconnect after it, so that the resets and reconnects are the reader's own. Every slip is read as
+// by the reader on a simulated clock, while transfers fail or the unit's answers come late: in the slip's own
+// transfers and in the reset and the reconnect after it, so that the resets and reconnects are the reader's
+// own. Every slip is read as
 // itself - the exact payload of its bill - or the user is told by the reader's message; no slip is read as
 // another, read twice or lost without a word. The table holds the cases that once gave later slips the data
 // of the slip before; the seeded schedules draw the faults at random. DORVEX_FAULT_SCHEDULES=N runs N of
 // them per model, DORVEX_FAULT_SEED=S replays the one of seed S.
-#include "ReaderFixture.h"
+#include "SimulatedScanner.h"
 #include "scanner/src/UsbUnit.h"
-#include "tests/recognition/QrSamples.h"
-#include "tests/scanner/ScannerFixture.h"
 
 #include <QDir>
-#include <QImage>
-#include <QTimerEvent>
 #include <cstdio>
 #include <functional>
 #include <libusb.h>
@@ -43,70 +40,6 @@ const QList<QByteArray>& bills()
     }();
     return all;
 }
-
-// The 210 mm × 105 mm payment-part sheet at 300 dpi with the bill's code where a QR-bill carries it.
-QImage slipOf(const QByteArray& bill)
-{
-    return qrsamples::pageWithCodes(210, 105, 300, {{bill, 67, 17, 46}})
-        .toImage(false, false)
-        .convertToFormat(QImage::Format_Grayscale8);
-}
-
-// A ZO40 (model 40) or a VA100 (its sub-model, 101 to 104) on the simulated bus.
-struct Unit
-{
-    int model = 40;
-    std::shared_ptr<usbsim::Zo40Model> zo40;
-    std::shared_ptr<usbsim::Va100Model> va100;
-
-    // Lays the slip of the bill into the feeder; each slip is drawn once per run.
-    void feed(const QByteArray& bill) const
-    {
-        static std::map<QByteArray, std::vector<uint8_t>> zo40Data;
-        static std::map<QByteArray, usbsim::Va100Model::Document> va100Data;
-        if (zo40) {
-            if (!zo40Data.count(bill)) {
-                const QImage page = slipOf(bill);
-                zo40Data[bill] = usbsim::zo40RawData(
-                    usbsim::zo40ScanPage(page.constBits(), page.width(), page.height(), page.bytesPerLine()));
-            }
-            zo40->feed({zo40Data[bill], -1});
-        } else {
-            if (!va100Data.count(bill)) {
-                // The VA100 stores the slip at 200 dpi.
-                const QImage page = slipOf(bill);
-                const QImage at200 = page.scaled(page.width() * 2 / 3, page.height() * 2 / 3, Qt::IgnoreAspectRatio,
-                                                 Qt::SmoothTransformation)
-                                         .convertToFormat(QImage::Format_Grayscale8);
-                va100Data[bill] = {
-                    usbsim::va100StorePage(at200.constBits(), at200.width(), at200.height(), at200.bytesPerLine()), {}};
-            }
-            va100->feed(va100Data[bill]);
-        }
-    }
-    size_t documentsWaiting() const { return zo40 ? zo40->documentsWaiting() : va100->documentsWaiting(); }
-    void refuseNextReset() const
-    {
-        if (zo40)
-            zo40->script(usbsim::Zo40Model::Fault::RefuseReset);
-        else
-            va100->script(usbsim::Va100Model::Fault::RefuseReset);
-    }
-    void loseNextResetAnswer() const
-    {
-        if (zo40)
-            zo40->script(usbsim::Zo40Model::Fault::ResetAnswerLost);
-        else
-            va100->script(usbsim::Va100Model::Fault::ResetAnswerLost);
-    }
-    void clearScript() const
-    {
-        if (zo40)
-            zo40->clearScript();
-        else
-            va100->clearScript();
-    }
-};
 
 // What became of one slip: the results and the messages the reader gave from the moment it was laid in
 // until the unit was back and answered a status request, and whether it left the feeder.
@@ -147,12 +80,14 @@ std::string misread(const Outcome& o, const QByteArray& bill, const QList<QByteA
 }
 
 // One fault of a schedule: a transfer that fails (`count` of them in a row, counted on the endpoint, 0 for
-// every endpoint, from the slip laid in), or the unit's next reset refused or its answer lost.
+// every endpoint, from the slip laid in), answers on one endpoint that come `delay` ms late (`count` of them
+// from the one at `at`, counted from the slip laid in), or the unit's next reset refused or its answer lost.
 struct Fault
 {
     enum What
     {
         Transfer,
+        LateAnswers,
         RefuseReset,
         LoseResetAnswer
     } what = Transfer;
@@ -161,6 +96,7 @@ struct Fault
     uint8_t endpoint = 0;
     int at = 1;
     int count = 1;
+    long delay = 0;
 };
 
 std::string describe(const Fault& f)
@@ -171,6 +107,10 @@ std::string describe(const Fault& f)
         return "the next reset refused";
     case Fault::LoseResetAnswer:
         return "the next reset's answer lost";
+    case Fault::LateAnswers:
+        out << f.count << " answer" << (f.count > 1 ? "s " : " ") << f.delay << " ms late from answer " << f.at
+            << " on endpoint 0x" << std::hex << int(f.endpoint);
+        return out.str();
     case Fault::Transfer:
         break;
     }
@@ -198,75 +138,31 @@ std::string describe(const Fault& f)
     return out.str();
 }
 
-class FaultSchedules : public ScannerTest, public ReaderFixture
+class FaultSchedules : public SimulatedReaderTest
 {
 protected:
     void SetUp() override
     {
-        ScannerTest::SetUp();
+        SimulatedReaderTest::SetUp();
         // The slips carry real bills: without them no test here can run.
         ASSERT_GE(bills().size(), 4) << "too few bills under " << testsupport::fixturesDir().toStdString();
-        // The reader's clock counts every wait in full; the bus need not spend it for real.
-        d_waitCap = bus().waitCapMs;
-        bus().waitCapMs = 0;
-        reader->setClock([this] { return simulatedNow(); });
-    }
-    void TearDown() override
-    {
-        reader.reset();
-        bus().waitCapMs = d_waitCap;
-        ScannerTest::TearDown();
     }
 
-    // Simulated time: a tick starts 500 ms after the one before, or when that one ended if it took longer;
-    // a transfer that waited out its time limit adds that limit.
-    qint64 simulatedNow() const { return d_tickStart + usbsim::Bus::instance().waitedSince(d_tickFirstTransfer); }
-    void tick()
-    {
-        d_tickFirstTransfer = bus().transferCount();
-        QTimerEvent event(1);
-        QCoreApplication::sendEvent(reader.get(), &event);
-        d_tickStart = std::max(d_tickStart + 500, simulatedNow());
-    }
-    bool tickUntil(const std::function<bool()>& done, qint64 ms)
-    {
-        const qint64 until = d_tickStart + ms;
-        while (!done() && d_tickStart < until)
-            tick();
-        return done();
-    }
     bool connected() const { return !record->devices.isEmpty() && record->devices.last().available; }
 
     // A fresh library, bus and reader, as after a start of the program, and a unit of `model` plugged in past
     // its power-on state and connected.
-    Unit connect(int model)
+    SimulatedUnit connect(int model)
     {
-        reader.reset();
-        bus().reset();
-        resetScannerLibrary();
-        reader.reset(new DeviceManager(settings.get(), nullptr));
-        reader->setClock([this] { return simulatedNow(); });
-        record.reset(new ReaderRecord(*reader));
-        d_tickStart = 0;
-        d_tickFirstTransfer = 0;
-        Unit unit;
-        unit.model = model;
-        if (model == 40) {
-            unit.zo40 = std::make_shared<usbsim::Zo40Model>();
-            unit.zo40->powerCycled = false;
-            bus().plug(unit.zo40);
-        } else {
-            unit.va100 = std::make_shared<usbsim::Va100Model>(model);
-            unit.va100->powerCycled = false;
-            bus().plug(unit.va100);
-        }
+        restart();
+        const SimulatedUnit unit = plugUnit(model);
         EXPECT_TRUE(tickUntil([&] { return connected(); }, kPatienceMs));
         return unit;
     }
 
     // Lays the slip of the bill in, lets `arm` set its faults, and ticks until the slip has left the feeder
     // and the reader has the unit back and asked its status.
-    Outcome take(const Unit& unit, const QByteArray& bill, const std::function<void()>& arm = nullptr)
+    Outcome take(const SimulatedUnit& unit, const QByteArray& bill, const std::function<void()>& arm = nullptr)
     {
         const int read = record->recognized.size(), told = record->messages.size();
         unit.feed(bill);
@@ -285,16 +181,15 @@ protected:
     // the unit was connected.
     std::vector<usbsim::Transfer> cleanSlip(int model)
     {
-        const Unit unit = connect(model);
+        const SimulatedUnit unit = connect(model);
         bus().clearTranscript();
-        d_tickFirstTransfer = 0;
         const Outcome o = take(unit, bills()[0]);
         EXPECT_EQ(misread(o, bills()[0], {}), "");
         EXPECT_EQ(o.read.size(), 1);
         return bus().transcript();
     }
 
-    static void inject(const Unit& unit, const Fault& f)
+    static void inject(const SimulatedUnit& unit, const Fault& f)
     {
         switch (f.what) {
         case Fault::RefuseReset:
@@ -303,6 +198,9 @@ protected:
         case Fault::LoseResetAnswer:
             unit.loseNextResetAnswer();
             return;
+        case Fault::LateAnswers:
+            unit.device()->delayAnswers(f.endpoint, f.delay, f.count, f.at - 1);
+            return;
         case Fault::Transfer:
             for (int i = 0; i < f.count; ++i)
                 usbsim::Bus::instance().injectFault(f.at + i, f.kind, f.value, f.endpoint);
@@ -310,9 +208,6 @@ protected:
         }
     }
 
-    qint64 d_tickStart = 0;
-    size_t d_tickFirstTransfer = 0;
-    unsigned d_waitCap = 0;
 };
 
 // Slip A's image read fails at its first, second or a middle data transfer, and the drain after it is cut
@@ -373,7 +268,7 @@ TEST_F(FaultSchedules, SlipAfterADrainCutShortIsItselfOrTold)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const QList<QByteArray> slips = {bills()[1], bills()[2], bills()[3]};
-        const Unit unit = connect(row.model);
+        const SimulatedUnit unit = connect(row.model);
         const Outcome a = take(unit, slips[0], [&] {
             for (const Fault& f : row.faults)
                 inject(unit, f);
@@ -385,6 +280,27 @@ TEST_F(FaultSchedules, SlipAfterADrainCutShortIsItselfOrTold)
         const Outcome c = take(unit, slips[2]);
         EXPECT_EQ(misread(c, slips[2], slips), "");
         EXPECT_EQ(c.read.size(), 1) << "C not read";
+    }
+}
+
+// Slip A's image data come late: within the read's time limit, or seconds after it gave up, after the reset
+// or the reconnect that follow, or long after. Wherever they arrive, they are never taken for another slip's:
+// A is read or told, and B and C laid in after it are read as themselves.
+TEST_F(FaultSchedules, DataThatComeLateAreNeverAnotherSlips)
+{
+    for (int model : {40, 101, 102, 103, 104}) {
+        for (long late : {2000L, 4000L, 6000L, 8000L, 10000L, 30000L}) {
+            SCOPED_TRACE(testing::Message() << "model " << model << ", A's data " << late << " ms late");
+            const QList<QByteArray> slips = {bills()[1], bills()[2], bills()[3]};
+            const SimulatedUnit unit = connect(model);
+            const Outcome a = take(unit, slips[0], [&] { unit.device()->delayAnswers(kDataEndpoint, late); });
+            EXPECT_EQ(misread(a, slips[0], slips), "");
+            for (int s : {1, 2}) {
+                const Outcome o = take(unit, slips[s]);
+                EXPECT_EQ(misread(o, slips[s], slips), "") << "slip " << s + 1;
+                EXPECT_EQ(o.read.size(), 1) << "slip " << s + 1 << " not read";
+            }
+        }
     }
 }
 
@@ -407,19 +323,25 @@ class RandomFaultSchedules : public FaultSchedules, public testing::WithParamInt
 };
 
 // Seeded schedules: slip A meets one or two faults - single ones or bursts of one to eight, I/O errors,
-// time-outs, short reads or stalls on any endpoint, or a refused reset or a lost reset answer - anywhere in
-// its transfers and in the reset and reconnect after it; B meets some half of the time; C meets none and is
-// read as itself. A failure prints the seed and the schedule, and how to replay it.
+// time-outs, short reads or stalls on any endpoint, answers that come up to 30 s late on any endpoint, or a
+// refused reset or a lost reset answer - anywhere in its transfers and in the reset and reconnect after it; B
+// meets some half of the time; C meets none and is read as itself. A failure prints the seed and the
+// schedule, and how to replay it.
 TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
 {
     const int model = GetParam();
     // Where faults may fall: a slip's own transfers on each endpoint, and room after them for a reset and a
     // reconnect (40 more transfers counted on all endpoints, 20 on the command or the reply endpoint, 4 on
-    // the data endpoint, where only drains fall then).
-    std::map<uint8_t, int> span;
+    // the data endpoint, where only drains fall then). Late answers: a slip's commands, its answers and its
+    // data blocks, and as many again after them.
+    std::map<uint8_t, int> span, answers;
     for (const usbsim::Transfer& t : cleanSlip(model)) {
         ++span[t.endpoint];
         ++span[0];
+        if (t.endpoint == kCommandEndpoint)
+            ++answers[t.data.size() == 16 && t.data[0] == 0x28 ? kDataEndpoint : kCommandEndpoint];
+        if (t.endpoint == kReplyEndpoint && t.transferred > 0)
+            ++answers[kReplyEndpoint];
     }
     for (auto& s : span)
         s.second += s.first == kDataEndpoint ? 4 : s.first == 0 ? 40 : 20;
@@ -434,6 +356,15 @@ TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
         }
         if (what == 1) {
             f.what = Fault::LoseResetAnswer;
+            return f;
+        }
+        if (what < 6) {
+            static const uint8_t ends[] = {kReplyEndpoint, kCommandEndpoint, kDataEndpoint};
+            f.what = Fault::LateAnswers;
+            f.endpoint = ends[below(3)];
+            f.at = 1 + below(2 * answers[f.endpoint]);
+            f.count = 1 + below(3);
+            f.delay = below(30001);
             return f;
         }
         static const uint8_t endpoints[] = {0, kReplyEndpoint, kCommandEndpoint, kDataEndpoint};
@@ -497,7 +428,7 @@ TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
             schedule << '\n';
         }
 
-        const Unit unit = connect(model);
+        const SimulatedUnit unit = connect(model);
         std::string wrong;
         for (int s = 0; s < 3 && wrong.empty(); ++s) {
             if (s == 2) {

@@ -1,8 +1,6 @@
 // The scanner poll against the scanner library on the simulated USB bus with a simulated ZO40: timer ticks
 // are sent to the reader directly, slips are laid into the simulated feeder.
-#include "tests/recognition/QrSamples.h"
-#include "ReaderFixture.h"
-#include "tests/scanner/ScannerFixture.h"
+#include "SimulatedScanner.h"
 
 #include <QDir>
 #include <QImage>
@@ -95,148 +93,6 @@ namespace {
 const QByteArray kSerial("ZS4000012345");
 const QString kInternalError = QStringLiteral("Ein interner Fehler ist aufgetreten.");
 
-// A slip as the unit sees it at 300 dpi: the 210 mm × 105 mm payment-part sheet, light paper, with the
-// codes drawn on it.
-QImage slipWith(const QList<qrsamples::PlacedCode>& codes)
-{
-    return qrsamples::pageWithCodes(210, 105, 300, codes)
-        .toImage(false, false)
-        .convertToFormat(QImage::Format_Grayscale8);
-}
-
-// Where a QR-bill carries its code on the slip: 5 mm into the payment part, 17 mm below its top, 46 mm.
-qrsamples::PlacedCode inPaymentPart(const QByteArray& payload)
-{
-    return {payload, 67, 17, 46};
-}
-
-// The slip with or without a code where a QR-bill carries it.
-QImage slip(const QByteArray& payload)
-{
-    return slipWith(payload.isEmpty() ? QList<qrsamples::PlacedCode>{}
-                                      : QList<qrsamples::PlacedCode>{inPaymentPart(payload)});
-}
-
-usbsim::ScanLines scanOf(const QImage& page)
-{
-    return usbsim::zo40ScanPage(page.constBits(), page.width(), page.height(), page.bytesPerLine());
-}
-
-// The same slip in a VA100, which stores it at 200 dpi.
-usbsim::Va100Model::Document va100Slip(const QImage& page)
-{
-    const QImage at200 =
-        page.scaled(page.width() * 2 / 3, page.height() * 2 / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_Grayscale8);
-    return {usbsim::va100StorePage(at200.constBits(), at200.width(), at200.height(), at200.bytesPerLine()), {}};
-}
-
-// The bill of slip number n: the same bill with an amount of its own.
-QByteArray billNumber(int n)
-{
-    return qrsamples::billPayload().replace("1949.75", QByteArray::number(n) + "00.05");
-}
-
-// How a simulated unit that stays on the bus leaves commands unanswered: it takes them and sends nothing
-// back, so every read for them waits out its time limit.
-enum class Deaf
-{
-    Never,
-    Always,
-    ToEverySecondCommand,
-    FromTheDocumentCommandOn // goes silent in the middle of a slip, once it has drawn the slip in
-};
-
-// The document command: the one SetWindow of six bytes that is no reset.
-bool isDocumentCommand(const std::vector<uint8_t>& command)
-{
-    return command.size() == 6 && command[0] == 0x24 && command[1] != 0x01;
-}
-
-// A simulated unit that leaves commands unanswered as `deaf` says, or that is slow but well: with `slow` it
-// answers every command only after 1.5, 2 or 2.5 s, in turn.
-template <typename Model> class Misbehaving : public Model
-{
-public:
-    using Model::Model;
-    Deaf deaf = Deaf::Never;
-    bool slow = false;
-    void received(uint8_t endpoint, const std::vector<uint8_t>& data) override
-    {
-        this->answerDelayMs = slow ? 1500 + 500 * (d_answers++ % 3) : 0;
-        if (!ignores(data))
-            Model::received(endpoint, data);
-    }
-
-private:
-    bool ignores(const std::vector<uint8_t>& command)
-    {
-        switch (deaf) {
-        case Deaf::Never:
-            return false;
-        case Deaf::Always:
-            return true;
-        case Deaf::ToEverySecondCommand:
-            return ++d_commands % 2 == 0;
-        case Deaf::FromTheDocumentCommandOn:
-            if (d_slipDrawn)
-                return true;
-            d_slipDrawn = isDocumentCommand(command);
-            return false;
-        }
-        return false;
-    }
-    long d_commands = 0;
-    long d_answers = 0;
-    bool d_slipDrawn = false;
-};
-
-// A ZO40 (model 40) or a VA100 (its sub-model, 101 to 104) on the simulated bus, with what the tests do
-// to either.
-struct Unit
-{
-    int model = 40;
-    std::shared_ptr<Misbehaving<usbsim::Zo40Model>> zo40;
-    std::shared_ptr<Misbehaving<usbsim::Va100Model>> va100;
-
-    usbsim::Device* device() const { return zo40 ? static_cast<usbsim::Device*>(zo40.get()) : va100.get(); }
-    // Lays the slip of bill number n into the feeder.
-    void feed(int n) const
-    {
-        // The fault sweeps lay the same slips in again and again: each is drawn once.
-        static std::map<int, std::vector<uint8_t>> zo40Data;
-        static std::map<int, usbsim::Va100Model::Document> va100Data;
-        if (zo40) {
-            if (!zo40Data.count(n))
-                zo40Data[n] = usbsim::zo40RawData(scanOf(slip(billNumber(n))));
-            zo40->feed({zo40Data[n], -1});
-        } else {
-            if (!va100Data.count(n))
-                va100Data[n] = va100Slip(slip(billNumber(n)));
-            va100->feed(va100Data[n]);
-        }
-    }
-    size_t documentsWaiting() const { return zo40 ? zo40->documentsWaiting() : va100->documentsWaiting(); }
-    void refuseReset(bool refuse) const { (zo40 ? zo40->refuseReset : va100->refuseReset) = refuse; }
-    void loseResetAnswers(bool lose) const { (zo40 ? zo40->loseResetAnswers : va100->loseResetAnswers) = lose; }
-    // The unit carries out its next reset, but the answer is lost on the bus.
-    void loseNextResetAnswer() const
-    {
-        if (zo40)
-            zo40->script(usbsim::Zo40Model::Fault::ResetAnswerLost);
-        else
-            va100->script(usbsim::Va100Model::Fault::ResetAnswerLost);
-    }
-    void setSlow(bool slow) const { (zo40 ? zo40->slow : va100->slow) = slow; }
-    void setDeaf(Deaf deaf) const
-    {
-        (zo40 ? zo40->deaf : va100->deaf) = deaf;
-        if (deaf == Deaf::Always)
-            device()->clearQueues();
-    }
-    void setSilent(bool silent) const { setDeaf(silent ? Deaf::Always : Deaf::Never); }
-};
-
 // Where a fault sweep over a slip's tick (its transfers, 1 for the first) strikes: every transfer but the
 // image's data reads, which come in runs of alike transfers, of which the first, second, middle and last.
 std::vector<int> sweepPositions(const std::vector<usbsim::Transfer>& transfers)
@@ -260,77 +116,19 @@ std::vector<int> sweepPositions(const std::vector<usbsim::Transfer>& transfers)
     return at;
 }
 
-class ScannerPolling : public ScannerTest, public ReaderFixture
+class ScannerPolling : public SimulatedReaderTest
 {
 protected:
     void SetUp() override
     {
-        ScannerTest::SetUp();
+        SimulatedReaderTest::SetUp();
         s_calls.clear();
-        reader->setClock([this] { return simulatedNow(); });
-    }
-    void TearDown() override
-    {
-        reader.reset();
-        ScannerTest::TearDown();
     }
 
-    // The reader's clock runs on simulated time: a tick starts 500 ms after the one before, or when that
-    // one ended if it took longer, and a transfer that waited out its time limit adds that limit (the
-    // simulated bus waits only a few milliseconds of it).
-    qint64 simulatedNow() { return d_tickStart + bus().waitedSince(d_tickFirstTransfer); }
-
-    void tick()
+    // A unit of `model` plugged in and connected by one tick; the records start empty.
+    SimulatedUnit connectedUnit(int model)
     {
-        d_tickFirstTransfer = bus().transferCount();
-        // A slow unit's answers come on the bus's clock: the time between ticks passes there too.
-        bus().passTimeUntil(d_tickStart);
-        QTimerEvent event(1);
-        QCoreApplication::sendEvent(reader.get(), &event);
-        const qint64 end = simulatedNow();
-        d_heldMs += end - d_tickStart;
-        d_tickStart = std::max(d_tickStart + 500, end);
-    }
-
-    // Ticks until `done` holds or `ms` of simulated time have passed; whether it holds.
-    bool tickUntil(const std::function<bool()>& done, qint64 ms)
-    {
-        const qint64 until = d_tickStart + ms;
-        while (!done() && d_tickStart < until)
-            tick();
-        return done();
-    }
-
-    // An empty bus, the library as at load and a new reader, as after a start of the program.
-    void restart()
-    {
-        bus().reset();
-        resetScannerLibrary();
-        reader.reset(new DeviceManager(settings.get(), nullptr));
-        reader->setClock([this] { return simulatedNow(); });
-        record.reset(new ReaderRecord(*reader));
-    }
-
-    // Plugs a unit of `model` (40, or the VA100's sub-model) in, past its power-on state.
-    Unit plugUnit(int model)
-    {
-        Unit unit;
-        unit.model = model;
-        if (model == 40) {
-            unit.zo40 = std::make_shared<Misbehaving<usbsim::Zo40Model>>();
-            unit.zo40->powerCycled = false;
-            bus().plug(unit.zo40);
-        } else {
-            unit.va100 = std::make_shared<Misbehaving<usbsim::Va100Model>>(model);
-            unit.va100->powerCycled = false;
-            bus().plug(unit.va100);
-        }
-        return unit;
-    }
-    // The same, connected by one tick; the records start empty.
-    Unit connectedUnit(int model)
-    {
-        Unit unit = plugUnit(model);
+        SimulatedUnit unit = plugUnit(model);
         tick();
         EXPECT_EQ(record->devices.size(), 1);
         record->devices.clear();
@@ -343,8 +141,8 @@ protected:
     std::vector<usbsim::Transfer> transfersOfASlip(int model)
     {
         restart();
-        const Unit unit = connectedUnit(model);
-        unit.feed(1);
+        const SimulatedUnit unit = connectedUnit(model);
+        unit.feed(billNumber(1));
         const size_t before = bus().transferCount();
         tick();
         EXPECT_EQ(record->recognized.size(), 1);
@@ -360,10 +158,6 @@ protected:
         return read;
     }
 
-    qint64 d_tickStart = 0;
-    size_t d_tickFirstTransfer = 0;
-    qint64 d_heldMs = 0; // simulated time the ticks waited in the library
-
     // Plugs a ZO40 in and lets one tick connect it.
     std::shared_ptr<usbsim::Zo40Model> connectedZo40()
     {
@@ -374,6 +168,36 @@ protected:
         record->devices.clear();
         s_calls.clear();
         return unit;
+    }
+
+    // A tick that held the thread: when it started, and for how long.
+    struct HeldTick
+    {
+        qint64 start, held;
+    };
+    // One tick, noted in `ticks` when it held the thread.
+    void tickNoting(std::vector<HeldTick>& ticks)
+    {
+        const qint64 start = d_tickStart, before = d_heldMs;
+        tick();
+        if (d_heldMs > before)
+            ticks.push_back({start, d_heldMs - before});
+    }
+    // What the ticks from the one at `first` on held in the minute it starts.
+    static qint64 minuteFrom(const std::vector<HeldTick>& ticks, size_t first)
+    {
+        qint64 held = 0;
+        for (size_t k = first; k < ticks.size() && ticks[k].start < ticks[first].start + 60000; ++k)
+            held += ticks[k].held;
+        return held;
+    }
+    // The most that the ticks held in any window of a minute: the worst one starts with a tick that held.
+    static qint64 worstMinute(const std::vector<HeldTick>& ticks)
+    {
+        qint64 worst = 0;
+        for (size_t i = 0; i < ticks.size(); ++i)
+            worst = std::max(worst, minuteFrom(ticks, i));
+        return worst;
     }
 
     // Every image the library handed out went back exactly once.
@@ -1057,9 +881,9 @@ TEST_F(ScannerPolling, OneLostAnswerCostsSecondsNotAMinute)
         for (const bool resetAnswer : {false, true}) {
             SCOPED_TRACE(testing::Message() << "model " << model << (resetAnswer ? ", reset" : ", status") << " answer lost");
             restart();
-            const Unit unit = connectedUnit(model);
+            const SimulatedUnit unit = connectedUnit(model);
             if (resetAnswer) {
-                unit.feed(1);
+                unit.feed(billNumber(1));
                 bus().injectFault(drawnIn, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
                 unit.loseNextResetAnswer();
             } else {
@@ -1077,11 +901,11 @@ TEST_F(ScannerPolling, OneLostAnswerCostsSecondsNotAMinute)
             }
 
             const qint64 lostAt = d_tickStart;
-            unit.feed(2);
+            unit.feed(billNumber(2));
             ASSERT_TRUE(tickUntil([&] { return !record->recognized.isEmpty(); }, 5000));
             std::printf("model %d, %s answer lost: the next slip read %lld ms later\n", model,
                         resetAnswer ? "reset" : "status", d_tickStart - lostAt);
-            unit.feed(3);
+            unit.feed(billNumber(3));
             tick();
             EXPECT_EQ(slipsRead(), (QList<QByteArray>{billNumber(2), billNumber(3)}));
             EXPECT_EQ(record->messages.size(), resetAnswer ? 1 : 0);
@@ -1091,15 +915,17 @@ TEST_F(ScannerPolling, OneLostAnswerCostsSecondsNotAMinute)
 }
 
 // A unit that is slow but well, answering every command only after 1.5 to 2.5 s (within the time limits):
-// it is found with its identity and its slips are read. So after one lost answer: the quick look at the next
-// tick is too short for it, and its answer comes late, but it is found again with the whole time limits, the
-// late answer is taken for nothing else, and the slips laid in meanwhile and after are read as themselves.
-TEST_F(ScannerPolling, SlowUnitIsFoundAndItsSlipsRead)
+// every poll holds the thread for seconds, so it is polled less often, and over ten minutes no minute holds
+// the thread for a tenth. It is found with its identity, and the slips laid in are read as themselves, each
+// within a minute and a half (their reading is their own work, however long). After one lost status answer
+// it is found again within seconds: the late answer ends the quick look that the library gave it, and is
+// taken for nothing else; the slip laid in meanwhile is read as itself.
+TEST_F(ScannerPolling, SlowUnitIsPolledForAFractionOfEveryMinuteAndItsSlipsRead)
 {
     for (int model : {40, 101, 103}) {
         SCOPED_TRACE(model);
         restart();
-        const Unit unit = plugUnit(model);
+        const SimulatedUnit unit = plugUnit(model);
         unit.setSlow(true);
         tick();
         ASSERT_EQ(record->devices.size(), 1);
@@ -1108,21 +934,80 @@ TEST_F(ScannerPolling, SlowUnitIsFoundAndItsSlipsRead)
         if (model == 40) {
             EXPECT_EQ(record->devices[0].identity, kSerial);
         }
-        unit.feed(1);
-        tick();
-        EXPECT_EQ(slipsRead(), QList<QByteArray>{billNumber(1)});
 
+        std::vector<HeldTick> polls;
+        const qint64 from = d_tickStart;
+        while (d_tickStart < from + 10 * 60000)
+            tickNoting(polls);
+        qint64 held = 0;
+        for (const HeldTick& t : polls)
+            held += t.held;
+        std::printf("model %d, slow: %zu polls in ten minutes, worst minute %.1f %%, ten minutes %.1f %%\n", model,
+                    polls.size(), 100.0 * worstMinute(polls) / 60000, 100.0 * held / (d_tickStart - from));
+        EXPECT_GE(polls.size(), 10u) << "polled at least once a minute";
+        EXPECT_LT(worstMinute(polls), 6000) << "a minute held for a tenth";
+
+        for (int n : {1, 2, 3}) {
+            unit.feed(billNumber(n));
+            const qint64 laidIn = d_tickStart;
+            ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, 90000)) << "slip " << n;
+            std::printf("model %d, slow: slip %d read %lld s after it was laid in\n", model, n,
+                        (d_tickStart - laidIn) / 1000);
+        }
+
+        // The next poll's answer is lost; the slip laid in meanwhile waits for the unit to be found again.
         bus().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x81);
-        unit.feed(2);
+        unit.feed(billNumber(4));
+        ASSERT_TRUE(tickUntil([&] { return record->devices.size() == 2; }, 60000));
+        EXPECT_FALSE(record->devices[1].available);
         const qint64 lostAt = d_tickStart;
-        ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, 2 * UnitBackoff::kLongestWaitMs));
-        std::printf("model %d, slow: after a lost status answer the next slip read %lld s later\n", model,
+        ASSERT_TRUE(tickUntil([&] { return record->devices.size() == 3; }, 10000)) << "found again";
+        EXPECT_TRUE(record->devices[2].available);
+        std::printf("model %d, slow: after a lost status answer found again %lld s later", model,
                     (d_tickStart - lostAt) / 1000);
-        unit.feed(3);
         ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
-        EXPECT_EQ(slipsRead(), (QList<QByteArray>{billNumber(1), billNumber(2), billNumber(3)}));
+        std::printf(", the slip laid in read %lld s later\n", (d_tickStart - lostAt) / 1000);
+        EXPECT_EQ(slipsRead(), (QList<QByteArray>{billNumber(1), billNumber(2), billNumber(3), billNumber(4)}));
         EXPECT_TRUE(record->messages.isEmpty());
-        EXPECT_TRUE(record->devices.last().available);
+    }
+}
+
+// A status answer lost now and then on a unit that answers well in between: once, three minutes later
+// again, and three minutes after that an answer that never comes at all. Each is one glitch: the unit is
+// found again at the next tick and the slip laid in meanwhile is read within seconds, as itself, never
+// after a minute's wait; and the polling holds no minute for a tenth.
+TEST_F(ScannerPolling, EveryGlitchAfterTheUnitAnsweredCostsSeconds)
+{
+    for (int model : {40, 101, 103}) {
+        SCOPED_TRACE(model);
+        restart();
+        const SimulatedUnit unit = connectedUnit(model);
+        std::vector<HeldTick> ticks;
+        QList<QByteArray> expected;
+        for (int glitch = 1; glitch <= 3; ++glitch) {
+            SCOPED_TRACE(glitch);
+            const qint64 quiet = d_tickStart + 3 * 60000;
+            while (d_tickStart < quiet)
+                tickNoting(ticks);
+            if (glitch < 3)
+                bus().injectFault(1, usbsim::FaultKind::Error, LIBUSB_ERROR_TIMEOUT, 0x81);
+            else
+                unit.device()->delayAnswers(0x81, 10 * 60000);
+            tickNoting(ticks);
+            ASSERT_FALSE(record->devices.last().available) << "the lost answer drops the unit";
+            unit.feed(billNumber(glitch));
+            expected.append(billNumber(glitch));
+            const qint64 lostAt = d_tickStart;
+            while (unit.documentsWaiting() > 0 && d_tickStart < lostAt + 5000)
+                tickNoting(ticks);
+            EXPECT_EQ(unit.documentsWaiting(), 0u) << "the slip waits";
+            std::printf("model %d, glitch %d: the slip read %lld ms later\n", model, glitch, d_tickStart - lostAt);
+        }
+        std::printf("model %d, three glitches: worst minute %.1f %%\n", model, 100.0 * worstMinute(ticks) / 60000);
+        EXPECT_LT(worstMinute(ticks), 6000);
+        EXPECT_EQ(slipsRead(), expected);
+        EXPECT_TRUE(record->messages.isEmpty());
+        EXPECT_EQ(record->devices.size(), 6) << "lost and found again three times";
     }
 }
 
@@ -1243,8 +1128,8 @@ TEST_F(ScannerPolling, SlipAfterAFailedScanAndAFailedResetIsItself)
                 SCOPED_TRACE(testing::Message() << "model " << model << (refused ? ", reset refused" : ", reset fails")
                                                 << ", transfer " << at << " of " << clean.size());
                 restart();
-                const Unit unit = connectedUnit(model);
-                unit.feed(1);
+                const SimulatedUnit unit = connectedUnit(model);
+                unit.feed(billNumber(1));
                 bus().injectFault(at, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
                 if (refused)
                     unit.refuseReset(true);
@@ -1261,7 +1146,7 @@ TEST_F(ScannerPolling, SlipAfterAFailedScanAndAFailedResetIsItself)
                     tick();
                 s_calls.nextResetFails = false;
                 unit.refuseReset(false);
-                unit.feed(2);
+                unit.feed(billNumber(2));
                 ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
                 const QList<QByteArray> expected = aLost ? QList<QByteArray>{billNumber(2)}
                                                          : QList<QByteArray>{billNumber(1), billNumber(2)};
@@ -1286,15 +1171,15 @@ TEST_F(ScannerPolling, BurstOfFailuresLosesNoSlipWithoutAWord)
         for (int at : sweepPositions(transfersOfASlip(model))) {
             SCOPED_TRACE(testing::Message() << "model " << model << ", burst from transfer " << at);
             restart();
-            const Unit unit = connectedUnit(model);
-            unit.feed(1);
+            const SimulatedUnit unit = connectedUnit(model);
+            unit.feed(billNumber(1));
             for (int i = 0; i < 4; ++i)
                 bus().injectFault(at + i, usbsim::FaultKind::Error, LIBUSB_ERROR_IO);
             tick();
             const bool lost = unit.documentsWaiting() == 0 && record->recognized.isEmpty();
             // A slip still in the feeder is read once the unit is back; then the next one is laid in.
             ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
-            unit.feed(2);
+            unit.feed(billNumber(2));
             ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
             const QList<QByteArray> expected =
                 lost ? QList<QByteArray>{billNumber(2)} : QList<QByteArray>{billNumber(1), billNumber(2)};
@@ -1346,8 +1231,8 @@ TEST_F(ScannerPolling, UnitThatKeepsTheProgramWaitingHoldsItForAFractionOfEveryM
             SCOPED_TRACE(testing::Message() << "model " << model << ", " << u.name);
             restart();
             // The unit whose resets go unanswered never connects: it is plugged in as it is.
-            const Unit unit = u.fault == ResetsUnanswered ? plugUnit(model) : connectedUnit(model);
-            unit.feed(1);
+            const SimulatedUnit unit = u.fault == ResetsUnanswered ? plugUnit(model) : connectedUnit(model);
+            unit.feed(billNumber(1));
             switch (u.fault) {
             case AnswersNothing:
                 unit.setSilent(true);
@@ -1363,33 +1248,20 @@ TEST_F(ScannerPolling, UnitThatKeepsTheProgramWaitingHoldsItForAFractionOfEveryM
                 break;
             }
             qrsamples::LogCapture log;
-            struct Tick
-            {
-                qint64 start, held;
-            };
-            std::vector<Tick> waited; // the ticks that waited in the library
+            std::vector<HeldTick> waited; // the ticks that waited in the library
             const qint64 from = d_tickStart;
-            while (d_tickStart < from + 10 * 60000) {
-                const qint64 start = d_tickStart, held = d_heldMs;
-                tick();
-                if (d_heldMs > held)
-                    waited.push_back({start, d_heldMs - held});
-            }
+            while (d_tickStart < from + 10 * 60000)
+                tickNoting(waited);
             ASSERT_GE(waited.size(), 3u);
-            // Every window of a minute, the first included: the worst one starts with a tick that waited.
-            qint64 held = 0, longest = 0, worstMinute = 0, firstMinute = 0, worstLater = 0;
+            // Every window of a minute, the first included.
+            qint64 held = 0, longest = 0, worstLater = 0;
+            const qint64 firstMinute = minuteFrom(waited, 0);
             std::string attempts;
             for (size_t i = 0; i < waited.size(); ++i) {
                 held += waited[i].held;
                 longest = std::max(longest, waited[i].held);
-                qint64 minute = 0;
-                for (size_t k = i; k < waited.size() && waited[k].start < waited[i].start + 60000; ++k)
-                    minute += waited[k].held;
-                worstMinute = std::max(worstMinute, minute);
-                if (i == 0)
-                    firstMinute = minute;
-                else
-                    worstLater = std::max(worstLater, minute);
+                if (i > 0)
+                    worstLater = std::max(worstLater, minuteFrom(waited, i));
                 char at[32];
                 std::snprintf(at, sizeof at, "%s%.1f", i ? ", " : "", double(waited[i].start - waited[0].start) / 1000);
                 attempts += at;
@@ -1401,9 +1273,10 @@ TEST_F(ScannerPolling, UnitThatKeepsTheProgramWaitingHoldsItForAFractionOfEveryM
                         attempts.c_str(), waited[0].held, waited[1].held, waited[2].held);
             EXPECT_LE(waited[1].start - waited[0].start, 5000) << "the retry after the first failure";
             EXPECT_LE(waited[2].start - waited[1].start, UnitBackoff::kLongestWaitMs) << "the third attempt";
-            EXPECT_LT(worstMinute, 6000) << "a minute held for a tenth";
+            EXPECT_LT(worstMinute(waited), 6000) << "a minute held for a tenth";
             EXPECT_LT(share, 0.07);
-            EXPECT_LE(longest, 4400) << "one time limit (at most the open's 4 s) and the drains around it";
+            EXPECT_LE(longest, UnitBackoff::kAttemptMs)
+                << "one time limit (at most the open's 4 s), the drains around it and a reset of the device";
             EXPECT_EQ(log.messages().filter(QStringLiteral("Scanner does not answer")).size(), 1);
 
             // Told: the request to press reset at most once, every other message a slip's.
@@ -1425,7 +1298,7 @@ TEST_F(ScannerPolling, UnitThatKeepsTheProgramWaitingHoldsItForAFractionOfEveryM
 
             unit.setDeaf(Deaf::Never);
             unit.loseResetAnswers(false);
-            unit.feed(2);
+            unit.feed(billNumber(2));
             ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, UnitBackoff::kLongestWaitMs));
             tick();
             const QList<QByteArray> expected =
@@ -1443,13 +1316,13 @@ TEST_F(ScannerPolling, UnitPluggedInWhileASilentOneWaitsIsFound)
     for (int model : {40, 103}) {
         SCOPED_TRACE(model);
         restart();
-        Unit silent = plugUnit(model);
+        SimulatedUnit silent = plugUnit(model);
         silent.setSilent(true);
         for (int i = 0; i < 10; ++i)
             tick();
         ASSERT_TRUE(record->devices.isEmpty());
 
-        const Unit other = plugUnit(model == 40 ? 103 : 40);
+        const SimulatedUnit other = plugUnit(model == 40 ? 103 : 40);
         tick();
         ASSERT_EQ(record->devices.size(), 1);
         EXPECT_TRUE(record->devices[0].available);
@@ -1458,11 +1331,11 @@ TEST_F(ScannerPolling, UnitPluggedInWhileASilentOneWaitsIsFound)
         record->devices.clear();
 
         bus().unplug(silent.device());
-        const Unit replacement = plugUnit(model);
+        const SimulatedUnit replacement = plugUnit(model);
         const qint64 from = d_tickStart;
         ASSERT_TRUE(tickUntil([&] { return !record->devices.isEmpty(); }, UnitBackoff::kLongestWaitMs));
         std::printf("model %d: the replacement was found after %lld s\n", model, (d_tickStart - from) / 1000);
-        replacement.feed(1);
+        replacement.feed(billNumber(1));
         tick();
         EXPECT_EQ(slipsRead(), QList<QByteArray>{billNumber(1)});
     }

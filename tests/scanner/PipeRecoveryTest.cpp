@@ -53,6 +53,14 @@ protected:
             d_handle = connectVa100();
         }
     }
+    // Connects a unit of `model` and reads a first slip, after which the data endpoint is known to be empty.
+    void connectPastAFirstSlip(int model)
+    {
+        connect(model);
+        feed(30);
+        expectSlip(30);
+        DVFreeImage(nullptr, &d_image);
+    }
     usbsim::Device* device() const
     {
         return d_model == 40 ? static_cast<usbsim::Device*>(d_zo40.get()) : d_va100.get();
@@ -292,10 +300,7 @@ TEST_F(PipeRecoveryTest, NoSlipIsFedWhileTheDataEndpointIsInDoubt)
 {
     for (int model : {40, 103, 101}) {
         SCOPED_TRACE(nameOf(model));
-        connect(model);
-        feed(30);
-        expectSlip(30);
-        DVFreeImage(nullptr, &d_image);
+        connectPastAFirstSlip(model);
         feed(60);
         for (int nth = 1; nth <= 40; ++nth)
             bus().injectFault(nth, K::Error, LIBUSB_ERROR_IO, kDataEndpoint);
@@ -311,6 +316,90 @@ TEST_F(PipeRecoveryTest, NoSlipIsFedWhileTheDataEndpointIsInDoubt)
         expectSlip(200);
         feed(130);
         expectSlip(130);
+    }
+}
+
+// Slip A's data come long after its read gave up, after every drain would have waited for them. They are not
+// written off: before B is drawn in, the library resets the USB device, which clears them, and B comes back
+// as itself. While the reset fails, B is refused and stays in the feeder until A's data have come and been
+// dropped; then it is read as itself.
+TEST_F(PipeRecoveryTest, LateDataAreClearedByAResetOfTheDevice)
+{
+    for (int model : {40, 101, 103}) {
+        for (bool resetFails : {false, true}) {
+            SCOPED_TRACE(nameOf(model) + (resetFails ? ", the reset of the device fails" : ""));
+            connectPastAFirstSlip(model);
+            feed(60);
+            device()->delayAnswers(kDataEndpoint, 8000);
+            if (model == 40) {
+                EXPECT_EQ(scan(), DV_ERR_HARDWARE);
+            } else {
+                ASSERT_EQ(scan(), 0);
+                EXPECT_EQ(read(), DV_ERR_TRANSFER);
+            }
+            EXPECT_EQ(d_image, 0u);
+            recover();
+            device()->failingUsbResets = resetFails ? 1000 : 0;
+            feed(200);
+            if (resetFails) {
+                EXPECT_EQ(scan(), DV_ERR_TRANSFER);
+                EXPECT_EQ(documentsWaiting(), 1u) << "B drawn in while A's data may still come";
+                bus().passTimeUntil(bus().now() + 10000);
+            }
+            expectSlip(200);
+            EXPECT_EQ(bus().usbResets(), resetFails ? 0 : 1);
+            feed(130);
+            expectSlip(130);
+        }
+    }
+}
+
+// Data that the library did not know to be owed (the end of a block from before the program started, say)
+// come on the data endpoint after it was proven empty, and slip A's read takes them for the start of A's
+// data. The rest of A's data follow the block: A is refused and never handed out, and B and C after it come
+// back as themselves.
+TEST_F(PipeRecoveryTest, BlockFollowedByMoreDataIsRefused)
+{
+    for (int model : {40, 101, 103}) {
+        SCOPED_TRACE(nameOf(model));
+        connectPastAFirstSlip(model);
+        feed(60);
+        device()->delayAnswers(kDataEndpoint, 300);
+        device()->queue(kDataEndpoint, Bytes(4096, 90), true);
+        if (model == 40) {
+            EXPECT_EQ(scan(), DV_ERR_HARDWARE);
+        } else {
+            ASSERT_EQ(scan(), 0);
+            EXPECT_EQ(read(), DV_ERR_TRANSFER);
+        }
+        EXPECT_EQ(d_image, 0u) << "A handed out with an earlier block's bytes";
+        recover();
+        feed(200);
+        expectSlip(200);
+        feed(130);
+        expectSlip(130);
+    }
+}
+
+// A unit that keeps sending on an endpoint in doubt, a packet every 150 ms, so that no read of a drain ever
+// waits out its time limit: a drain holds the caller for a bounded time only. The drain after a failed
+// status request gives up after two seconds; the one before the next slip gives up as well, and then the
+// library resets the device, which clears what the unit queued, and the slip is read as itself.
+TEST_F(PipeRecoveryTest, UnitThatKeepsSendingHoldsADrainForSecondsOnly)
+{
+    for (int model : {40, 103}) {
+        SCOPED_TRACE(nameOf(model));
+        connectPastAFirstSlip(model);
+        device()->queueSlowly(kDataEndpoint, Bytes(8u << 20, 90), 512, 150);
+        bus().injectFault(1, K::Error, LIBUSB_ERROR_TIMEOUT, kStatusEndpoint);
+        long from = bus().now();
+        EXPECT_NE(status(), 0);
+        EXPECT_LE(bus().now() - from, 3000 + usbunit::kClearingLimitMs + 200) << "the time limit and one drain";
+        feed(200);
+        from = bus().now();
+        expectSlip(200);
+        EXPECT_LE(bus().now() - from, usbunit::kClearingLimitMs + usbsim::Bus::kUsbResetMs + 1000);
+        EXPECT_EQ(bus().usbResets(), 1);
     }
 }
 
@@ -346,7 +435,9 @@ TEST_F(PipeRecoveryTest, SlipAfterAFailedStatusReadIsRead)
 // A unit that leaves a status request unanswered gets a quick look: its next requests wait a short time
 // limit until it has answered a status request again, then the whole one. A quick look that goes unanswered
 // too ends them, so that a slow unit is still heard: the requests after it wait the whole limit. An answer
-// that comes after its request gave up is dropped before the next command, never taken for its reply.
+// the unit owes is never taken for a later request's: one that never came is cleared by a reset of the
+// device before the next command; one that came late, after its request gave up, is dropped, and shows a
+// unit that answers, if slowly: no quick look then.
 TEST_F(PipeRecoveryTest, UnitThatLeftAnAnswerOutGetsAQuickLook)
 {
     // The time limit of the last reply read (drains aside).
@@ -373,24 +464,19 @@ TEST_F(PipeRecoveryTest, UnitThatLeftAnAnswerOutGetsAQuickLook)
         connect(u);
         for (size_t i = 0; i < sizeof requests / sizeof requests[0]; ++i) {
             SCOPED_TRACE(i);
-            // After a lost answer the reply endpoint is drained before the next command, the answer that
-            // came late and a read that finds nothing: the reply is the third read there then.
+            // A lost answer comes ten minutes late.
             if (requests[i].lost)
-                bus().injectFault(i > 0 && requests[i - 1].lost ? 3 : 1, K::Error, LIBUSB_ERROR_TIMEOUT,
-                                  kStatusEndpoint);
+                device()->delayAnswers(kStatusEndpoint, 600000);
             EXPECT_EQ(status() == 0, !requests[i].lost);
             EXPECT_EQ(lastLimit(), requests[i].limit);
         }
+        EXPECT_EQ(bus().usbResets(), 4) << "one before the request after each lost answer";
 
-        // A status answer lost; the next one comes after 1.5 s, too late for the quick look.
-        bus().injectFault(1, K::Error, LIBUSB_ERROR_TIMEOUT, kStatusEndpoint);
+        // An answer that comes 4 s late, after its request gave up, and before the next request, seconds later
+        // with a slip laid in meanwhile: the late answer, which knows of no slip, is dropped, and the request
+        // gets its own, with the whole time limit.
+        device()->delayAnswers(kStatusEndpoint, 4000);
         EXPECT_NE(status(), 0);
-        device()->answerDelayMs = 1500;
-        EXPECT_NE(status(), 0);
-        EXPECT_EQ(lastLimit(), quick);
-        // Seconds later, with a slip laid in meanwhile: the late answer, which knows of no slip, is dropped,
-        // and the status request gets its own.
-        device()->answerDelayMs = 0;
         bus().passTimeUntil(bus().now() + 5000);
         feed(60);
         unsigned char sense = 0, bytes[4] = {};
@@ -398,6 +484,7 @@ TEST_F(PipeRecoveryTest, UnitThatLeftAnAnswerOutGetsAQuickLook)
         EXPECT_TRUE(bytes[0] & 0x01) << "a status answer that came late taken for the next one";
         EXPECT_EQ(lastLimit(), whole);
         EXPECT_EQ(device()->queued(kStatusEndpoint), 0u);
+        EXPECT_EQ(bus().usbResets(), 4);
         expectSlip(60);
     }
 }

@@ -32,6 +32,8 @@ std::string scannerDebugRoot()
 
 void ScannerTest::SetUp()
 {
+    // The library bounds its drains on the bus's clock, which counts what the transfers would have held.
+    usbunit::setClock([] { return usbsim::Bus::instance().now(); });
     // Files that tests save lie beside the process's own folder root.
     QDir().mkpath(QFileInfo(QString::fromStdString(scannerDebugRoot())).path());
     resetScannerLibrary();

@@ -85,6 +85,50 @@ TEST(SimulatedLibrary, ModelVariableSwapsInAVa100)
     unsetenv("RAVAVIVE_SIM_MODEL");
 }
 
+// A page whose file name holds ".late." is a slip whose data come seconds after the read gave up: its scan
+// fails, and the next slip comes back as itself, the size of its own page, not with the late data. Either
+// model.
+TEST(SimulatedLibrary, LateMarkerHasTheSlipsDataComeLate)
+{
+    QTemporaryDir feeder;
+    ASSERT_TRUE(feeder.isValid());
+    setenv("RAVAVIVE_SIM_FEEDER", feeder.path().toLocal8Bit().constData(), 1);
+    for (const char* model : {"ZO40", "VA100"}) {
+        SCOPED_TRACE(model);
+        setenv("RAVAVIVE_SIM_MODEL", model, 1);
+        const bool zo40 = std::string(model) == "ZO40";
+        int16_t handle = 0;
+        ASSERT_EQ(DVConnect(nullptr, nullptr, zo40 ? DV_MODEL_ZO40 : DV_MODEL_VA100, &handle), 0);
+        // Lays a page of the size in and scans it: the library's reply, and the front image's size.
+        auto scan = [&](const QString& name, int width, int height, int* size) {
+            QImage page(width, height, QImage::Format_Grayscale8);
+            page.fill(230);
+            EXPECT_TRUE(page.save(feeder.filePath(name)));
+            long nrDoc = 0;
+            int rc = DVDocHandle(handle, nullptr, 0, 0, 0, zo40 ? 'X' : 'F', 5, 0, 1, 'G', 0, &nrDoc, 0, 0);
+            DV_HIMAGE front = 0, rear = 0;
+            if (rc == 0)
+                rc = DVReadImage(handle, nullptr, 1, zo40 ? 'X' : 'F', 0, nrDoc, &front, zo40 ? &rear : nullptr,
+                                 nullptr, nullptr);
+            *size = 0;
+            if (front)
+                memcpy(size, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(front)) + 4, 4);
+            DVFreeImage(nullptr, &front);
+            DVFreeImage(nullptr, &rear);
+            return rc;
+        };
+        int own = 0, late = 0, after = 0;
+        ASSERT_EQ(scan("b.png", 900, 600, &own), 0);
+        EXPECT_NE(scan("a.late.png", 1200, 700, &late), 0);
+        EXPECT_EQ(late, 0) << "an image of a slip whose data did not come";
+        ASSERT_EQ(scan("b.png", 900, 600, &after), 0);
+        EXPECT_EQ(after, own);
+        EXPECT_EQ(DVDisconnect(handle, nullptr), 0);
+    }
+    unsetenv("RAVAVIVE_SIM_FEEDER");
+    unsetenv("RAVAVIVE_SIM_MODEL");
+}
+
 // A file "resetunanswered" in the feeder folder makes the unit take every reset without a word: every open
 // waits out the reset's time limit and replies 14, until the file is gone. Either model.
 TEST(SimulatedLibrary, ResetUnansweredFileFailsEveryOpen)

@@ -135,8 +135,8 @@ TEST_F(Zo40ProtocolTest, WireOfOpenAndOneDocument)
     const size_t from = bus().transferCount();
     ASSERT_EQ(docHandle(), 0);
     // Charge test, power-cycle test, the data endpoint proven empty (the first document), the document flags
-    // 0x30200, the wait while the unit draws the document in, the data block on the third endpoint, and the
-    // final status.
+    // 0x30200, the wait while the unit draws the document in, the data block on the third endpoint with nothing
+    // behind it, and the final status.
     expectWire(bus().transcript(), from,
                {out(kTestUnit), in(0x81, 16), out(kTestUnit), in(0x81, 16), drained(0x83),
                 out({0x24, 0x00, 0x02, 0x03, 0x00, 0x00}), in(0x81, 16), out(kTestUnit), in(0x81, 16), out(kTestUnit),
@@ -144,7 +144,7 @@ TEST_F(Zo40ProtocolTest, WireOfOpenAndOneDocument)
                 out({0x28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(length),
                      static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16), 0}),
                 in(0x81, 16), in(0x83, static_cast<int>(kZo40DataTransfer)),
-                in(0x83, static_cast<int>(length - kZo40DataTransfer)), out(kTestUnit), in(0x81, 16)});
+                in(0x83, static_cast<int>(length - kZo40DataTransfer)), drained(0x83), out(kTestUnit), in(0x81, 16)});
     // Building the images needs nothing more from the unit.
     const size_t built = bus().transferCount();
     ASSERT_EQ(readImages(), 0);

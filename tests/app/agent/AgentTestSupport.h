@@ -227,6 +227,8 @@ protected:
         ASSERT_TRUE(
             QFile::copy(testsupport::sourceDir() + "/Config/DorvexConfig.cci", root + "/Config/DorvexConfig.cci"));
         QSettings().setValue("Config/DialogLang", int(QLocale::German));
+        // The user's payment software is in front when the program starts.
+        focus.setFront(kPaymentSoftware);
     }
 
     void TearDown() override
@@ -257,6 +259,8 @@ protected:
     }
 
     ModalCatcher& catcher() { return *d_catcher; }
+
+    static constexpr FocusLayer::ProcessSerial kPaymentSoftware = 64;
 
     RecordingKeyboardLayer keyboard;
     RecordingFocusLayer focus;

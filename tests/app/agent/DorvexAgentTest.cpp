@@ -3,6 +3,7 @@
 // dispatch of results to the output engine, with recording keyboard, focus and sound.
 #include "AgentTestSupport.h"
 #include "reading/DeviceManager.h"
+#include "app/FrontWatch.h"
 #include "app/ScanDispatcher.h"
 #include "app/dialogs/SettingsDlg.h"
 #include "app/dialogs/TestCenterDlg.h"
@@ -30,6 +31,20 @@ QByteArray corpusPayload(const QString& name)
             return f.payload;
     ADD_FAILURE() << "no corpus file " << name.toStdString();
     return {};
+}
+
+// Answers the file picker as a user who types `file` into it; other windows are left to the catcher.
+std::function<bool(QWidget*)> picking(const QString& file)
+{
+    return [file](QWidget* w) {
+        auto* picker = qobject_cast<QFileDialog*>(w);
+        auto* name = picker ? picker->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!name)
+            return false;
+        name->setText(file);
+        QMetaObject::invokeMethod(picker, "accept");
+        return true;
+    };
 }
 
 QImage glyph(const char* path)
@@ -387,18 +402,7 @@ TEST_F(Agent, ScanFromFileReadsAPdfIntoTheEngine)
         testsupport::readFile(testsupport::fixture("/qrbills/set-a/fpdf-qr-minimal-setup.payload.txt"));
     agent.handlePenAvailable(true, "SN0000004711");
     DorvexAgent::s_frontProcess = 4242;
-    catcher().onOpen = [&](QWidget* w) {
-        auto* picker = qobject_cast<QFileDialog*>(w);
-        if (!picker)
-            return false;
-        // As a user types the name into the picker.
-        auto* name = picker->findChild<QLineEdit*>("fileNameEdit");
-        if (!name)
-            return false;
-        name->setText(pdf);
-        QMetaObject::invokeMethod(picker, "accept");
-        return true;
-    };
+    catcher().onOpen = picking(pdf);
     agent.scanFileAction()->trigger();
     ASSERT_EQ(catcher().classNames(), QStringList({"QFileDialog"}));
     EXPECT_TRUE(catcher().seen[0].signalsBlocked);
@@ -531,7 +535,9 @@ TEST_F(Agent, QrBillIsTypedWithSoundAndOptionalDialog)
     agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
     EXPECT_EQ(catcher().classNames(), QStringList({"QrCodeSuccessDlg"}));
     EXPECT_GT(postedBeforeDialog, 0);
+    // The look at the front before typing, then the dialog's remembering and giving back.
     EXPECT_EQ(focus.events(), QVector<RecordingFocusLayer::Event>({{RecordingFocusLayer::Event::Remember, 77},
+                                                                   {RecordingFocusLayer::Event::Remember, 77},
                                                                    {RecordingFocusLayer::Event::Restore, 77}}));
 }
 
@@ -698,6 +704,135 @@ TEST_F(Agent, NoKeyboardFailsEveryRunWithItsBox)
     EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
     EXPECT_EQ(catcher().seen.size(), 2);
     EXPECT_EQ(typedText(*events), editorControlText(corpusPayload("qr-minimal-setup.png")));
+}
+
+// A file named at start goes to the application in front only when that is another application. The
+// terminal the program was started from, a window the desktop cannot name, or none at all: the file
+// waits, the small window says where it will go, and neither the program's own window, nor the refused
+// one again, nor anything while a dialog of the program is open takes it. The next application the user
+// brings to the front gets the bill, with the focus handed to it first, and the notice goes.
+TEST_F(Agent, StartFileGoesToTheNextOtherApplicationOnly)
+{
+    using Owner = FocusLayer::Owner;
+    const QString bill = testsupport::fixture("/qrbills/set-b/qrbill_ex1.png");
+    ASSERT_TRUE(QFileInfo::exists(bill)) << "the fixture is missing: " << bill.toStdString();
+    const QString typed = editorControlText(
+        testsupport::readFile(testsupport::fixture("/qrbills/set-b/qrbill_ex1-png.payload.txt")));
+    const FocusLayer::ProcessSerial ownWindow = 99;
+    const struct
+    {
+        const char* name;
+        FocusLayer::ProcessSerial atStart;
+        Owner owner;
+        FocusLayer::ProcessSerial next; // brought to the front by the user; 0: typed at once
+        Owner nextOwner;
+    } cases[] = {
+        {"another application", 64, Owner::OtherApplication, 0, Owner::OtherApplication},
+        {"the terminal that started it", 41, Owner::Starter, 64, Owner::OtherApplication},
+        {"a window nobody can name", 42, Owner::Unknown, 43, Owner::Unknown},
+        {"nothing in front", FocusLayer::NoProcess, Owner::Unknown, 64, Owner::OtherApplication},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeChoice(true, kEditor);
+        focus.setFront(c.atStart);
+        focus.setOwner(c.atStart, c.owner);
+        focus.setOwner(c.next, c.nextOwner);
+        focus.setOwner(ownWindow, Owner::ThisProgram);
+        DorvexAgent agent(keyboard, focus);
+        agent.setSoundPlayer(&sounds);
+        QSignalSpy keys(agent.paramEngine(), &ParamEngine::emitKeyEvent);
+        agent.scanFileAtStart(bill);
+        QTest::qWait(30);
+        if (c.next == 0) {
+            EXPECT_EQ(typedText(keys), typed);
+            EXPECT_FALSE(agent.startFileWaits());
+            EXPECT_TRUE(agent.noticeLabel()->isHidden());
+            EXPECT_EQ(focus.events().last(), (RecordingFocusLayer::Event{RecordingFocusLayer::Event::Restore, 64}));
+        } else {
+            EXPECT_TRUE(agent.startFileWaits());
+            EXPECT_FALSE(agent.noticeLabel()->isHidden());
+            EXPECT_TRUE(agent.noticeLabel()->text().contains(QString::fromUtf8("„qrbill_ex1.png“")))
+                << agent.noticeLabel()->text().toStdString();
+            for (const FocusLayer::ProcessSerial front : {ownWindow, c.atStart}) {
+                focus.setFront(front);
+                QTest::qWait(2 * FrontWatch::kIntervalMs);
+            }
+            // The user opens the settings and brings the other application to the front meanwhile.
+            catcher().onOpen = [&](QWidget*) {
+                focus.setFront(c.next);
+                QTest::qWait(2 * FrontWatch::kIntervalMs);
+                return false;
+            };
+            agent.runSettings();
+            catcher().onOpen = nullptr;
+            EXPECT_EQ(catcher().classNames(), QStringList({"SettingsDlg"}));
+            EXPECT_EQ(typedText(keys), "");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return typedText(keys) == typed; }, 5000));
+            EXPECT_FALSE(agent.startFileWaits());
+            EXPECT_TRUE(agent.noticeLabel()->isHidden());
+            EXPECT_EQ(DorvexAgent::s_frontProcess, c.next);
+            EXPECT_EQ(focus.events().last(),
+                      (RecordingFocusLayer::Event{RecordingFocusLayer::Event::Restore, c.next}));
+        }
+        QTest::qWait(2 * FrontWatch::kIntervalMs);
+        EXPECT_EQ(typedText(keys), typed); // once
+        TearDown();
+        SetUp();
+    }
+}
+
+// A slip read, or a file picked from the tray, while the terminal that started the program is in front
+// (or is the application the picker gives the focus back to): the box says why, the failure sound plays,
+// nothing is typed. A parameter code still applies, and once the payment software is in front the next
+// slip is typed.
+TEST_F(Agent, ReadIntoTheStartersWindowIsToldNotTyped)
+{
+    storeChoice(true, kEditor);
+    QSettings().setValue("Settings/OkSoundEnabled", true);
+    QSettings().setValue("Settings/FailSoundEnabled", true);
+    const FocusLayer::ProcessSerial terminal = 41;
+    focus.setOwner(terminal, FocusLayer::Owner::Starter);
+    DorvexAgent& agent = makeAgent();
+    agent.deviceManager()->setPdfConverter(testsupport::stageDir() + "/bin/pdftopng");
+    const QByteArray payload = corpusPayload("qr-minimal-setup.png");
+    const QString told = QString::fromUtf8(
+        "Der Beleg wurde nicht eingetippt: Im Vordergrund steht das Fenster, aus dem Dorvex gestartet wurde (etwa "
+        "ein Terminal), wo seine Zeilen als Befehle ausgeführt werden könnten. Klicken Sie in das Eingabefeld Ihrer "
+        "Zahlungssoftware und lesen Sie den Beleg noch einmal ein.");
+
+    focus.setFront(terminal);
+    agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
+    ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
+    EXPECT_EQ(catcher().seen[0].text, told);
+    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    agent.handleRecognized("params:mindelay=5", QImage(), DeviceManager::QrCode);
+    EXPECT_EQ(QSettings().value("Params/mindelay").toString(), "5");
+    QTest::qWait(30);
+    EXPECT_EQ(typedText(*events), "");
+
+    // The tray's file pick, the terminal remembered in front as the popup opened, the payment software in
+    // front as the picker closes.
+    const QString pdf = testsupport::fixture("/qrbills/set-a/fpdf-qr-minimal-setup.pdf");
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << "the fixture is missing: " << pdf.toStdString();
+    agent.handlePenAvailable(true, "SN0000004711");
+    DorvexAgent::s_frontProcess = terminal;
+    focus.setFront(kPaymentSoftware);
+    catcher().onOpen = picking(pdf);
+    agent.scanFileAction()->trigger();
+    catcher().onOpen = nullptr;
+    ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "QFileDialog", "MyMessageBox"}));
+    EXPECT_EQ(catcher().seen[2].text, told);
+    QTest::qWait(30);
+    EXPECT_EQ(typedText(*events), "");
+
+    focus.setFront(kPaymentSoftware);
+    sounds.played.clear();
+    agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
+    QTest::qWait(30);
+    EXPECT_EQ(catcher().seen.size(), 3);
+    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
+    EXPECT_EQ(typedText(*events), editorControlText(payload));
 }
 
 // Parameter codes are stored, not typed; "mindelay" applies at once, bounded, and again at every start.

@@ -1,9 +1,10 @@
 // The main road on a real X server, real parts only: a QR-bill from a file or from the simulated
-// scanner is read by the program and typed with real X11 keystrokes into a text window of this test,
-// which holds the keyboard focus. The staged program runs as a process of its own with a settings store
+// scanner is read by the program and typed with real X11 keystrokes into a text window that holds the
+// keyboard focus, the payment software, which runs as a process of its own beside the test. The staged program runs as a process of its own with a settings store
 // of its own; the parameter and failure cases run the controller in this process with the real
 // keyboard and focus layers.
 #include "AgentTestSupport.h"
+#include "TextWindow.h"
 #include "platform/DesktopLayers.h"
 #include "reading/DeviceManager.h"
 #include "tests/recognition/QrSamples.h"
@@ -16,7 +17,6 @@
 #include <QDirIterator>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -24,9 +24,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sys/types.h>
 
 namespace {
 
@@ -64,11 +66,11 @@ void clickAt(const QPoint& p)
     xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "sleep", "0.2", "click", "1"});
 }
 
-// The program's visible windows whose size fits `fits`; the first one's geometry, or an empty rectangle.
-QRect programWindow(QProcess& program, const std::function<bool(const QSize&)>& fits)
+// The visible windows of the program with process id `pid` whose size fits `fits`; the first one's
+// geometry, or an empty rectangle.
+QRect programWindow(qint64 pid, const std::function<bool(const QSize&)>& fits)
 {
-    const QString pid = QString::number(program.processId());
-    for (const QString& id : xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n')) {
+    for (const QString& id : xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n')) {
         const QRect g = id.isEmpty() ? QRect() : windowGeometry(id);
         if (g.isValid() && fits(g.size()))
             return g;
@@ -76,8 +78,9 @@ QRect programWindow(QProcess& program, const std::function<bool(const QSize&)>& 
     return {};
 }
 
-// Quits the program the way a user does: a click on its tray icon, then on the popup's quit row.
-bool quitThroughTray(QProcess& program)
+// Quits the program with process id `pid` the way a user does: a click on its tray icon, then on the
+// popup's quit row. `ended` waits up to the given milliseconds for the program to end.
+bool quitThroughTray(qint64 pid, const std::function<bool(int)>& ended)
 {
     TrayMenu2 probe; // the same screen, so the same scale as the program's popup
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -85,7 +88,7 @@ bool quitThroughTray(QProcess& program)
         QRect icon;
         (void)QTest::qWaitFor(
             [&] {
-                icon = programWindow(program, [](const QSize& s) { return s.width() <= 64 && s.height() <= 64; });
+                icon = programWindow(pid, [](const QSize& s) { return s.width() <= 64 && s.height() <= 64; });
                 return icon.isValid();
             },
             10000);
@@ -95,17 +98,41 @@ bool quitThroughTray(QProcess& program)
         QRect popup;
         (void)QTest::qWaitFor(
             [&] {
-                popup = programWindow(program, [&](const QSize& s) { return s == probe.size(); });
+                popup = programWindow(pid, [&](const QSize& s) { return s == probe.size(); });
                 return popup.isValid();
             },
             5000);
         if (!popup.isValid())
             continue;
         clickAt(popup.topLeft() + probe.itemToRect(TrayMenu2::kRowCount - 1).center());
-        if (program.waitForFinished(10000))
+        if (ended(10000))
             return true;
     }
     return false;
+}
+
+bool quitThroughTray(QProcess& program)
+{
+    return quitThroughTray(program.processId(), [&](int ms) { return program.waitForFinished(ms); });
+}
+
+// Whether the process `pid` has ended: it is gone, or only waits for its parent to take its exit status.
+bool processEnded(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = status.readLine();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// The window id of the visible dialog of the program with process id `pid`, empty when it shows none.
+QString dialogOf(qint64 pid)
+{
+    for (const QString& id : xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n'))
+        if (!id.isEmpty() && isDialogWindow(id))
+            return id;
+    return {};
 }
 
 // The staged installation tree copied into `folder`, a new folder below `parent`; its program, or an
@@ -141,12 +168,8 @@ protected:
         // time for keys that never come.
         ASSERT_TRUE(QFileInfo(kCorpus).isDir()) << "the QR-bill corpus is missing: " << kCorpus.toStdString();
         ASSERT_TRUE(xkbstate::setLayout({"ch"}));
-        editor.setWindowTitle("payment software");
-        editor.setGeometry(200, 200, 700, 500);
-        editor.show();
-        editor.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
-        editor.setFocus();
+        ASSERT_TRUE(editor.start("payment software"));
+        ASSERT_TRUE(editorHasFocus());
     }
     void TearDown() override
     {
@@ -282,7 +305,16 @@ protected:
         return path;
     }
 
-    QPlainTextEdit editor;
+    // Brings the editor to the front (unless it is already there) and waits until it has the focus.
+    bool editorHasFocus()
+    {
+        if (xkbstate::inputFocus() != editor.winId())
+            editor.activateWindow();
+        return QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000);
+    }
+
+    // The payment software: an application of its own, which did not start the program.
+    TextWindow editor;
 };
 
 } // namespace
@@ -299,6 +331,102 @@ TEST_F(MainRoad, FileNamedOnTheCommandLineIsTyped)
         payloadFile.replace(".pdf", ".payload.txt").replace("qrbill_ex1.png", "qrbill_ex1-png.payload.txt");
         runProgram({file}, env, editorControlText(testsupport::readFile(payloadFile)));
     }
+}
+
+// Started from a terminal's shell with a bill's file while the terminal is in front, as the README shows:
+// nothing reaches the terminal, whose shell would run the bill's lines as commands once the program ends;
+// the program says on standard error where the bill goes, and once the user brings another application
+// to the front, the bill is typed there exactly. Later, with the terminal in front again, a slip from the
+// scanner is told in a box and not typed; with the payment software in front the next one is typed.
+TEST_F(MainRoad, BillIsNeverTypedIntoTheTerminalThatStartedTheProgram)
+{
+    QTemporaryDir home, feeder, files;
+    QProcessEnvironment env = programEnvironment(home);
+    env.insert("LD_LIBRARY_PATH", DORVEX_SIM_SCANNER_DIR);
+    env.insert("RAVAVIVE_SIM_FEEDER", feeder.path());
+    const QString billFile = kCorpus + "/set-b/qrbill_ex1.png";
+    const QString bill = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
+    const QString go = files.filePath("go"), pidFile = files.filePath("pid"), errors = files.filePath("stderr"),
+                  typed = files.filePath("typed");
+    editor.clear();
+
+    // Whatever the terminal is given goes, key by key, from its input into a file.
+    QProcess terminal;
+    terminal.setProcessEnvironment(env);
+    terminal.start("xterm", {"-title", "terminal", "-e", "sh", "-c",
+                             "while [ ! -e \"$1\" ]; do sleep 0.1; done; stty -icanon -echo; "
+                             "\"$2\" \"$3\" 2>\"$4\" & echo $! > \"$5\"; exec cat > \"$6\"",
+                             "sh", go, testsupport::stageDir() + "/bin/Dorvex", billFile, errors, pidFile, typed});
+    ASSERT_TRUE(terminal.waitForStarted(10000));
+    struct End
+    {
+        QProcess& terminal;
+        qint64 program = 0;
+        ~End()
+        {
+            if (program > 0 && !processEnded(program))
+                ::kill(pid_t(program), SIGKILL);
+            terminal.kill();
+            terminal.waitForFinished();
+        }
+    } end{terminal};
+    QString terminalWindow;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            terminalWindow =
+                xdotool({"search", "--onlyvisible", "--pid", QString::number(terminal.processId())}).section('\n', 0, 0);
+            return !terminalWindow.isEmpty();
+        },
+        10000));
+    const auto terminalInFront = [&] {
+        if (xkbstate::inputFocus() != terminalWindow.toULong())
+            xdotool({"windowactivate", "--sync", terminalWindow});
+        return QTest::qWaitFor([&] { return xkbstate::inputFocus() == terminalWindow.toULong(); }, 5000);
+    };
+    ASSERT_TRUE(terminalInFront());
+    QFile(go).open(QIODevice::WriteOnly);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 10000));
+    end.program = testsupport::readFile(pidFile).trimmed().toLongLong();
+    ASSERT_GT(end.program, 0);
+    // The program's word on where the bill goes, or (were the terminal taken for the payment software)
+    // the bill's first keystrokes in the terminal.
+    const auto told = [&] {
+        return QString::fromLocal8Bit(testsupport::readFile(errors)).contains(QString::fromUtf8("„qrbill_ex1.png“"));
+    };
+    (void)QTest::qWaitFor([&] { return told() || QFileInfo(typed).size() > 0; }, 30000);
+    QTest::qWait(2000);
+    EXPECT_TRUE(told()) << testsupport::readFile(errors).toStdString();
+    EXPECT_EQ(testsupport::readFile(typed), QByteArray());
+    EXPECT_EQ(editor.toPlainText(), "");
+    EXPECT_EQ(xkbstate::inputFocus(), terminalWindow.toULong());
+
+    editor.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == bill; }, 60000)) << editor.toPlainText().toStdString();
+
+    // A slip with the terminal in front: the box, nothing typed anywhere.
+    ASSERT_TRUE(terminalInFront());
+    ASSERT_TRUE(QFile::copy(billFile, feeder.filePath("1.png")));
+    QString box;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(box = dialogOf(end.program)).isEmpty(); }, 60000));
+    EXPECT_EQ(xdotool({"getwindowname", box}), "Dorvex");
+    xdotool({"windowactivate", "--sync", box});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogOf(end.program).isEmpty(); }, 10000));
+    QTest::qWait(500);
+    EXPECT_EQ(testsupport::readFile(typed), QByteArray());
+    EXPECT_EQ(editor.toPlainText(), bill);
+
+    ASSERT_TRUE(editorHasFocus());
+    ASSERT_TRUE(QFile::copy(billFile, feeder.filePath("2.png")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == bill + bill; }, 60000))
+        << editor.toPlainText().toStdString();
+
+    EXPECT_TRUE(quitThroughTray(end.program, [&](int ms) {
+        return QTest::qWaitFor([&] { return processEnded(end.program); }, ms);
+    }));
+    EXPECT_EQ(testsupport::readFile(typed), QByteArray());
+    EXPECT_EQ(editor.toPlainText(), bill + bill);
 }
 
 // A new user's first start with a bill named on the command line: first steps come alone, the user
@@ -382,7 +510,8 @@ TEST_F(MainRoad, SlipInTheVa100IsTyped)
 // Slip 3 is lost in the scanner: its data do not come in time (its first data transfer runs out of time,
 // the data still in the unit), or four transfers in a row fail right after the unit drew it in, so that
 // the unit does not even answer the reset after it and is dropped and found again, or its image read fails
-// and the drain of what is left of its data is cut short by two more failures. Then slip 4 is laid in:
+// and the drain of what is left of its data is cut short by two more failures, or its data come seconds
+// after the read gave up, when the next slip is read. Then slip 4 is laid in:
 // the whole program on the simulated ZO40 and VA100, typing with the real X11 keyboard. The user gets the
 // internal-error box for slip 3 (no sound: that is for the bills handed to the payment software), nothing
 // is typed for it, and slip 4 is typed as slip 4, not as the slip before.
@@ -400,6 +529,8 @@ TEST_F(MainRoad, SlipAfterASlipLostInTheScannerIsTypedAsItself)
         {"VA100", "burst", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVDocHandle Code: -2")},
         {"ZO40", "draincut", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVDocHandle Code: -4")},
         {"VA100", "draincut", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVReadImage Code: -2")},
+        {"ZO40", "late", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVDocHandle Code: -4")},
+        {"VA100", "late", QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: DVReadImage Code: -2")},
     };
     const QString slip4 = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
     for (const auto& c : cases) {
@@ -432,8 +563,7 @@ TEST_F(MainRoad, SlipAfterASlipLostInTheScannerIsTypedAsItself)
         EXPECT_EQ(editor.toPlainText(), "") << "typed for slip 3";
 
         // The user goes back to the payment software and lays in slip 4.
-        editor.activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000));
+        ASSERT_TRUE(editorHasFocus());
         ASSERT_TRUE(QFile::copy(kCorpus + "/set-b/qrbill_ex1.png", feeder.filePath("4.png")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == slip4; }, 60000))
             << editor.toPlainText().toStdString();
@@ -503,10 +633,7 @@ TEST_F(MainRoad, SuccessDialogShowsOnlyAfterTheWholeBillIsTyped)
             << "the focus did not come back";
         QTest::qWait(300);
         EXPECT_EQ(editor.toPlainText(), bill);
-        if (xkbstate::inputFocus() != editor.winId()) {
-            editor.activateWindow();
-            (void)QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000);
-        }
+        (void)editorHasFocus();
     }
     std::fprintf(stderr, "the bill typed whole before the dialog in %d of %d runs\n", whole, runs);
     EXPECT_TRUE(quitThroughTray(program));
@@ -575,7 +702,7 @@ TEST_F(MainRoad, ParameterCodeAndWebAddress)
     auto agent = std::make_unique<DorvexAgent>(*desktop.keyboard, *desktop.focus);
     agent->setSoundPlayer(&sounds);
     QSignalSpy keys(agent->paramEngine(), &ParamEngine::emitKeyEvent);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(editorHasFocus());
 
     const QString bill = kCorpus + "/set-b/qrbill_ex1.png";
     const QString typed = "CH4431999123000889012\tRobert Schneider AG\t123949.75\t210000000003139471430009017\t"
@@ -636,7 +763,7 @@ TEST_F(MainRoad, SlipReadWhileTheTrayPopupIsOpenIsDropped)
     agent.setSoundPlayer(&sounds);
     ASSERT_TRUE(agent.isTrayMode());
     QSignalSpy keys(agent.paramEngine(), &ParamEngine::emitKeyEvent);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(editorHasFocus());
     const QString bill = kCorpus + "/set-b/qrbill_ex1.png";
     const QString typed = "CH4431999123000889012\tRobert Schneider AG\t123949.75\t210000000003139471430009017\t"
                           "Instruction of 15.09.2019";
@@ -663,8 +790,7 @@ TEST_F(MainRoad, SlipReadWhileTheTrayPopupIsOpenIsDropped)
     EXPECT_EQ(editor.toPlainText(), "");
 
     // The next slip after the popup is typed into the payment software.
-    editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return xkbstate::inputFocus() == editor.winId(); }, 5000));
+    ASSERT_TRUE(editorHasFocus());
     agent.deviceManager()->loadFromFile(bill);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == typed; }, 60000))
         << editor.toPlainText().toStdString();
@@ -685,7 +811,7 @@ TEST_F(MainRoad, TrayPopupOpensOnlyAfterTheBillIsTyped)
     QRect icon;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            icon = programWindow(program, [](const QSize& s) { return s.width() <= 64 && s.height() <= 64; });
+            icon = programWindow(program.processId(), [](const QSize& s) { return s.width() <= 64 && s.height() <= 64; });
             return icon.isValid();
         },
         10000));
@@ -699,13 +825,13 @@ TEST_F(MainRoad, TrayPopupOpensOnlyAfterTheBillIsTyped)
     xdotool({"click", "1"});
     TrayMenu2 probe; // the same screen, so the same size as the program's popup
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return programWindow(program, [&](const QSize& s) { return s == probe.size(); }).isValid(); }, 60000));
+        [&] { return programWindow(program.processId(), [&](const QSize& s) { return s == probe.size(); }).isValid(); }, 60000));
     // What the server gave the editor before the popup took the keyboard is on its way to this process.
     QTest::qWait(300);
     EXPECT_EQ(editor.toPlainText(), bill + bill);
     xdotool({"key", "Escape"});
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !programWindow(program, [&](const QSize& s) { return s == probe.size(); }).isValid(); }, 10000));
+        [&] { return !programWindow(program.processId(), [&](const QSize& s) { return s == probe.size(); }).isValid(); }, 10000));
     QTest::qWait(300);
     EXPECT_EQ(editor.toPlainText(), bill + bill);
     EXPECT_TRUE(quitThroughTray(program));

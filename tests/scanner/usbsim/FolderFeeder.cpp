@@ -9,7 +9,9 @@
 // unit does not send in time: the first data transfer of its scan runs out of time, the data still in the unit. One
 // whose name holds ".burst." meets four failed transfers in a row right after the unit drew it in. One whose name holds
 // ".draincut." has its image read fail on the data endpoint, and the next two transfers there fail too, so that what is
-// left of its data cannot be drained at once. Further markers in a VA100 page's name script the unit's faults for that
+// left of its data cannot be drained at once. One whose name holds ".late." is a slip whose image data come 8 s after
+// the unit was asked for them: long after the read gave up. The bus runs on the real clock here, so that late data
+// come while the program goes on. Further markers in a VA100 page's name script the unit's faults for that
 // slip (kVa100Markers below); a name may hold several. While a file named "silent" lies in the folder the unit stays on
 // the bus but answers nothing; while one named "resetunanswered" lies there it carries out every reset but its answer
 // never comes (so every open ends in a reset that failed). Under either file every read waits out its whole time limit,
@@ -56,6 +58,14 @@ QImage takePage(const QString& folder, QString* name = nullptr)
     return image.isNull() ? image : image.convertToFormat(QImage::Format_Grayscale8);
 }
 
+// The faults of the slip `name` that its unit itself carries out.
+void scriptSlip(const QString& name, usbsim::Device& unit)
+{
+    constexpr long kLateDataMs = 8000;
+    if (name.contains(QStringLiteral(".late.")))
+        unit.delayAnswers(usbsim::Zo40Model::kRead2, kLateDataMs);
+}
+
 // Whether the unit takes the command just written, as the files in its feeder folder say now. A unit that
 // leaves answers out keeps the reads waiting for their whole time limits, as a real unit does.
 template <typename Model> bool takesCommand(const QString& folder, Model& unit)
@@ -84,9 +94,11 @@ public:
 protected:
     bool takeDocument(Document* document) override
     {
-        const QImage grey = takePage(d_folder);
+        QString name;
+        const QImage grey = takePage(d_folder, &name);
         if (grey.isNull())
             return false;
+        scriptSlip(name, *this);
         usbsim::ScanLines scan =
             usbsim::zo40ScanPage(grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine());
         document->data = usbsim::zo40RawData(scan);
@@ -148,6 +160,7 @@ protected:
         QImage grey = takePage(d_folder, &name);
         if (grey.isNull())
             return false;
+        scriptSlip(name, *this);
         for (const auto& m : kVa100Markers)
             if (name.contains(QLatin1String(m.marker)))
                 m.script(*this);
@@ -169,6 +182,7 @@ class Socket
 public:
     Socket()
     {
+        usbsim::Bus::instance().useRealClock();
         usbsim::Bus::instance().onActivity([this] { sync(); });
     }
 

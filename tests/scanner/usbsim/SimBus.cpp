@@ -18,8 +18,41 @@ void Device::queue(uint8_t endpoint, std::vector<uint8_t> bytes, bool stream)
     Chunk c;
     c.bytes = std::move(bytes);
     c.stream = stream;
-    c.readyAt = Bus::instance().now() + answerDelayMs;
+    c.readyAt = Bus::instance().now() + std::max(answerDelayMs, nextAnswerDelay(endpoint));
     d_queues[endpoint].push_back(std::move(c));
+}
+
+void Device::delayAnswers(uint8_t endpoint, long delayMs, int count, int skip)
+{
+    d_delays[endpoint] = {delayMs, count, skip};
+}
+
+long Device::nextAnswerDelay(uint8_t endpoint)
+{
+    auto it = d_delays.find(endpoint);
+    if (it == d_delays.end())
+        return 0;
+    Delay& d = it->second;
+    if (d.skip > 0) {
+        --d.skip;
+        return 0;
+    }
+    const long ms = d.ms;
+    if (--d.count <= 0)
+        d_delays.erase(it);
+    return ms;
+}
+
+void Device::queueSlowly(uint8_t endpoint, const std::vector<uint8_t>& bytes, size_t piece, long intervalMs)
+{
+    long at = Bus::instance().now();
+    for (size_t from = 0; from < bytes.size(); from += piece) {
+        Chunk c;
+        c.bytes.assign(bytes.begin() + long(from), bytes.begin() + long(std::min(bytes.size(), from + piece)));
+        c.stream = true;
+        c.readyAt = at += intervalMs;
+        d_queues[endpoint].push_back(std::move(c));
+    }
 }
 
 void Device::queueError(uint8_t endpoint, int libusbError)
@@ -41,6 +74,14 @@ Bus& Bus::instance()
     return bus;
 }
 
+long Bus::now() const
+{
+    if (!d_realClock)
+        return d_now;
+    static const auto start = std::chrono::steady_clock::now();
+    return long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
 void Bus::reset()
 {
     for (auto& d : d_devices)
@@ -51,6 +92,7 @@ void Bus::reset()
     d_byteBudget.clear();
     d_blockedHandler = nullptr;
     d_blockedReads = 0;
+    d_usbResets = 0;
     d_logLevel = -1;
 }
 
@@ -72,14 +114,6 @@ void Bus::unplug(Device* device)
 void Bus::injectFault(int nth, FaultKind kind, int value, uint8_t endpoint)
 {
     d_faults.push_back({nth, kind, value, endpoint});
-}
-
-long Bus::waitedSince(size_t first) const
-{
-    long ms = 0;
-    for (size_t i = first; i < d_transcript.size(); ++i)
-        ms += d_transcript[i].held;
-    return ms;
 }
 
 void Bus::unplugAfterBytes(Device* device, long bytes)
@@ -159,6 +193,15 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
 
     int result = 0;
     if (!t.in) {
+        // A command taken late: the host waits for it, or gives up first and the device never takes it.
+        const long wait = device->nextAnswerDelay(endpoint);
+        if (wait > 0 && timeout != 0 && wait > long(timeout)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, waitCapMs)));
+            return finish(LIBUSB_ERROR_TIMEOUT);
+        }
+        if (wait > 0 && d_realClock)
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        t.held = wait;
         *transferred = limit;
         if (!cut) {
             std::vector<uint8_t> bytes(data, data + length);
@@ -167,12 +210,14 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
     } else {
         auto& q = device->d_queues[endpoint];
         // A slow device's answer: waited for until it comes, or until the time limit runs out first.
-        if (!q.empty() && q.front().readyAt > d_now) {
-            const long wait = q.front().readyAt - d_now;
+        if (!q.empty() && q.front().readyAt > now()) {
+            const long wait = q.front().readyAt - now();
             if (timeout != 0 && wait > long(timeout)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, waitCapMs)));
                 return finish(LIBUSB_ERROR_TIMEOUT);
             }
+            if (d_realClock)
+                std::this_thread::sleep_for(std::chrono::milliseconds(wait));
             t.held = wait;
         }
         if (q.empty()) {
@@ -222,6 +267,23 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
         }
     }
     return finish(result);
+}
+
+int Bus::resetDevice(Device* device)
+{
+    activity();
+    d_now += kUsbResetMs;
+    if (!device->plugged())
+        return LIBUSB_ERROR_NOT_FOUND;
+    if (device->failingUsbResets > 0) {
+        --device->failingUsbResets;
+        return LIBUSB_ERROR_IO;
+    }
+    device->d_queues.clear();
+    device->d_halted.clear();
+    device->usbReset();
+    ++d_usbResets;
+    return 0;
 }
 
 int Bus::clearHalt(Device* device, uint8_t endpoint)

@@ -5,7 +5,9 @@
 // real unit (the wait is cut to waitCapMs so that the tests stay quick); one without a time limit would
 // block for ever: it is counted and fails at once instead of hanging the test. Like a real unit, a device
 // keeps what the host did not read: a read that fails or times out leaves the answer queued for the next
-// read of that endpoint, and clearing an endpoint's halt drops nothing.
+// read of that endpoint, and clearing an endpoint's halt drops nothing. A reset of the USB device drops
+// everything the device queued on its endpoints, answers still on their way included, and nothing else: the
+// unit behind (its feeder, its memory, the slip it drew in, how slowly it answers) stays as it was.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -33,14 +35,26 @@ public:
     bool configReadable = true;
     // How long the device takes to answer: what it queues can be read only this much simulated time later.
     long answerDelayMs = 0;
+    // Answers that come late on one endpoint: after `skip` answers there, the next `count` come `delayMs`
+    // late (on an OUT endpoint: the next commands are taken that late, or not at all when the host gives up
+    // first). Answers queued meanwhile on that endpoint wait behind them.
+    void delayAnswers(uint8_t endpoint, long delayMs, int count = 1, int skip = 0);
+    void clearAnswerDelays() { d_delays.clear(); }
+    // Resets of the USB device that fail (with an I/O error, clearing nothing) before one goes through.
+    int failingUsbResets = 0;
 
     // Bytes the host wrote to an OUT endpoint.
     virtual void received(uint8_t endpoint, const std::vector<uint8_t>& data) { (void)endpoint, (void)data; }
+    // The USB device was reset: the bus has dropped its queues; what else the device had under way on its
+    // endpoints goes too.
+    virtual void usbReset() {}
 
     // Queues a reply on an IN endpoint. A stream may be read in several transfers; a message longer than
     // the host asks for overflows. An error chunk makes the read that reaches it fail with that error.
     void queue(uint8_t endpoint, std::vector<uint8_t> bytes, bool stream = false);
     void queueError(uint8_t endpoint, int libusbError);
+    // Queues a stream that comes slowly: `piece` bytes every `intervalMs`, the first after one interval.
+    void queueSlowly(uint8_t endpoint, const std::vector<uint8_t>& bytes, size_t piece, long intervalMs);
     size_t queued(uint8_t endpoint) const;
     void clearQueues() { d_queues.clear(); }
 
@@ -67,6 +81,15 @@ private:
         int error = 0;
         long readyAt = 0; // on the bus's clock
     };
+    struct Delay
+    {
+        long ms;
+        int count;
+        int skip;
+    };
+    // The delay of the next answer on the endpoint, and that answer counted.
+    long nextAnswerDelay(uint8_t endpoint);
+    std::map<uint8_t, Delay> d_delays;
     uint16_t d_vendor, d_product;
     std::vector<uint8_t> d_endpoints;
     bool d_plugged = false;
@@ -119,14 +142,16 @@ public:
 
     const std::vector<Transfer>& transcript() const { return d_transcript; }
     size_t transferCount() const { return d_transcript.size(); }
-    // Milliseconds that the transfers from the one at `first` on would have held the caller on a real unit:
-    // the time limits of those that ran out of time and the waits for a slow device's answers (the bus
-    // itself waits at most waitCapMs of each).
-    long waitedSince(size_t first) const;
-    // The bus's clock: milliseconds all transfers so far would have held the caller, and the time a test
-    // lets pass between them.
-    long now() const { return d_now; }
+    // The bus's clock: milliseconds all transfers and resets so far would have held the caller on a real unit
+    // (the time limits of those that ran out of time and the waits for a slow device's answers; the bus itself
+    // waits at most waitCapMs of each), and the time a test lets pass between them. On the real clock it is
+    // the time since the bus was made instead, and a late answer is waited for in real time.
+    long now() const;
     void passTimeUntil(long ms) { d_now = std::max(d_now, ms); }
+    void useRealClock() { d_realClock = true; }
+    // What a reset of a USB device holds the caller.
+    static constexpr long kUsbResetMs = 100;
+    int usbResets() const { return d_usbResets; }
     void clearTranscript() { d_transcript.clear(); }
 
     // Reads that found nothing to read and no time limit: a real unit would have hung the caller there.
@@ -152,6 +177,7 @@ public:
     // Entry points of the libusb implementation.
     int bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* transferred, unsigned timeout);
     int clearHalt(Device* device, uint8_t endpoint);
+    int resetDevice(Device* device);
     void contextUp() { ++d_contexts; }
     void contextDown() { --d_contexts; }
     void handleOpened() { ++d_openHandles; }
@@ -173,7 +199,9 @@ private:
     std::function<void(const Transfer&)> d_blockedHandler;
     std::function<void()> d_watcher;
     int d_blockedReads = 0;
+    int d_usbResets = 0;
     long d_now = 0;
+    bool d_realClock = false;
     int d_contexts = 0;
     int d_openHandles = 0;
     int d_logLevel = -1;

@@ -190,6 +190,11 @@ int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle* handle, unsigned char
     return rc;
 }
 
+int LIBUSB_CALL libusb_reset_device(libusb_device_handle* handle)
+{
+    return usbsim::Bus::instance().resetDevice(handle->dev->device.get());
+}
+
 int LIBUSB_CALL libusb_clear_halt(libusb_device_handle* handle, unsigned char endpoint)
 {
     return usbsim::Bus::instance().clearHalt(handle->dev->device.get(), endpoint);
