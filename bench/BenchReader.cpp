@@ -10,6 +10,7 @@
 
 namespace {
 const QString kConverter = QStringLiteral(DORVEX_STAGE_DIR "/bin/pdftopng");
+const QString kQrSearchHelper = QStringLiteral(DORVEX_STAGE_DIR "/bin/qrsearch");
 }
 
 BenchReader::BenchReader()
@@ -20,6 +21,7 @@ BenchReader::BenchReader()
     d_settings = std::make_unique<Settings>(nullptr);
     d_reader = std::make_unique<DeviceManager>(d_settings.get(), nullptr);
     d_reader->setPdfConverter(kConverter);
+    d_reader->setQrSearchHelper(kQrSearchHelper);
     QObject::connect(d_reader.get(), &DeviceManager::sigRecognized, [this](QString text, QImage, int type) {
         if (type == DeviceManager::QrCode)
             d_payload = text.toUtf8();

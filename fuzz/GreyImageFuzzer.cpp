@@ -1,12 +1,39 @@
 // The grey image: a size and pixel bytes from the input, then the operations the input names, in order.
 // Input: width and height (one byte each, up to 255 pixels, so a run stays short), a count of operations
-// and their codes with their arguments; the rest are the pixels. Encoded files are not taken here: their
-// decoding is Qt's and libpng's, and a few kilobytes of PNG with a large ancillary chunk keep libpng busy
-// for seconds under the sanitizers, a time-out that is not ours.
+// and their codes with their arguments; the rest are the pixels.
+// An input whose first byte is 0xFF is a picture file instead (the rest): the plan of what reading it costs
+// (picturefile::plan, the headers of every format) is made for each, and the picture is read only when it is
+// small, since decoding a large one takes time that is Qt's and its libraries', not ours.
 #include "recognition/ByteImage.h"
 #include "FuzzSupport.h"
+#include "recognition/PictureFile.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QRect>
+
+namespace {
+
+// The most pixels of a picture file the target decodes.
+constexpr qint64 kMaxDecodedPixels = 1 << 20;
+
+void readPictureFile(const QByteArray& file)
+{
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const picturefile::Plan plan = picturefile::plan(reader);
+    if (plan.verdict != picturefile::Verdict::Read ||
+        qint64(plan.decoded.width()) * plan.decoded.height() > kMaxDecodedPixels)
+        return;
+    ByteImage image;
+    int dpi = 0;
+    if (image.loadFromData(file, &dpi))
+        image.toImage(false, false);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -16,6 +43,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (size > 0 && data[0] == 0xFF) {
+        readPictureFile(QByteArray(reinterpret_cast<const char*>(data) + 1, int(size - 1)));
+        return 0;
+    }
     fuzz::Input in(data, size);
     ByteImage image;
     {

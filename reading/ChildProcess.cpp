@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 #if defined(__linux__)
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #endif
 
@@ -113,11 +114,17 @@ Wait waitFor(pid_t pid, int timeoutMs, End* end)
 struct Start
 {
     char* const* argv;
+    pid_t caller;        // the process that starts the program
     int null;            // the null device, open for reading and writing
+    int sources[4];      // what becomes the program's descriptors 0 to 3 (-1: none)
     rlimit limits[3];    // processor time, address space, core file
     sigset_t none;       // no signal blocked
     volatile int* error; // where the child leaves errno when it cannot start the program
 };
+
+// The lowest descriptor the child moves its sources to before it puts them in place, so that putting one in
+// place never closes another still to be placed.
+constexpr int kAsideFrom = 10;
 
 constexpr int kLimited[3] = {RLIMIT_CPU, RLIMIT_AS, RLIMIT_CORE};
 
@@ -137,8 +144,26 @@ constexpr int kLimited[3] = {RLIMIT_CPU, RLIMIT_AS, RLIMIT_CORE};
             continue;
         sigaction(signal, &defaults, nullptr);
     }
-    bool ready = dup2(start.null, STDIN_FILENO) >= 0 && dup2(start.null, STDOUT_FILENO) >= 0 &&
-                 dup2(start.null, STDERR_FILENO) >= 0;
+    bool ready = true;
+#if defined(__linux__)
+    // The program ends with the caller, however the caller ends: killed, it could not stop the program,
+    // which would run on until its own limits, writing into a folder nobody reads. A caller already gone by
+    // now would never send the signal.
+    ready = prctl(PR_SET_PDEATHSIG, SIGKILL) == 0;
+    if (getppid() != start.caller)
+        _exit(127);
+#endif
+    int aside[4] = {-1, -1, -1, -1};
+    for (int fd = 0; ready && fd < 4; ++fd) {
+        if (start.sources[fd] >= 0) {
+            aside[fd] = fcntl(start.sources[fd], F_DUPFD_CLOEXEC, kAsideFrom);
+            ready = aside[fd] >= 0;
+        }
+    }
+    for (int fd = 0; ready && fd < 4; ++fd) {
+        if (aside[fd] >= 0)
+            ready = dup2(aside[fd], fd) == fd;
+    }
     // Set before the program runs: it never sees its input without them.
     for (int i = 0; ready && i < 3; ++i)
         ready = setrlimit(kLimited[i], &start.limits[i]) == 0;
@@ -174,7 +199,7 @@ bool stoppedByCpuLimit(const End& end, const Limits& limits)
 
 } // namespace
 
-int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits)
+pid_t start(const QString& program, const QStringList& arguments, const Limits& limits, const Channels& channels)
 {
     std::vector<QByteArray> words{QFile::encodeName(program)};
     for (const QString& a : arguments)
@@ -191,9 +216,17 @@ int run(const QString& program, const QStringList& arguments, int timeoutMs, con
     const rlimit memory = within(RLIMIT_AS, rlim_t(std::max<qint64>(limits.memoryBytes, 0)),
                                  rlim_t(std::max<qint64>(limits.memoryBytes, 0)));
     volatile int error = 0;
-    Start start{argv.data(), open("/dev/null", O_RDWR | O_CLOEXEC), {cpu, memory, {0, 0}}, {}, &error};
-    if (start.null < 0)
-        return kNotStarted;
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0)
+        return -1;
+    Start start{argv.data(),
+                getpid(),
+                null,
+                {channels.input >= 0 ? channels.input : null, channels.output >= 0 ? channels.output : null, null,
+                 channels.extra},
+                {cpu, memory, {0, 0}},
+                {},
+                &error};
     sigemptyset(&start.none);
 
     // No signal reaches the child before its handlers are reset.
@@ -205,20 +238,37 @@ int run(const QString& program, const QStringList& arguments, int timeoutMs, con
     if (pid == 0)
         startChild(start);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    close(start.null);
+    close(null);
+    if (pid < 0)
+        return -1;
+    if (error != 0) {
+        End end;
+        reap(pid, &end);
+        return -1;
+    }
+    return pid;
+}
+
+void stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    End end;
+    reap(pid, &end);
+}
+
+int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits)
+{
+    const pid_t pid = start(program, arguments, limits, {});
     if (pid < 0)
         return kNotStarted;
     End end;
-    if (error != 0) {
-        reap(pid, &end);
-        return kNotStarted;
-    }
     switch (waitFor(pid, timeoutMs, &end)) {
     case Wait::Ended:
         break;
     case Wait::TimedOut:
-        kill(pid, SIGKILL);
-        reap(pid, &end);
+        stop(pid);
         return kTimedOut;
     case Wait::Lost:
         return kCrashed;

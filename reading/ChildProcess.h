@@ -8,6 +8,7 @@
 // program, and as much again in faults when the reader next writes to its memory.
 #include <QString>
 #include <QStringList>
+#include <sys/types.h>
 
 namespace childprocess {
 
@@ -28,7 +29,24 @@ struct Limits
 // Runs program (a path; it is not looked up in PATH) with the arguments as they stand, no shell, its
 // standard streams on the null device, in the caller's environment and folder, within limits and without
 // a core file. Waits at most timeoutMs; a program still running then is killed. Returns its exit code or
-// one of the results above.
+// one of the results above. The program is killed too when the calling thread ends before it does (the
+// caller killed, or ended by a signal), so it is to be started from a thread that outlives it.
 int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits = {});
+
+// What a program started beside the caller gets in place of the null device: descriptors of the caller that
+// become its standard input and output, and its descriptor 3 (-1: the null device; for 3, none).
+struct Channels
+{
+    int input = -1;
+    int output = -1;
+    int extra = -1;
+};
+
+// Starts program as run() does, with the given channels, and returns at once: its process id, or -1 when it
+// could not be started. The caller collects its end (waitpid, or stop).
+pid_t start(const QString& program, const QStringList& arguments, const Limits& limits, const Channels& channels);
+
+// Kills a program that start() started and collects its end.
+void stop(pid_t pid);
 
 } // namespace childprocess

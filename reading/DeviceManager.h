@@ -12,9 +12,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class ByteImage;
 class QElapsedTimer;
+class QrSearch;
 class QTime;
 class Recognizer;
 class Settings;
@@ -84,6 +86,11 @@ public:
 
     // The converter program; by default "pdftopng" in the program's folder.
     void setPdfConverter(const QString& program) { d_pdfConverter = program; }
+    // The helper the QR search runs its bounded decoders in (QrSearch); by default "qrsearch" in the
+    // program's folder.
+    void setQrSearchHelper(const QString& program);
+    // The processor time a page's search may use in the helpers (QrSearch::kPageCpuMs).
+    void setQrSearchCpuMs(int ms);
     void setPdfTimeout(int ms) { d_pdfTimeoutMs = ms; }
     // Milliseconds of a steady clock: the scanner poll measures with it how long a unit that does not
     // answer held the thread, and when to try it again. A monotonic clock unless set.
@@ -118,9 +125,19 @@ private:
         bool failed = false;
     };
 
-    // The QR code of one page: the payment part's QR window first, then the whole page. The first QR-bill
-    // found, else the first parameter code, else the first other code; empty when the page holds none.
-    QByteArray findQrCode(const ByteImage& image, int dpi);
+    // What the QR search of one page found.
+    struct PageFinding
+    {
+        // The first QR-bill found, else the first parameter code, else the first other code; empty when the
+        // page holds none, and when its search was given up before it found a bill.
+        QByteArray payload;
+        // The search was stopped at its bound (QrSearch) before it found a bill.
+        bool givenUp = false;
+    };
+    // The QR code of one page: the payment part's QR window first, then the whole page.
+    PageFinding searchPage(const ByteImage& image, int dpi);
+    // The code searchPage found, empty when there is none or the search was given up.
+    QByteArray findQrCode(const ByteImage& image, int dpi) { return searchPage(image, dpi).payload; }
     void pollDevice();
     void pollDocument();
     void processImage();
@@ -142,9 +159,8 @@ private:
     QString d_errorText;
     Settings* d_settings;
     Recognizer* d_recognizer;
-    // The last attempt on a page runs beside the others on a thread of its own, with a recogniser of its
-    // own so that no decoder state is shared between the two.
-    Recognizer* d_hardRecognizer;
+    // Every page's QR search, bounded: the first decoder runs in d_recognizer, the others in helpers.
+    std::unique_ptr<QrSearch> d_search;
     PictureShelf d_pictures;
     int16_t d_connection = -1;
     bool d_connected = false;

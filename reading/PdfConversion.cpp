@@ -1,15 +1,29 @@
 #include "PdfConversion.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <limits>
+#include <unistd.h>
+
+namespace {
+
+// The page folders: this prefix, the number of the process that made the folder, a dash and QTemporaryDir's
+// random letters.
+const QString kFolderPrefix = QStringLiteral("dorvex-pdf-");
+
+} // namespace
 
 PdfConversion::PdfConversion(const QString& converter, int timeoutMs, const childprocess::Limits& limits)
     : d_converter(converter), d_timeoutMs(timeoutMs), d_limits(limits),
-      d_dir(QDir::tempPath() + QStringLiteral("/dorvex-pdf-XXXXXX")),
+      d_dir(QDir::tempPath() + QLatin1Char('/') + kFolderPrefix + QString::number(QCoreApplication::applicationPid()) +
+            QStringLiteral("-XXXXXX")),
       d_root(QStringLiteral("vistaro-%1").arg(std::rand()))
 {
 }
@@ -85,4 +99,26 @@ QRegularExpression PdfConversion::converterName(const QString& suffix) const
     // The root, a dash, the page number, the suffix.
     return QRegularExpression(
         QStringLiteral("^%1-([0-9]+)%2$").arg(QRegularExpression::escape(d_root), QRegularExpression::escape(suffix)));
+}
+
+void PdfConversion::removeLeftovers()
+{
+    const QDir temp(QDir::tempPath());
+    const QRegularExpression name(QStringLiteral("^%1([0-9]+)-[^/]+$").arg(QRegularExpression::escape(kFolderPrefix)));
+    for (const QFileInfo& folder :
+         temp.entryInfoList({kFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = name.match(folder.fileName());
+        // Another user's folder is not ours to judge, and a link is no folder of a conversion.
+        if (!match.hasMatch() || folder.isSymLink() || folder.ownerId() != uint(geteuid()))
+            continue;
+        bool ok = false;
+        const qint64 pid = match.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid() || pid > std::numeric_limits<pid_t>::max())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (QDir(folder.absoluteFilePath()).removeRecursively())
+            qInfo().noquote() << "Removed the PDF pages a program that ended in the middle left behind:"
+                              << folder.absoluteFilePath();
+    }
 }

@@ -37,7 +37,8 @@ public:
     static constexpr int kResolution = 200;
 
     // converter: the program to start; timeoutMs: how long it may run before it is stopped; limits: what it
-    // may use meanwhile.
+    // may use meanwhile. The folder is named after this process, so that a later run can tell it is left
+    // over.
     PdfConversion(const QString& converter, int timeoutMs,
                   const childprocess::Limits& limits = {kCpuSeconds, kMemoryBytes});
 
@@ -58,6 +59,11 @@ public:
     };
     // The pages the converter skipped, first page first.
     QList<SkippedPage> skippedPages() const;
+
+    // Removes the page folders that conversions of this user left behind in the temporary folder when their
+    // program was ended in the middle (the converter ends with its program): those of processes that no
+    // longer run. The folders of a conversion running in another process are left alone.
+    static void removeLeftovers();
 
 private:
     // The files of this run whose names the converter gives: the root, a dash, the page number (the

@@ -3,6 +3,7 @@
 // settings are stored, or something else (a web address, a contact card) that a document may carry
 // beside its bill.
 #include "Linvaro/QrBill.h"
+#include "recognition/QrPick.h"
 
 #include <QByteArray>
 #include <QLatin1String>
@@ -80,6 +81,13 @@ inline int chosenAnswer(const QList<QByteArray>& answers)
         }
     }
     return chosen;
+}
+
+// What a document's reads look for: every decoder lists the codes it finds and hands back the one of the
+// highest rank, so that another code beside a bill never hides it; a bill ends the read.
+inline QrPreference documentPreference()
+{
+    return {[](const QByteArray& payload) { return int(rankOf(payload)); }, Bill};
 }
 
 } // namespace qrpayload

@@ -202,57 +202,41 @@ bool ByteImage::loadFromData(const QByteArray& encoded, int* dotsPerInch)
     return loadFrom(reader, dotsPerInch);
 }
 
-bool ByteImage::isTooLargeToLoad(const char* path)
-{
-    QImageReader reader(QString::fromUtf8(path));
-    reader.setDecideFormatFromContent(true);
-    return reader.size().isValid() && !withinFileBounds(reader);
-}
-
-bool ByteImage::withinFileBounds(QImageReader& reader)
-{
-    const QSize announced = reader.size();
-    if (!announced.isValid() || announced.width() > kMaxFileSide || announced.height() > kMaxFileSide)
-        return false;
-    const qint64 pixels = qint64(announced.width()) * announced.height();
-    // A reader that does not say what it decodes to is taken to decode to four bytes a pixel, as most do.
-    const QImage::Format format = reader.imageFormat();
-    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-    return pixels <= kMaxFilePixels && pixels * bits / 8 <= kMaxDecodedBytes;
-}
-
 // The picture's format comes from its content, whatever the file is called.
 bool ByteImage::loadFrom(QImageReader& reader, int* dotsPerInch)
 {
-    reader.setDecideFormatFromContent(true);
-    // A few hundred bytes of header can announce a picture of gigabytes: refuse it before decoding. A
-    // picture that announces no size cannot be bounded and is not decoded either.
-    if (!withinFileBounds(reader))
+    // A few hundred bytes of header can announce a picture of gigabytes, a directory a picture of another
+    // size than the one inside: the plan is made from the headers of the picture itself, before decoding.
+    const picturefile::Plan plan = picturefile::plan(reader);
+    if (plan.verdict != picturefile::Verdict::Read)
         return false;
-    const QSize announced = reader.size();
+    if (plan.decoded != plan.size)
+        reader.setScaledSize(plan.decoded);
     QImage image;
     QByteArray direct;
-    if (reader.imageFormat() == QImage::Format_Grayscale8 && announced.width() > 0 && announced.height() > 0 &&
-        fits(announced.width(), announced.height())) {
+    if (reader.imageFormat() == QImage::Format_Grayscale8 && plan.reduce == 1 && plan.decoded == plan.size &&
+        fits(plan.size.width(), plan.size.height())) {
         // A grey picture is decoded straight into the bytes of a grey image: Qt's readers fill a
         // picture handed to them when it has the size and format they decode, so the page is not
         // held twice.
-        direct = QByteArray(announced.width() * announced.height(), Qt::Uninitialized);
-        image = QImage(reinterpret_cast<uchar*>(direct.data()), announced.width(), announced.height(),
-                       announced.width(), QImage::Format_Grayscale8);
+        direct = QByteArray(plan.size.width() * plan.size.height(), Qt::Uninitialized);
+        image = QImage(reinterpret_cast<uchar*>(direct.data()), plan.size.width(), plan.size.height(),
+                       plan.size.width(), QImage::Format_Grayscale8);
         if (!reader.read(&image))
             return false;
     } else {
         image = reader.read();
     }
-    if (image.isNull() || image.width() > kMaxFileSide || image.height() > kMaxFileSide ||
-        !fits(image.width(), image.height()))
+    // What it really decoded to, whatever a header said.
+    if (image.isNull() || image.size() != plan.decoded || !fits(image.width(), image.height()))
         return false;
     if (!direct.isEmpty() && image.constBits() == reinterpret_cast<const uchar*>(direct.constData()) &&
-        image.size() == announced && image.format() == QImage::Format_Grayscale8) {
-        d_width = static_cast<unsigned short>(announced.width());
-        d_height = static_cast<unsigned short>(announced.height());
+        image.format() == QImage::Format_Grayscale8) {
+        d_width = static_cast<unsigned short>(plan.size.width());
+        d_height = static_cast<unsigned short>(plan.size.height());
         d_data = direct;
+    } else if (plan.reduce > 1) {
+        fromImgReduced(image, plan.reduce);
     } else {
         fromImg(image);
     }
@@ -260,9 +244,44 @@ bool ByteImage::loadFrom(QImageReader& reader, int* dotsPerInch)
         // A picture that states no resolution gets Qt's default one: that counts as none.
         const int stated = image.dotsPerMeterX();
         const bool none = stated <= 0 || stated == QImage(1, 1, QImage::Format_Mono).dotsPerMeterX();
-        *dotsPerInch = none ? 0 : int(stated * 0.0254 + 0.5);
+        // The resolution of the image read: the picture's own, scaled as the picture was.
+        const double scale = double(plan.decoded.width()) / plan.size.width() / plan.reduce;
+        *dotsPerInch = none ? 0 : int(stated * 0.0254 * scale + 0.5);
     }
-    return true;
+    return !isEmpty();
+}
+
+void ByteImage::fromImgReduced(const QImage& image, int reduce)
+{
+    const int w = image.width();
+    const int h = image.height();
+    resize(static_cast<unsigned short>((w + reduce - 1) / reduce),
+           static_cast<unsigned short>((h + reduce - 1) / reduce));
+    if (isEmpty())
+        return;
+    std::vector<quint32> sums(d_width);
+    std::vector<unsigned char> grey(size_t(w), 0);
+    unsigned char* out = writable();
+    for (int oy = 0; oy < d_height; ++oy, out += d_width) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int top = oy * reduce;
+        const int rows = std::min(reduce, h - top);
+        for (int y = top; y < top + rows; ++y) {
+            // One line of the picture as fromImg takes it: its grey values.
+            const ByteImage line(image.copy(0, y, w, 1));
+            if (line.width() != w) {
+                clear();
+                return;
+            }
+            const unsigned char* in = reinterpret_cast<const unsigned char*>(line.d_data.constData());
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x / reduce)] += in[x];
+        }
+        for (int ox = 0; ox < d_width; ++ox) {
+            const quint32 count = quint32(rows * std::min(reduce, w - ox * reduce));
+            out[ox] = static_cast<unsigned char>((sums[size_t(ox)] + count / 2) / count);
+        }
+    }
 }
 
 QImage ByteImage::toImage(bool binary, bool invert) const

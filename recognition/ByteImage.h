@@ -2,6 +2,8 @@
 // The 8-bit grey image that travels from the scanner or an image file to the decoders: width × height
 // bytes, row by row from the top, no padding, 0 black and 255 white. Copies share the buffer until one
 // of them writes (QByteArray's implicit sharing), so a crop of a copy never touches the original.
+#include "PictureFile.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
@@ -13,14 +15,9 @@ class ByteImage
 public:
     // The largest number of pixels one image may hold: what a QByteArray can allocate.
     static constexpr qint64 kMaxPixels = 0x7fffffffLL - 64;
-    // What a picture file may cost, checked on what its header announces before anything is decoded: a
-    // file of a megabyte can announce gigabytes. The largest side: well above an A4 page at 600 dpi. The
-    // most pixels: an A4 or US legal page at 600 dpi and more; every step of the reading takes a few bytes
-    // for each of them. The most bytes the picture takes as Qt decodes it (16-bit colour takes eight a
-    // pixel), before it becomes one byte a pixel here.
-    static constexpr int kMaxFileSide = 12000;
-    static constexpr qint64 kMaxFilePixels = 48000000;
-    static constexpr qint64 kMaxDecodedBytes = qint64(256) << 20;
+    // The largest side and the most pixels of a picture file read (picturefile::plan has every bound).
+    static constexpr int kMaxFileSide = picturefile::kMaxSide;
+    static constexpr qint64 kMaxFilePixels = picturefile::kMaxPixels;
 
     ByteImage() = default;
     // Every pixel 0; an image too large to allocate stays empty (logged).
@@ -42,14 +39,13 @@ public:
     // grey = (11·R + 16·G + 5·B) / 32 of each pixel. An image with a side above 65535 pixels cannot be
     // held: the result is an empty image and a log line.
     void fromImg(const QImage& image);
-    // path in UTF-8, format from the content; false (image unchanged) when it cannot be read or would cost
-    // more than the bounds above allow (isTooLargeToLoad). dotsPerInch, when given, receives the resolution
-    // the picture states (PNG pHYs, JPEG density), 0 when it states none.
+    // path in UTF-8, format from the content: a PNG, JPEG or BMP whose decoding stays within the bounds of
+    // picturefile::plan, read at no more pixels than a page is read at (a larger picture at a lower
+    // resolution). False (image unchanged) when it cannot be read or is refused (picturefile::verdictOf
+    // tells why). dotsPerInch, when given, receives the resolution of the image read, as the picture states
+    // it (PNG pHYs, JPEG density) and scaled with it; 0 when it states none.
     bool loadFromFile(const char* path, int* dotsPerInch = nullptr);
     bool loadFromData(const QByteArray& encoded, int* dotsPerInch = nullptr);
-    // Whether the picture in the file announces more than the bounds above allow: such a file is refused
-    // before it is decoded. False for a file that is no picture or announces no size.
-    static bool isTooLargeToLoad(const char* path);
     // binary: 1-bit image, index 1 (white) for a non-zero byte, or for a zero byte with invert;
     // otherwise a 16-bit RGB image of the grey values. A null image for an empty image.
     QImage toImage(bool binary, bool invert) const;
@@ -99,9 +95,10 @@ public:
 
 private:
     static bool fits(qint64 width, qint64 height);
-    // Whether decoding the picture the reader announces stays within the bounds above.
-    static bool withinFileBounds(QImageReader& reader);
     bool loadFrom(QImageReader& reader, int* dotsPerInch);
+    // fromImg of image reduced: each block of reduce × reduce pixels (narrower at the right and bottom edges)
+    // becomes their mean grey, without a grey copy at full size.
+    void fromImgReduced(const QImage& image, int reduce);
     // Whether width is one scaleDownToWidth can give (logged when not).
     bool canScaleDownTo(int width) const;
     // Every byte first replaced by value[byte], then scaled down as scaleDownToWidth describes.

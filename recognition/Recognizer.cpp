@@ -42,16 +42,24 @@ template <typename Decode> QByteArray guarded(const char* name, Decode decode)
 
 QByteArray Recognizer::readQrCode(const ByteImage& image, QRect* where, const QrPreference& preference)
 {
+    return readQrCodeWith(AllDecoders, image, where, preference);
+}
+
+QByteArray Recognizer::readQrCodeWith(int chosen, const ByteImage& image, QRect* where, const QrPreference& preference)
+{
     // Each decoder reports its own bounds; only those of the code given back leave this call.
     QrPick pick(preference);
     const struct
     {
+        Decoder which;
         const char* name;
         QByteArray (Recognizer::*read)(const ByteImage&, QRect*, const QrPreference&);
-    } decoders[] = {{"quirc", &Recognizer::readQrCodeQuirc},
-                    {"zxing", &Recognizer::readQrCodeZxing},
-                    {"zbar", &Recognizer::readQrCodeZbar}};
+    } decoders[] = {{Quirc, "quirc", &Recognizer::readQrCodeQuirc},
+                    {Zxing, "zxing", &Recognizer::readQrCodeZxing},
+                    {Zbar, "zbar", &Recognizer::readQrCodeZbar}};
     for (const auto& decoder : decoders) {
+        if (!(chosen & decoder.which))
+            continue;
         QRect bounds;
         const QByteArray payload =
             guarded(decoder.name, [&] { return (this->*decoder.read)(image, &bounds, preference); });

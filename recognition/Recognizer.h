@@ -25,11 +25,22 @@ public:
     Recognizer(QObject* parent, const QByteArray& dataFolder, bool withOcr);
     ~Recognizer() override;
 
+    // The decoders, in the order readQrCode tries them.
+    enum Decoder
+    {
+        Quirc = 1,
+        Zxing = 2,
+        Zbar = 4,
+        AllDecoders = Quirc | Zxing | Zbar
+    };
+
     // The payload of a QR code in the image, or an empty byte string. where, when given, receives the
     // code's bounds as the decoder that found it saw them. With a preference, a decoder that finds no code
     // of the best rank hands on to the next one, and the answer is the code of the highest rank any of them
     // found, the first decoder's among equals.
     QByteArray readQrCode(const ByteImage& image, QRect* where, const QrPreference& preference = {});
+    // The same with only some of the decoders (Decoder values or'ed together), in the same order.
+    QByteArray readQrCodeWith(int decoders, const ByteImage& image, QRect* where, const QrPreference& preference);
 
     // One decoder each, same contract as readQrCode: of all the codes the decoder finds, the one of the
     // highest rank, the first found among equals.

@@ -2,20 +2,25 @@
 // looks in the payment part's QR window first, then in the whole page.
 #include "recognition/ByteImage.h"
 #include "tests/recognition/QrSamples.h"
+#include "reading/QrSearch.h"
 #include "reading/QrWindow.h"
 #include "HostileFiles.h"
 #include "ReaderFixture.h"
 #include "recognition/Recognizer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -248,6 +253,212 @@ TEST_F(FileReading, HugePictureIsRefusedFromItsHeader)
     ASSERT_EQ(record->recognized.size(), 1);
     EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
     EXPECT_TRUE(record->messages.isEmpty());
+}
+
+// A page tiled with QR finder patterns, as a picture of a few kilobytes can be: the decoders that pair them
+// into threes would take minutes over it while the program waits. Each decoder's search of the page stops at
+// its bound of processor time: a page without a bill is given up and the user told within seconds, a bill in
+// the payment part's window is read there at once, a bill at the top of the page by the decoder that gets
+// through, and the next picture is read as itself.
+TEST_F(FileReading, PageTiledWithFinderPatternsIsGivenUpAtItsBound)
+{
+    auto mm = [](double v) { return int(v * 200 / 25.4); };
+    QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    // A bill's code, 46 mm square with white around it: on a bill the QR section of the payment part, on the
+    // page's top 5 mm all round.
+    const struct
+    {
+        const char* name;
+        bool bill;
+        QPoint at; // the code's top-left corner
+        QRect clear;
+        bool inWindow;
+    } cases[] = {{"no code", false, {}, {}, false},
+                 {"bill in the payment part", true, {mm(67), mm(297 - 105 + 17)},
+                  QRect(QPoint(mm(62), mm(297 - 95)), QPoint(mm(118), mm(297 - 30))), true},
+                 {"bill at the top", true, {mm(20), mm(20)}, QRect(mm(15), mm(15), mm(56), mm(56)), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record->recognized.clear();
+        record->messages.clear();
+        ByteImage page = hostilefiles::finderPage(1654, 2339, 4, 8, c.bill ? QList<QRect>{c.clear} : QList<QRect>{});
+        if (c.bill)
+            qrsamples::drawCode(page, code, c.at.x(), c.at.y(), mm(46) / double(code->width));
+        const QString path = savePage(page, QStringLiteral("tiled.png"));
+        EXPECT_LT(QFileInfo(path).size(), 64 << 10);
+        // The decoder that reads the bill at the top takes a few tenths of a second: room for that on a busy
+        // machine, whatever the bound.
+        reader->setQrSearchCpuMs(c.bill && !c.inWindow ? 3 * QrSearch::kPageCpuMs : QrSearch::kPageCpuMs);
+
+        qrsamples::LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(reader->loadFromFile(path), c.bill);
+        // The bound is a second or a few of processor time per decoder; without it, minutes.
+        EXPECT_LT(clock.elapsed(), 60000);
+        if (c.bill) {
+            ASSERT_EQ(record->recognized.size(), 1);
+            EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+            EXPECT_TRUE(record->messages.isEmpty());
+        } else {
+            EXPECT_TRUE(record->recognized.isEmpty());
+            ASSERT_EQ(record->messages.size(), 1);
+            EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from file"));
+            EXPECT_EQ(record->messages[0].text,
+                      QStringLiteral("Searching the picture for a QR code took too long and was stopped"));
+        }
+        // In the window, the first decoder reads it before any decoder meets the patterns around it.
+        EXPECT_EQ(log.contains(QStringLiteral("Found QR code in cropped image")), c.inWindow);
+        EXPECT_EQ(log.contains(QStringLiteral("QR search stopped")), !c.inWindow);
+    }
+    QRcode_free(code);
+
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    record->recognized.clear();
+    record->messages.clear();
+    EXPECT_TRUE(reader->loadFromFile(pngs.first().file));
+    ASSERT_EQ(record->recognized.size(), 1);
+    EXPECT_EQ(record->recognized[0].text.toUtf8(), pngs.first().payload);
+    EXPECT_TRUE(record->messages.isEmpty());
+}
+
+// The decoders after the first run in a helper program. One that never answers is stopped at the bound, one
+// that ends without answering or cannot be started gives the read up, with the user told; nothing is
+// reported from such a read, and the next read with a working helper is read as itself.
+TEST_F(FileReading, HelperThatFailsGivesTheReadUp)
+{
+    // A bare code: the first decoder does not read it, the others do.
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    const testsupport::QrBillFixture bill = pngs.first();
+    auto script = [this](const QString& name, const QByteArray& body) {
+        QFile f(d_dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return f.fileName();
+    };
+    const QString helpers[] = {script(QStringLiteral("busy"), "while :; do :; done"),
+                               script(QStringLiteral("ends"), "exit 3"), d_dir.filePath(QStringLiteral("missing"))};
+    const QString working = QCoreApplication::applicationDirPath() + QStringLiteral("/qrsearch");
+    for (const QString& helper : helpers) {
+        SCOPED_TRACE(helper.toStdString());
+        record->recognized.clear();
+        record->messages.clear();
+        reader->setQrSearchHelper(helper);
+        reader->setQrSearchCpuMs(300);
+        EXPECT_FALSE(reader->loadFromFile(bill.file));
+        EXPECT_TRUE(record->recognized.isEmpty());
+        ASSERT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->messages[0].text,
+                  QStringLiteral("Searching the picture for a QR code took too long and was stopped"));
+
+        record->messages.clear();
+        reader->setQrSearchHelper(working);
+        reader->setQrSearchCpuMs(QrSearch::kPageCpuMs);
+        EXPECT_TRUE(reader->loadFromFile(bill.file));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), bill.payload);
+        EXPECT_TRUE(record->messages.isEmpty());
+    }
+}
+
+// How much this process's peak memory grows while read runs: the peak is set back to what the process holds
+// at the start, and what it reaches meanwhile is compared with that.
+qint64 peakGrowthWhile(const std::function<void()>& read)
+{
+    auto status = [](const QByteArray& key) {
+        for (const QByteArray& line : testsupport::readFile(QStringLiteral("/proc/self/status")).split('\n')) {
+            if (line.startsWith(key))
+                return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() << 10;
+        }
+        return qint64(-1);
+    };
+    QFile peak(QStringLiteral("/proc/self/clear_refs"));
+    EXPECT_TRUE(peak.open(QIODevice::WriteOnly) && peak.write("5") == 1) << "cannot set the peak back";
+    peak.close();
+    const qint64 before = status("VmRSS:");
+    read();
+    return status("VmHWM:") - before;
+}
+
+// A picture costs what it decodes to, not what a header around it announces, and the reading stays within
+// bounds of memory and time: an icon named as a PNG (its directory announcing 256 × 256, its picture 11999 ×
+// 11999 in 16-bit colour) is refused for its format, a progressive CMYK JPEG whose coefficients alone take
+// 384 MB and a JPEG of a hundred scans as too large; pictures larger than any bill needs are read at the
+// resolution the search uses, without the whole picture in grey beside them: an RGBA PNG of 6928 × 6928, a BMP
+// of 11999 × 4000 packed into a few kilobytes, a JPEG of 20 megapixels (scaled as it is decoded), whose bill
+// is read.
+TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed memory aside for a while instead of handing it out again.
+    const qint64 kReadingMemory = qint64(640) << 20;
+#else
+    const qint64 kReadingMemory = qint64(320) << 20;
+#endif
+    const QString formatBox = QStringLiteral("Only PNG, JPEG and BMP pictures can be read");
+    const QString largeBox = QStringLiteral("The picture is too large to be read");
+    QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> write;
+        QString box;      // the box the picture gets, or none
+        QSize read;       // else the size it is read at
+        bool bill;
+    } cases[] = {
+        {"icon.png", [](const QString& p) { hostilefiles::writeLyingIcon(p, 11999, 11999); }, formatBox, {}, false},
+        {"cmyk.jpg", [](const QString& p) { hostilefiles::writeProgressiveCmykJpegHeaders(p, 6928, 6928); },
+         largeBox, {}, false},
+        {"scans.jpg", [](const QString& p) { hostilefiles::writeManyScansJpeg(p, 1000, 1000, 100); }, largeBox, {},
+         false},
+        {"rgba.png", [](const QString& p) { hostilefiles::writeFlatPng(p, 6928, 6928); }, {}, {3464, 3464}, false},
+        {"packed.bmp", [](const QString& p) { hostilefiles::writeRunLengthBmp(p, 11999, 4000); }, {}, {6000, 2000},
+         false},
+        {"scan.jpg",
+         [&](const QString& p) {
+             ByteImage page(5000, 4000, QByteArray(5000 * 4000, char(235)));
+             qrsamples::drawCode(page, code, 400, 400, 16);
+             QImage picture(reinterpret_cast<const uchar*>(page.bytes().constData()), 5000, 4000, 5000,
+                            QImage::Format_Grayscale8);
+             QImageWriter writer(p, "jpeg");
+             writer.setProgressiveScanWrite(true);
+             EXPECT_TRUE(writer.write(picture));
+         },
+         {}, {3750, 3000}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record->recognized.clear();
+        record->messages.clear();
+        const QString path = d_dir.filePath(QString::fromLatin1(c.name));
+        c.write(path);
+        EXPECT_LT(QFileInfo(path).size(), 4 << 20);
+
+        QElapsedTimer clock;
+        clock.start();
+        bool read = false;
+        const qint64 growth = peakGrowthWhile([&] { read = reader->loadFromFile(path); });
+        EXPECT_LT(clock.elapsed(), 60000);
+        // The largest of them decodes to 192 MB; what the reading holds beside it stays small.
+        EXPECT_LT(growth, kReadingMemory);
+        EXPECT_EQ(read, c.bill);
+        if (!c.box.isEmpty()) {
+            EXPECT_TRUE(record->recognized.isEmpty());
+            ASSERT_EQ(record->messages.size(), 1);
+            EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from file"));
+            EXPECT_EQ(record->messages[0].text, c.box);
+            continue;
+        }
+        EXPECT_TRUE(record->messages.isEmpty());
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].image.size(), c.read);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), c.bill ? qrsamples::billPayload() : QByteArray());
+    }
+    QRcode_free(code);
 }
 
 // Only the last suffix decides: ".pdf.png" is an image.

@@ -18,11 +18,16 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -552,6 +557,114 @@ TEST_F(PdfReading, HangingConverterIsStopped)
     ASSERT_EQ(record->recognized.size(), 1);
     EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
     EXPECT_TRUE(record->messages.isEmpty());
+}
+
+// A page tiled with QR finder patterns is given up at its bound, and the rest of the document is read: the
+// bill on page 1, read after page 2, is reported; a document of the tiled page alone gets its box.
+TEST_F(PdfReading, PageTiledWithFinderPatternsIsGivenUpAndTheRestRead)
+{
+    const QImage bill = qrsamples::pageWithCodes(210, 297, 200, {{qrsamples::billPayload(), 67, 297 - 105 + 17, 46}})
+                            .toImage(false, false);
+    const QImage tiled = hostilefiles::finderPage(1654, 2339, 4, 8).toImage(false, false);
+    const QString both = path(QStringLiteral("bill-then-tiled.pdf"));
+    const QString alone = path(QStringLiteral("tiled.pdf"));
+    pdfsamples::writePagesPdf(both, {bill, tiled});
+    pdfsamples::writePagesPdf(alone, {tiled});
+
+    qrsamples::LogCapture log;
+    expectOutcome(both, qrsamples::billPayload(), {});
+    EXPECT_TRUE(log.contains(QStringLiteral("PDF page 2 given up")));
+    expectOutcome(alone, {}, QStringLiteral("Searching a page of the PDF for a QR code took too long and was stopped"));
+    expectOutcome(both, qrsamples::billPayload(), {});
+}
+
+// Whether the process has ended: gone, or a zombie that nobody has collected yet.
+bool hasEnded(pid_t pid)
+{
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return true;
+    const QByteArray stat = testsupport::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int end = stat.lastIndexOf(')');
+    return end < 0 || stat.mid(end + 2, 1) == "Z";
+}
+
+// A program ended in the middle of a conversion, by SIGTERM or SIGKILL, takes the converter with it instead of
+// leaving it to run until its limits, and the next start removes the page folder the program had no time to
+// remove. The folder of a conversion still running elsewhere is left alone.
+TEST_F(PdfReading, ProgramEndedInTheMiddleTakesItsConverterAlong)
+{
+    const QString argsFile = path(QStringLiteral("args.txt"));
+    const QString pidFile = path(QStringLiteral("converter.pid"));
+    const QByteArray body = "printf '%s\\n' \"$@\" > '" + argsFile.toUtf8() + "'\n" + "echo $$ > '" + pidFile.toUtf8() +
+                            ".new' && mv '" + pidFile.toUtf8() + ".new' '" + pidFile.toUtf8() + "'\n" +
+                            "exec sleep 600";
+    const QString pdf = path(QStringLiteral("bill.pdf"));
+    writePdf(pdf, {CodeAt::PaymentPart}, qrsamples::billPayload());
+    reader->setPdfConverter(fakeConverter(body));
+    // A temporary folder of the test's own: any start of a reader removes what it finds left over, the other
+    // test programs running beside this one too.
+    QTemporaryDir temp;
+    struct RestoreTemp
+    {
+        QByteArray before = qgetenv("TMPDIR");
+        ~RestoreTemp() { before.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", before); }
+    } restoreTemp;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+
+    // The program: a copy of this process, reading the PDF.
+    auto startProgram = [&] {
+        QFile::remove(pidFile);
+        const pid_t program = ::fork();
+        if (program == 0) {
+            reader->loadFromFile(pdf);
+            ::_exit(0);
+        }
+        return program;
+    };
+    auto converterOf = [&](pid_t* converter, QString* folder) {
+        for (int i = 0; i < 1000 && !QFileInfo::exists(pidFile); ++i)
+            QThread::msleep(10);
+        *converter = pid_t(testsupport::readFile(pidFile).trimmed().toInt());
+        *folder = QFileInfo(QString::fromUtf8(testsupport::readFile(argsFile)).split('\n').value(9)).absolutePath();
+    };
+
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        const pid_t program = startProgram();
+        ASSERT_GT(program, 0);
+        pid_t converter = 0;
+        QString folder;
+        converterOf(&converter, &folder);
+        ASSERT_GT(converter, 0) << "the converter did not start";
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+
+        // Another program's conversion, still running.
+        const pid_t other = startProgram();
+        pid_t otherConverter = 0;
+        QString otherFolder;
+        converterOf(&otherConverter, &otherFolder);
+
+        ::kill(program, signal);
+        ::waitpid(program, nullptr, 0);
+        bool ended = false;
+        for (int i = 0; i < 500 && !ended; ++i) {
+            ended = hasEnded(converter);
+            QThread::msleep(10);
+        }
+        EXPECT_TRUE(ended) << "the converter outlived its program";
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+
+        // The next start.
+        DeviceManager next(settings.get(), nullptr);
+        EXPECT_FALSE(QFileInfo::exists(folder)) << "page folder left behind";
+        EXPECT_TRUE(QFileInfo(otherFolder).isDir()) << "a running conversion lost its folder";
+        EXPECT_FALSE(hasEnded(otherConverter));
+
+        ::kill(other, SIGKILL);
+        ::waitpid(other, nullptr, 0);
+        DeviceManager afterThat(settings.get(), nullptr);
+        EXPECT_FALSE(QFileInfo::exists(otherFolder));
+    }
 }
 
 // No page file is left when anyone hears of the result: a box the controller shows may stay open until the

@@ -89,13 +89,21 @@ void writePdf(const QString& path, const QList<CodeAt>& pages, const QByteArray&
 
 void writeCodesPdf(const QString& path, const QList<qrsamples::PlacedCode>& codes)
 {
-    const QImage page = qrsamples::pageWithCodes(210, 297, 200, codes).toImage(false, false);
+    writePagesPdf(path, {qrsamples::pageWithCodes(210, 297, 200, codes).toImage(false, false)});
+}
+
+void writePagesPdf(const QString& path, const QList<QImage>& pages)
+{
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(200);
     QPainter painter(&writer);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(210 * 200 / 25.4, 297 * 200 / 25.4)), page);
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(210 * 200 / 25.4, 297 * 200 / 25.4)), pages[i]);
+    }
     painter.end();
 }
 

@@ -4,6 +4,7 @@
 #include "tests/recognition/QrSamples.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QSizeF>
 #include <QString>
@@ -36,6 +37,9 @@ void writePdf(const QString& path, const QList<CodeAt>& pages, const QByteArray&
 
 // A one-page A4 document showing the page qrsamples::pageWithCodes draws at 200 dpi with these codes.
 void writeCodesPdf(const QString& path, const QList<qrsamples::PlacedCode>& codes);
+
+// A document of A4 pages, each showing one picture of an A4 page at 200 dpi.
+void writePagesPdf(const QString& path, const QList<QImage>& pages);
 
 // A document of pages without a code, of the given sizes in millimetres.
 void writeBlankPdf(const QString& path, const QList<QSizeF>& pagesMm);
