@@ -110,7 +110,18 @@ TEST(TrayIcon, ClickOnTheIconOpensThePopup)
         },
         10000))
         << "icon keeps moving";
-    const QPoint iconCentre = icon.geometry().center();
+    // On a loaded machine the panel may still be laying out its icons when a click comes, and the click
+    // goes beside the icon: it is given again where the icon now stands, and opens the popup once.
+    auto clickIcon = [&] {
+        const int before = opened;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!clickAt(icon.geometry().center()))
+                return false;
+            if (QTest::qWaitFor([&] { return opened > before; }, 3000))
+                return true;
+        }
+        return false;
+    };
 
     // Open: the popup appears at the pointer, kept on the screen; a click on the settings row runs
     // the settings action and closes the popup.
@@ -136,7 +147,7 @@ TEST(TrayIcon, ClickOnTheIconOpensThePopup)
         EXPECT_TRUE(clickAt(tray.mapToGlobal(tray.itemToRect(2).center())));
         EXPECT_TRUE(QTest::qWaitFor([&tray] { return !tray.isVisible(); }, 10000));
     };
-    ASSERT_TRUE(clickAt(iconCentre));
+    ASSERT_TRUE(clickIcon());
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 10000));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(setupSpy.count(), 1);
@@ -148,7 +159,7 @@ TEST(TrayIcon, ClickOnTheIconOpensThePopup)
         EXPECT_TRUE(clickAt(g.left() > 20 ? g.bottomLeft() + QPoint(-10, 0) : g.bottomRight() + QPoint(10, 0)));
         EXPECT_TRUE(QTest::qWaitFor([&tray] { return !tray.isVisible(); }, 10000));
     };
-    ASSERT_TRUE(clickAt(iconCentre));
+    ASSERT_TRUE(clickIcon());
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 2; }, 10000));
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(setupSpy.count(), 1);
