@@ -24,6 +24,8 @@ constexpr int kDrainReads = int(kDrainLimit / kDrainPiece);
 // Drains in one clearing of an endpoint in doubt: a failed read ends a drain, and the next one starts over
 // with the halts cleared, so that a short run of failures costs no slip.
 constexpr int kDrainAttempts = 8;
+// Zero-length packets read past behind a block before the look gives up: a unit ends a block with one.
+constexpr int kZeroLengthPackets = 4;
 
 long steadyNow()
 {
@@ -343,7 +345,16 @@ bool nothingBehind(DVInfo* rec, long length)
     PipeState& pipe = *rec->pipe;
     std::vector<uint8_t> scratch(kDrainPiece);
     int got = 0;
-    const int rc = libusb_bulk_transfer(rec->udev, rec->ep_read2, scratch.data(), kDrainPiece, &got, kDrainTimeoutMs);
+    int rc = 0;
+    // A block that fills its last packet may end with a zero-length packet: it carries no data, and the
+    // look goes on behind it. A unit that sends nothing else for ever proves nothing.
+    for (int look = 0; look <= kZeroLengthPackets; ++look) {
+        got = 0;
+        rc = libusb_bulk_transfer(rec->udev, rec->ep_read2, scratch.data(), kDrainPiece, &got, kDrainTimeoutMs);
+        if (rc != 0 || got != 0)
+            break;
+        TraceText("nothingBehind - a zero-length packet behind a block of %ld", length);
+    }
     if (rc == LIBUSB_ERROR_TIMEOUT && got <= 0 && pipe.dataOwed == 0) {
         pipe.dataTrusted = true;
         return true;

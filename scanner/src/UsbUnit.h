@@ -103,8 +103,8 @@ bool dataClear(DVInfo* rec);
 void dataExpected(DVInfo* rec, long bytes);
 void dataReceived(DVInfo* rec, long bytes);
 // A data block of `length` bytes was read whole: true when nothing follows it on the data endpoint, which is
-// then proven empty. Otherwise the data ran behind: the block must be refused, and up to a block's worth may
-// still come.
+// then proven empty (a zero-length packet that ends the block is no data). Otherwise the data ran behind:
+// the block must be refused, and up to a block's worth may still come.
 bool nothingBehind(DVInfo* rec, long length);
 
 // The library's clock for the time bounds of its drains, in milliseconds: the system's steady clock, or the

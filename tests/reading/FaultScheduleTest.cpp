@@ -304,6 +304,26 @@ TEST_F(FaultSchedules, DataThatComeLateAreNeverAnotherSlips)
     }
 }
 
+// A unit that ends its data blocks with a zero-length packet, as USB devices commonly do when a block fills
+// its last packet: nine slips in a row on every model are read as themselves, without a message and without
+// a reset of the device.
+TEST_F(FaultSchedules, EverySlipIsReadWhenBlocksEndWithAZeroLengthPacket)
+{
+    for (int model : {40, 101, 102, 103, 104}) {
+        SCOPED_TRACE(testing::Message() << "model " << model);
+        const SimulatedUnit unit = connect(model);
+        unit.device()->zeroLengthPackets = true;
+        for (int n = 0; n < 9; ++n) {
+            const QByteArray& bill = bills()[n % bills().size()];
+            const Outcome o = take(unit, bill);
+            EXPECT_EQ(misread(o, bill, bills()), "") << "slip " << n + 1;
+            EXPECT_EQ(o.read.size(), 1) << "slip " << n + 1 << " not read";
+            EXPECT_TRUE(o.told.isEmpty()) << "slip " << n + 1 << ": " << o.told.value(0).text.toStdString();
+        }
+        EXPECT_EQ(bus().usbResets(), 0);
+    }
+}
+
 // How many schedules to run per model: DORVEX_FAULT_SCHEDULES, or a number that keeps the suite quick.
 int scheduleCount()
 {

@@ -381,6 +381,55 @@ TEST_F(PipeRecoveryTest, BlockFollowedByMoreDataIsRefused)
     }
 }
 
+// A unit that ends every data block filling its last packet with a zero-length packet, as USB devices
+// commonly do (every block does here: the library asks for whole packets). The packet carries no data: every
+// slip is read as itself, and no reset of the device is needed. Behind the packet, more data still show data
+// that ran behind: a block the library did not know of, as long as the slip's own, is read in its place, the
+// slip's own block follows the packet, and that slip is refused; the next one is itself.
+TEST_F(PipeRecoveryTest, ZeroLengthPacketBehindABlockIsNoData)
+{
+    for (int model : {40, 101, 102, 103, 104}) {
+        SCOPED_TRACE(nameOf(model));
+        connect(model);
+        device()->zeroLengthPackets = true;
+        // A first slip; its transfers give the length of a slip's first data block.
+        bus().clearTranscript();
+        feed(30);
+        expectSlip(30);
+        long block = 0;
+        bool reading = false;
+        for (const usbsim::Transfer& t : bus().transcript()) {
+            const bool data = t.endpoint == kDataEndpoint && t.timeout != usbunit::kDrainTimeoutMs;
+            if (reading && !data)
+                break;
+            reading = data;
+            if (data)
+                block += t.transferred;
+        }
+        ASSERT_GT(block, 0);
+        for (uint8_t grey : {60, 200, 130}) {
+            feed(grey);
+            expectSlip(grey);
+        }
+        EXPECT_EQ(device()->queued(kDataEndpoint), 0u);
+        EXPECT_EQ(bus().usbResets(), 0) << "a zero-length packet taken for data that ran behind";
+
+        DVFreeImage(nullptr, &d_image);
+        feed(60);
+        device()->queueBlock(kDataEndpoint, Bytes(size_t(block), 90));
+        if (model == 40) {
+            EXPECT_NE(scan(), 0);
+        } else {
+            ASSERT_EQ(scan(), 0);
+            EXPECT_NE(read(), 0);
+        }
+        EXPECT_EQ(d_image, 0u) << "a slip handed out with a block that was not its own";
+        recover();
+        feed(200);
+        expectSlip(200);
+    }
+}
+
 // A unit that keeps sending on an endpoint in doubt, a packet every 150 ms, so that no read of a drain ever
 // waits out its time limit: a drain holds the caller for a bounded time only. The drain after a failed
 // status request gives up after two seconds; the one before the next slip gives up as well, and then the

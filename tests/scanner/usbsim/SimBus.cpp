@@ -22,6 +22,18 @@ void Device::queue(uint8_t endpoint, std::vector<uint8_t> bytes, bool stream)
     d_queues[endpoint].push_back(std::move(c));
 }
 
+void Device::queueBlock(uint8_t endpoint, std::vector<uint8_t> bytes)
+{
+    const bool fillsItsLastPacket = !bytes.empty() && bytes.size() % kPacketSize == 0;
+    queue(endpoint, std::move(bytes), true);
+    if (!zeroLengthPackets || !fillsItsLastPacket)
+        return;
+    Chunk end;
+    end.zeroLength = true;
+    end.readyAt = d_queues[endpoint].back().readyAt;
+    d_queues[endpoint].push_back(std::move(end));
+}
+
 void Device::delayAnswers(uint8_t endpoint, long delayMs, int count, int skip)
 {
     d_delays[endpoint] = {delayMs, count, skip};
@@ -255,7 +267,11 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
                 q.pop_front();
             } else if (c.offset >= c.bytes.size() || !c.stream) {
                 // A message is gone once read, even when a fault cut it short.
+                const bool streamEnded = c.stream && n < static_cast<size_t>(limit);
                 q.pop_front();
+                // A block's zero-length packet ends the read that asked for more than the block.
+                if (streamEnded && !q.empty() && q.front().zeroLength && q.front().readyAt <= now())
+                    q.pop_front();
             }
         }
     }

@@ -8,6 +8,9 @@
 // read of that endpoint, and clearing an endpoint's halt drops nothing. A reset of the USB device drops
 // everything the device queued on its endpoints, answers still on their way included, and nothing else: the
 // unit behind (its feeder, its memory, the slip it drew in, how slowly it answers) stays as it was.
+// Packets are 512 bytes: a device may end a block that fills its last packet with a zero-length packet,
+// which ends a read that asked for more, and is read on its own (no bytes, no error) by one that asked for
+// exactly the block.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -52,6 +55,11 @@ public:
     // Queues a reply on an IN endpoint. A stream may be read in several transfers; a message longer than
     // the host asks for overflows. An error chunk makes the read that reaches it fail with that error.
     void queue(uint8_t endpoint, std::vector<uint8_t> bytes, bool stream = false);
+    // Queues a data block as a stream; with zeroLengthPackets a block that fills its last packet is followed
+    // by a zero-length packet, sent with it.
+    void queueBlock(uint8_t endpoint, std::vector<uint8_t> bytes);
+    bool zeroLengthPackets = false;
+    static constexpr size_t kPacketSize = 512;
     void queueError(uint8_t endpoint, int libusbError);
     // Queues a stream that comes slowly: `piece` bytes every `intervalMs`, the first after one interval.
     void queueSlowly(uint8_t endpoint, const std::vector<uint8_t>& bytes, size_t piece, long intervalMs);
@@ -79,7 +87,8 @@ private:
         size_t offset = 0;
         bool stream = false;
         int error = 0;
-        long readyAt = 0; // on the bus's clock
+        bool zeroLength = false; // a zero-length packet that ends a block
+        long readyAt = 0;        // on the bus's clock
     };
     struct Delay
     {

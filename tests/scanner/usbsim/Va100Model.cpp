@@ -112,7 +112,7 @@ void Va100Model::received(uint8_t endpoint, const std::vector<uint8_t>& data)
     if (endpoint != kWrite || data.empty())
         return;
     if (!d_late.empty()) {
-        queue(kRead2, std::move(d_late), true);
+        queueBlock(kRead2, std::move(d_late));
         d_late.clear();
     }
     d_commands.push_back(data);
@@ -266,12 +266,15 @@ void Va100Model::readData(const std::vector<uint8_t>& block)
                 out.push_back(column[p]);
         }
     }
-    if (sends == Sends::Half)
+    if (sends == Sends::Half) {
+        // A block cut short is no whole block: nothing ends it.
         out.resize(out.size() / 2);
-    if (sends == Sends::Late)
-        d_late = std::move(out);
-    else
         queue(kRead2, std::move(out), true);
+    } else if (sends == Sends::Late) {
+        d_late = std::move(out);
+    } else {
+        queueBlock(kRead2, std::move(out));
+    }
 }
 
 } // namespace usbsim

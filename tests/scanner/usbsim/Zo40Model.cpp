@@ -236,7 +236,7 @@ void Zo40Model::readData(const std::vector<uint8_t>& command)
             block[2 * i] = static_cast<uint8_t>(calibration[i]);
             block[2 * i + 1] = static_cast<uint8_t>(calibration[i] >> 8);
         }
-        queue(kRead1, std::move(block), true);
+        queueBlock(kRead1, std::move(block));
         return;
     }
     if (type != 0 || d_state != State::Scanned) {
@@ -249,9 +249,13 @@ void Zo40Model::readData(const std::vector<uint8_t>& command)
     std::copy_n(d_current.data.begin(), std::min<size_t>(length, d_current.data.size()), block.begin());
     if (takeFault(Fault::UnplugDuringData))
         Bus::instance().unplugAfterBytes(this, 16 + unplugAfter); // the status block comes first
-    if (takeFault(Fault::DataStopsPartWay))
+    if (takeFault(Fault::DataStopsPartWay)) {
+        // The unit stops part-way: nothing ends the block.
         block.resize(std::min(block.size(), stopAfter));
-    queue(kRead2, std::move(block), true);
+        queue(kRead2, std::move(block), true);
+    } else {
+        queueBlock(kRead2, std::move(block));
+    }
     d_state = State::Idle;
     d_current = Document();
 }
