@@ -99,6 +99,9 @@ void Bus::reset()
     for (auto& d : d_devices)
         d->d_plugged = false;
     d_devices.clear();
+    d_returning.clear();
+    d_returned.clear();
+    d_usbResetsAsked.clear();
     d_transcript.clear();
     d_faults.clear();
     d_byteBudget.clear();
@@ -111,7 +114,46 @@ void Bus::reset()
 void Bus::plug(std::shared_ptr<Device> device)
 {
     device->d_plugged = true;
+    // Addresses 1 to 127, a new one at every plug, as a host hands them out.
+    d_lastAddress = static_cast<uint8_t>(d_lastAddress % 127 + 1);
+    device->d_address = d_lastAddress;
     d_devices.push_back(std::move(device));
+}
+
+void Bus::unplugFor(Device* device, long ms)
+{
+    auto it = std::find_if(d_devices.begin(), d_devices.end(),
+                           [device](const std::shared_ptr<Device>& d) { return d.get() == device; });
+    if (it == d_devices.end())
+        return;
+    d_returning.push_back({*it, now() + ms});
+    unplug(device);
+}
+
+bool Bus::returning(const Device* device) const
+{
+    return std::any_of(d_returning.begin(), d_returning.end(),
+                       [device](const Return& r) { return r.device.get() == device; });
+}
+
+long Bus::returnedAt(const Device* device) const
+{
+    auto it = d_returned.find(device);
+    return it == d_returned.end() ? -1 : it->second;
+}
+
+void Bus::bringBack()
+{
+    const long t = now();
+    for (auto it = d_returning.begin(); it != d_returning.end();) {
+        if (it->at > t) {
+            ++it;
+            continue;
+        }
+        d_returned[it->device.get()] = it->at;
+        plug(it->device);
+        it = d_returning.erase(it);
+    }
 }
 
 void Bus::unplug(Device* device)
@@ -133,7 +175,8 @@ void Bus::unplugAfterBytes(Device* device, long bytes)
     d_byteBudget[device] = bytes;
 }
 
-int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* transferred, unsigned timeout)
+int Bus::bulk(Device* device, uint8_t address, uint8_t endpoint, uint8_t* data, int length, int* transferred,
+              unsigned timeout)
 {
     activity();
     Transfer t;
@@ -175,7 +218,7 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
         return result;
     };
 
-    if (!device->plugged())
+    if (!device->plugged() || device->address() != address)
         return finish(LIBUSB_ERROR_NO_DEVICE);
     if (fire && due.kind == FaultKind::Stall)
         device->d_halted[endpoint] = true;
@@ -285,11 +328,12 @@ int Bus::bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* 
     return finish(result);
 }
 
-int Bus::resetDevice(Device* device)
+int Bus::resetDevice(Device* device, uint8_t address)
 {
     activity();
+    d_usbResetsAsked.push_back(now());
     d_now += kUsbResetMs;
-    if (!device->plugged())
+    if (!device->plugged() || device->address() != address)
         return LIBUSB_ERROR_NOT_FOUND;
     if (device->failingUsbResets > 0) {
         --device->failingUsbResets;
@@ -299,13 +343,17 @@ int Bus::resetDevice(Device* device)
     device->d_halted.clear();
     device->usbReset();
     ++d_usbResets;
+    if (device->reenumerates) {
+        unplugFor(device, device->returnMs);
+        return LIBUSB_ERROR_NOT_FOUND;
+    }
     return 0;
 }
 
-int Bus::clearHalt(Device* device, uint8_t endpoint)
+int Bus::clearHalt(Device* device, uint8_t address, uint8_t endpoint)
 {
     activity();
-    if (!device->plugged())
+    if (!device->plugged() || device->address() != address)
         return LIBUSB_ERROR_NO_DEVICE;
     const auto& eps = device->endpoints();
     if (std::find(eps.begin(), eps.end(), endpoint) == eps.end())

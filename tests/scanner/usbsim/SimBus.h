@@ -11,6 +11,8 @@
 // Packets are 512 bytes: a device may end a block that fills its last packet with a zero-length packet,
 // which ends a read that asked for more, and is read on its own (no bytes, no error) by one that asked for
 // exactly the block.
+// A device gets a new address every time it is plugged in, and a handle opened before is dead for ever: every
+// call on it fails as on a device that is gone.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -32,6 +34,8 @@ public:
     uint16_t product() const { return d_product; }
     const std::vector<uint8_t>& endpoints() const { return d_endpoints; }
     bool plugged() const { return d_plugged; }
+    // Its address on the bus, new at every plug.
+    uint8_t address() const { return d_address; }
 
     // A device the host cannot open (libusb_open fails), or whose configuration cannot be read.
     bool openable = true;
@@ -45,6 +49,11 @@ public:
     void clearAnswerDelays() { d_delays.clear(); }
     // Resets of the USB device that fail (with an I/O error, clearing nothing) before one goes through.
     int failingUsbResets = 0;
+    static constexpr int kEveryReset = 1 << 30;
+    // A reset of the USB device that goes through and makes the device re-enumerate: the reset answers
+    // LIBUSB_ERROR_NOT_FOUND, the device leaves the bus and comes back `returnMs` later as a new device.
+    bool reenumerates = false;
+    long returnMs = 0;
 
     // Bytes the host wrote to an OUT endpoint.
     virtual void received(uint8_t endpoint, const std::vector<uint8_t>& data) { (void)endpoint, (void)data; }
@@ -102,6 +111,7 @@ private:
     uint16_t d_vendor, d_product;
     std::vector<uint8_t> d_endpoints;
     bool d_plugged = false;
+    uint8_t d_address = 0;
     std::map<uint8_t, std::deque<Chunk>> d_queues;
     std::map<uint8_t, bool> d_halted;
     std::map<uint8_t, int> d_haltsCleared;
@@ -139,6 +149,12 @@ public:
 
     void plug(std::shared_ptr<Device> device);
     void unplug(Device* device);
+    // Unplugs the device and plugs it in again `ms` later on the bus's clock, as a user does, or as a device
+    // that re-enumerates; it comes back at the first enumeration or transfer from then on.
+    void unplugFor(Device* device, long ms);
+    bool returning(const Device* device) const;
+    // When the device last came back after unplugFor; -1 when it never did.
+    long returnedAt(const Device* device) const;
     const std::vector<std::shared_ptr<Device>>& devices() const { return d_devices; }
 
     // Fault on the n-th transfer (1 = the next one) that matches the endpoint (0 = any endpoint).
@@ -160,7 +176,10 @@ public:
     void useRealClock() { d_realClock = true; }
     // What a reset of a USB device holds the caller.
     static constexpr long kUsbResetMs = 100;
+    // Resets of a USB device that went through (those that re-enumerated the device included), and when
+    // every reset was asked for, whether it went through or not.
     int usbResets() const { return d_usbResets; }
+    const std::vector<long>& usbResetsAsked() const { return d_usbResetsAsked; }
     void clearTranscript() { d_transcript.clear(); }
 
     // Reads that found nothing to read and no time limit: a real unit would have hung the caller there.
@@ -174,6 +193,7 @@ public:
     void onActivity(std::function<void()> watcher) { d_watcher = std::move(watcher); }
     void activity()
     {
+        bringBack();
         if (d_watcher)
             d_watcher();
     }
@@ -183,10 +203,11 @@ public:
     int openHandles() const { return d_openHandles; }
     int logLevel() const { return d_logLevel; }
 
-    // Entry points of the libusb implementation.
-    int bulk(Device* device, uint8_t endpoint, uint8_t* data, int length, int* transferred, unsigned timeout);
-    int clearHalt(Device* device, uint8_t endpoint);
-    int resetDevice(Device* device);
+    // Entry points of the libusb implementation, for a handle opened on the device at `address`.
+    int bulk(Device* device, uint8_t address, uint8_t endpoint, uint8_t* data, int length, int* transferred,
+             unsigned timeout);
+    int clearHalt(Device* device, uint8_t address, uint8_t endpoint);
+    int resetDevice(Device* device, uint8_t address);
     void contextUp() { ++d_contexts; }
     void contextDown() { --d_contexts; }
     void handleOpened() { ++d_openHandles; }
@@ -201,7 +222,18 @@ private:
         int value;
         uint8_t endpoint;
     };
+    struct Return
+    {
+        std::shared_ptr<Device> device;
+        long at;
+    };
+    // Plugs in the devices whose time to come back has come.
+    void bringBack();
     std::vector<std::shared_ptr<Device>> d_devices;
+    std::vector<Return> d_returning;
+    std::map<const Device*, long> d_returned;
+    std::vector<long> d_usbResetsAsked;
+    uint8_t d_lastAddress = 0;
     std::vector<Transfer> d_transcript;
     std::vector<Fault> d_faults;
     std::map<Device*, long> d_byteBudget;

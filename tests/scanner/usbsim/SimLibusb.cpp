@@ -12,6 +12,7 @@ struct libusb_device
 {
     std::shared_ptr<usbsim::Device> device;
     int references;
+    uint8_t address; // where the device was when it was listed
 };
 
 struct libusb_device_handle
@@ -74,7 +75,7 @@ ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context*, libusb_device*** lis
     if (!out)
         return LIBUSB_ERROR_NO_MEM;
     for (size_t i = 0; i < devices.size(); ++i)
-        out[i] = new libusb_device{devices[i], 1};
+        out[i] = new libusb_device{devices[i], 1, devices[i]->address()};
     *list = out;
     return static_cast<ssize_t>(devices.size());
 }
@@ -99,6 +100,16 @@ int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* dev, struct libusb_d
     desc->idProduct = dev->device->product();
     desc->bNumConfigurations = 1;
     return 0;
+}
+
+uint8_t LIBUSB_CALL libusb_get_bus_number(libusb_device*)
+{
+    return 1;
+}
+
+uint8_t LIBUSB_CALL libusb_get_device_address(libusb_device* dev)
+{
+    return dev->address;
 }
 
 int LIBUSB_CALL libusb_get_active_config_descriptor(libusb_device* dev, struct libusb_config_descriptor** config)
@@ -143,7 +154,7 @@ void LIBUSB_CALL libusb_free_config_descriptor(struct libusb_config_descriptor* 
 
 int LIBUSB_CALL libusb_open(libusb_device* dev, libusb_device_handle** handle)
 {
-    if (!dev->device->plugged())
+    if (!dev->device->plugged() || dev->device->address() != dev->address)
         return LIBUSB_ERROR_NO_DEVICE;
     if (!dev->device->openable)
         return LIBUSB_ERROR_ACCESS;
@@ -166,7 +177,7 @@ int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* handle, int interfa
 {
     if (interfaceNumber != 0)
         return LIBUSB_ERROR_NOT_FOUND;
-    if (!handle->dev->device->plugged())
+    if (!handle->dev->device->plugged() || handle->dev->device->address() != handle->dev->address)
         return LIBUSB_ERROR_NO_DEVICE;
     handle->claimed = true;
     return 0;
@@ -177,14 +188,17 @@ int LIBUSB_CALL libusb_release_interface(libusb_device_handle* handle, int inter
     if (interfaceNumber != 0 || !handle->claimed)
         return LIBUSB_ERROR_NOT_FOUND;
     handle->claimed = false;
-    return handle->dev->device->plugged() ? 0 : LIBUSB_ERROR_NO_DEVICE;
+    return handle->dev->device->plugged() && handle->dev->device->address() == handle->dev->address
+               ? 0
+               : LIBUSB_ERROR_NO_DEVICE;
 }
 
 int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data,
                                      int length, int* transferred, unsigned int timeout)
 {
     int moved = 0;
-    int rc = usbsim::Bus::instance().bulk(handle->dev->device.get(), endpoint, data, length, &moved, timeout);
+    int rc = usbsim::Bus::instance().bulk(handle->dev->device.get(), handle->dev->address, endpoint, data, length,
+                                          &moved, timeout);
     if (transferred)
         *transferred = moved;
     return rc;
@@ -192,12 +206,12 @@ int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle* handle, unsigned char
 
 int LIBUSB_CALL libusb_reset_device(libusb_device_handle* handle)
 {
-    return usbsim::Bus::instance().resetDevice(handle->dev->device.get());
+    return usbsim::Bus::instance().resetDevice(handle->dev->device.get(), handle->dev->address);
 }
 
 int LIBUSB_CALL libusb_clear_halt(libusb_device_handle* handle, unsigned char endpoint)
 {
-    return usbsim::Bus::instance().clearHalt(handle->dev->device.get(), endpoint);
+    return usbsim::Bus::instance().clearHalt(handle->dev->device.get(), handle->dev->address, endpoint);
 }
 
 } // extern "C"
