@@ -152,6 +152,9 @@ private:
     void reportError(int code, const char* where);
     void reportSlipError(int code, const char* where);
     void reportInternalError(int code, const char* where);
+    // A unit that was sent nothing: it still owes something that a reset of its device has not cleared.
+    void reportRefusal(int code);
+    void askToPlugInAnew();
     void resetUnit();
     UnitBackoff& backoff(int16_t model);
     void disconnectDevice();
@@ -169,6 +172,9 @@ private:
     // The user has been asked to reset a unit that would not reset; not asked again until a unit connects
     // or none is found.
     bool d_resetRequested = false;
+    // The user has been asked to plug in anew, or switch off and on, a unit whose device will not reset; not
+    // asked again until a unit connects or none is found.
+    bool d_replugRequested = false;
     // One per model (ZO40, VA100): a unit that does not answer holds back only the search for its own
     // model, and one of the other model plugged in meanwhile is found at the next tick.
     UnitBackoff d_backoff[2];

@@ -42,6 +42,13 @@ bool unansweredReply(int code)
     return lostUnitReply(code) || code == DV_RESET_FAILED;
 }
 
+// Replies of a call that sent the unit nothing: it still owes data or an answer from before that a reset of
+// its USB device has not cleared yet, or will not clear at all.
+bool refusedReply(int code)
+{
+    return code == DV_ERR_PIPE_IN_DOUBT || code == DV_ERR_UNIT_STUCK;
+}
+
 // Whether a reset failed. Only errors count: the negative replies and 19 (illegal command). A unit that
 // answers the reset busy or with status 25 has taken it; those are conditions, as in every other reply.
 bool resetFailed(int reply)
@@ -159,7 +166,7 @@ void DeviceManager::pollDevice()
         d_tick.model = model;
         if (reply != DV_OK) {
             d_tick.failed = true;
-            if (reply != DV_RESET_FAILED && !wait.toldLongWait())
+            if (reply != DV_RESET_FAILED && !refusedReply(reply) && !wait.toldLongWait())
                 qWarning().noquote() << "Unknown error when connecting to device:" << reply;
         }
         break;
@@ -169,6 +176,7 @@ void DeviceManager::pollDevice()
     case DV_OK: {
         d_tick.opened = true;
         d_resetRequested = false;
+        d_replugRequested = false;
         d_connected = true;
         d_model = model;
         // Room for any identity text the library may write; the identity is the first 12 bytes. A unit that
@@ -199,7 +207,13 @@ void DeviceManager::pollDevice()
     case DV_ERR_NO_UNIT:
         // No unit at all: one plugged in later that will not reset is asked about.
         if (!heldBack)
-            d_resetRequested = false;
+            d_resetRequested = d_replugRequested = false;
+        break;
+    case DV_ERR_UNIT_STUCK:
+        // The unit does not open while it still owes what no reset of its device clears: it is tried again
+        // at every tick, which costs nothing until the next reset is due, and found at once when plugged in
+        // anew.
+        askToPlugInAnew();
         break;
     default:
         break;
@@ -245,6 +259,12 @@ void DeviceManager::processImage()
     int reply = unitCall(
         [&] { return DVDocHandle(d_connection, nullptr, 0, 0, 0, side, setup.libraryMode, 0, 1, 'G', 0, &nrDoc, 0, 0); },
         true);
+    // A unit that was sent nothing has not drawn the slip in: it waits in the feeder and is read once the
+    // unit is usable again.
+    if (refusedReply(reply)) {
+        reportRefusal(reply);
+        return;
+    }
     if (reply != DV_OK) {
         reportSlipError(reply, "DVDocHandle");
         return;
@@ -309,6 +329,10 @@ void DeviceManager::reportError(int code, const char* where)
         emit sigCriticalMsg(tr("Dorvex"), tr("Ein Papierstau ist aufgetreten"));
         resetUnit();
         return;
+    case DV_ERR_PIPE_IN_DOUBT:
+    case DV_ERR_UNIT_STUCK:
+        reportRefusal(code);
+        return;
     default:
         reportInternalError(code, where);
         return;
@@ -323,10 +347,33 @@ void DeviceManager::reportError(int code, const char* where)
 void DeviceManager::reportSlipError(int code, const char* where)
 {
     d_tick.failed = true;
-    if (lostUnitReply(code))
+    if (lostUnitReply(code) || refusedReply(code))
         reportInternalError(code, where);
     else
         reportError(code, where);
+}
+
+// The unit still owes what it was asked before, and nothing can be sent to it until that is cleared: by a
+// reset of its device at the next attempt, or, when those keep failing, only by unplugging the unit or
+// switching it off and on, which the user is asked to do. It is dropped meanwhile; the next open finds it
+// as soon as it can be used again.
+void DeviceManager::reportRefusal(int code)
+{
+    d_tick.failed = true;
+    if (code == DV_ERR_UNIT_STUCK)
+        askToPlugInAnew();
+    disconnectDevice();
+}
+
+void DeviceManager::askToPlugInAnew()
+{
+    if (d_replugRequested)
+        return;
+    d_replugRequested = true;
+    qWarning().noquote() << "Scanner does not reset: the user is asked to plug it in anew";
+    emit sigCriticalMsg(tr("Dorvex"), tr("Das Gerät lässt sich nicht zurücksetzen. Bitte ziehen Sie das USB-Kabel "
+                                         "des Geräts aus und stecken Sie es wieder ein, oder schalten Sie das Gerät "
+                                         "aus und wieder ein."));
 }
 
 void DeviceManager::reportInternalError(int code, const char* where)
@@ -354,6 +401,8 @@ void DeviceManager::resetUnit()
     const int reply = unitCall([&] { return DVReset(d_connection, nullptr, '0'); });
     if (!resetFailed(reply))
         return;
+    if (reply == DV_ERR_UNIT_STUCK)
+        askToPlugInAnew();
     qWarning().noquote() << "Scanner did not reset, reply" << reply << "- it is opened afresh";
     d_tick.failed = true;
     disconnectDevice();

@@ -6,8 +6,9 @@
  * Every function returns a reply code: 0 success, positive values warnings or conditions (1 no document,
  * 5 unit already open, 6 unit busy, 7 device status 25, 11 unit memory full, 14 opened but reset failed,
  * 15 version text truncated, 19 illegal command, which is an error), negative values errors (-3 no unit
- * of the model on USB, -7 paper jam, -11 another command is running, -30 not open, -1000 bad connection
- * handle or model, -1002 model not supported, ...).
+ * of the model on USB, -5 and -6 nothing sent to a unit that still owes something from before, -7 paper
+ * jam, -11 another command is running, -30 not open, -1000 bad connection handle or model, -1002 model not
+ * supported, ...).
  *
  * All functions run on the caller's thread and serve one calling thread only.
  */
@@ -50,6 +51,8 @@ typedef uint64_t DV_HIMAGE;
 #define DV_ERR_TRANSFER (-2)          /* a USB transfer failed, or a device status without a code of its own */
 #define DV_ERR_NO_UNIT (-3)           /* no unit of the model on USB */
 #define DV_ERR_HARDWARE (-4)          /* device status HardwareError, or a system error of the transport */
+#define DV_ERR_PIPE_IN_DOUBT (-5)     /* nothing sent: the unit still owes something a USB reset has not cleared */
+#define DV_ERR_UNIT_STUCK (-6)        /* as -5, and its USB resets keep failing: unplug it, or switch it off and on */
 #define DV_ERR_PAPER_JAM (-7)         /* device status PaperJam */
 #define DV_ERR_ILLEGAL_REQUEST (-9)   /* device status IllegalRequest or UnknownCommand; null handle pointer */
 #define DV_ERR_RUNNING (-11)          /* another command of the same model is running */

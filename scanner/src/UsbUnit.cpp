@@ -54,7 +54,8 @@ enum class Drained
     Empty,   // a read waited out its time limit having moved nothing, while nothing was owed
     Owed,    // the same while the unit still owed something there: it may come at any time
     Sending, // the unit did not stop sending within the drain's limits
-    Unsure   // a read failed: what was queued may be there still
+    Unsure,  // a read failed: what was queued may be there still
+    Gone     // the unit is no longer on the bus
 };
 
 // What a drain found on the reply endpoint: an answer the unit owed came late.
@@ -87,7 +88,7 @@ Drained drain(DVInfo* rec, uint8_t endpoint, long* owed, long deadline, ReplyDra
         // A read that failed proves nothing: what was queued may be there still. Bytes beyond the buffer
         // (an overflow) are dropped with it; a zero-length packet is read past.
         if (rc != 0 && rc != LIBUSB_ERROR_TIMEOUT && rc != LIBUSB_ERROR_OVERFLOW) {
-            found = Drained::Unsure;
+            found = rc == LIBUSB_ERROR_NO_DEVICE ? Drained::Gone : Drained::Unsure;
             break;
         }
     }
@@ -103,18 +104,36 @@ Drained drain(DVInfo* rec, uint8_t endpoint, long* owed, long deadline, ReplyDra
 }
 
 // Resets the USB device, which drops whatever the unit queued or had under way on its endpoints: nothing is
-// owed afterwards, and what is left to prove is that nothing came since. False when the reset failed: the
-// pipe stays as it was, in doubt (and a device that had to be found anew is gone for this record).
+// owed afterwards, and what is left to prove is that nothing came since. False when the reset failed, or
+// when one failed lately and the next is not due yet: the pipe stays as it was, in doubt. False too when the
+// device re-enumerated: it was reset, but its handle is dead and closed, and the record has no device any
+// more; the next open finds the unit anew.
 bool resetDevice(DVInfo* rec)
 {
-    const int rc = libusb_reset_device(rec->udev);
-    if (rc != 0) {
-        TraceText("resetDevice - the reset of the USB device failed: %d", rc);
+    PipeState& pipe = *rec->pipe;
+    if (pipe.resetsFailed > 0 && nowMs() < pipe.nextResetAt) {
+        TraceText("resetDevice - %d resets of the USB device failed: the next one not before %ld", pipe.resetsFailed,
+                  pipe.nextResetAt);
         return false;
     }
-    PipeState& pipe = *rec->pipe;
+    const int rc = libusb_reset_device(rec->udev);
+    if (rc == LIBUSB_ERROR_NOT_FOUND) {
+        TraceText("resetDevice - the USB device was reset and is found anew: its handle is closed");
+        libusb_close(rec->udev);
+        rec->udev = nullptr;
+        pipe = PipeState{};
+        return false;
+    }
+    if (rc != 0) {
+        ++pipe.resetsFailed;
+        const int doublings = std::min(pipe.resetsFailed - 1, 16);
+        pipe.nextResetAt = nowMs() + std::min(kFirstResetWaitMs << doublings, kLongestResetWaitMs);
+        TraceText("resetDevice - the reset of the USB device failed: %d (%d in a row)", rc, pipe.resetsFailed);
+        return false;
+    }
     pipe.repliesTrusted = pipe.dataTrusted = false;
     pipe.answersOwed = pipe.dataOwed = 0;
+    pipe.resetsFailed = 0;
     TraceText("resetDevice - the USB device was reset: its pipe cleared");
     return true;
 }
@@ -128,13 +147,28 @@ unsigned exchangeLimit(const PipeState& pipe, unsigned timeout)
 
 // Drains an endpoint in doubt until it proved empty: again after a failed read, and, where the unit still
 // owes something there or does not stop sending, after a reset of the device, which only then can prove it.
+// While a reset that failed lately is not due again, an endpoint where the unit owes something is not even
+// drained: only the reset could clear it, and the caller is not held. Whatever is owed and comes meanwhile is
+// dropped by the next drain.
 bool clearEndpoint(DVInfo* rec, uint8_t endpoint, bool* trusted, long* owed, ReplyDrain* reply)
 {
+    PipeState& pipe = *rec->pipe;
+    pipe.refusal = 0;
+    if (*trusted && rec->udev)
+        return true;
+    const bool resetDue = pipe.resetsFailed == 0 || nowMs() >= pipe.nextResetAt;
     long deadline = nowMs() + kClearingLimitMs;
     bool reset = false;
-    for (int attempt = 0; !*trusted && rec->udev && attempt < kDrainAttempts && nowMs() < deadline; ++attempt) {
+    for (int attempt = 0;
+         !*trusted && rec->udev && (resetDue || *owed == 0) && attempt < kDrainAttempts && nowMs() < deadline;
+         ++attempt) {
         clearHalts(rec);
         const Drained found = drain(rec, endpoint, owed, deadline, reply);
+        if (found == Drained::Gone) {
+            // Nothing to clear on a unit that is gone: the exchange fails as with any unit pulled out.
+            TraceText("clearEndpoint - the unit is gone");
+            return false;
+        }
         if (found == Drained::Empty) {
             *trusted = true;
         } else if (found != Drained::Unsure) {
@@ -145,7 +179,15 @@ bool clearEndpoint(DVInfo* rec, uint8_t endpoint, bool* trusted, long* owed, Rep
             deadline = nowMs() + kClearingLimitMs;
         }
     }
-    return *trusted;
+    if (*trusted && rec->udev) {
+        // What needed the resets is cleared once nothing is owed any more, however it went.
+        if (pipe.answersOwed == 0 && pipe.dataOwed == 0)
+            pipe.resetsFailed = 0;
+        return true;
+    }
+    pipe.refusal = pipe.resetsFailed >= kResetsBeforeStuck ? kUnitStuck : kPipeInDoubt;
+    TraceText("clearEndpoint - endpoint %#x in doubt: nothing sent (%d)", endpoint, pipe.refusal);
+    return false;
 }
 
 } // namespace
@@ -240,6 +282,16 @@ void findAndOpen(DVInfo* rec, uint16_t vendor, uint16_t product, const char* fou
                 TraceText("libusb_claim_interface() failed");
             rec->productId = product;
             TraceText("%s", foundText);
+            // A unit at another place than before was plugged in anew, or came back after a reset of its
+            // device: it owes nothing.
+            const unsigned located =
+                1u << 16 | unsigned(libusb_get_bus_number(list[i])) << 8 | unsigned(libusb_get_device_address(list[i]));
+            if (rec->pipe && rec->pipe->located != located) {
+                if (rec->pipe->located != 0)
+                    TraceText("findAndOpen - the unit is found at another place on the bus: it owes nothing");
+                *rec->pipe = PipeState{};
+                rec->pipe->located = located;
+            }
         } else {
             rec->udev = nullptr;
             TraceText("libusb_open() failed");
@@ -310,8 +362,6 @@ void transferFailed(DVInfo* rec, uint8_t endpoint, int result, int moved)
 bool repliesClear(DVInfo* rec)
 {
     PipeState& pipe = *rec->pipe;
-    if (pipe.repliesTrusted)
-        return true;
     ReplyDrain reply;
     const bool clear = clearEndpoint(rec, rec->ep_read1, &pipe.repliesTrusted, &pipe.answersOwed, &reply);
     if (reply.lateAnswer && pipe.unanswered >= 0) {
@@ -327,6 +377,17 @@ bool dataClear(DVInfo* rec)
 {
     PipeState& pipe = *rec->pipe;
     return clearEndpoint(rec, rec->ep_read2, &pipe.dataTrusted, &pipe.dataOwed, nullptr);
+}
+
+bool nothingOwed(DVInfo* rec)
+{
+    const PipeState& pipe = *rec->pipe;
+    return (pipe.answersOwed == 0 || repliesClear(rec)) && (pipe.dataOwed == 0 || dataClear(rec));
+}
+
+int16_t refusal(const DVInfo* rec)
+{
+    return rec->pipe->refusal;
 }
 
 void dataExpected(DVInfo* rec, long bytes)

@@ -35,17 +35,22 @@ void findAndOpen(DVInfo* rec, uint16_t vendor, uint16_t product, const char* fou
 // Only a reset of the USB device clears the pipe then: it drops whatever the unit queued or had under way
 // on its endpoints. A reset that fails leaves the pipe in doubt. (The unit's own reset command is no help: it
 // is answered on the pipe it is meant to clear, and whether it drops what the unit queued is not known.)
+// A reset may also make the device re-enumerate (the reset answers LIBUSB_ERROR_NOT_FOUND): it was reset and
+// owes nothing, but its handle is dead; it is closed, and the unit is found anew by the next open, as any
+// unit plugged in. A reset that keeps failing is tried at growing intervals only; after kResetsBeforeStuck
+// of them in a row the unit is stuck: only unplugging it, or switching it off and on, helps now, unless
+// what it owes still comes.
 //
 // No command is written while the reply endpoint is in doubt, and no image is read while the data endpoint
-// is: each first drains it, and fails without sending anything when the drain cannot prove it empty. And
-// once a data block was read whole, anything more on the data endpoint means the data ran behind, so that
-// what was read as the block's start may be an earlier block's end: the block is refused, and the pipe
-// stays in doubt.
+// is: each first drains it, and fails without sending anything when the drain cannot prove it empty: the
+// exchange answers kPipeInDoubt, or kUnitStuck. And once a data block was read whole, anything more on the
+// data endpoint means the data ran behind, so that what was read as the block's start may be an earlier
+// block's end: the block is refused, and the pipe stays in doubt.
 //
 // The doubt belongs to the unit, not to its record: a close and a new open change nothing of what the unit
 // holds. It is kept per product (the library drives one unit of each model) from the library's load, when
-// nothing is known and the pipe is in doubt, until the unit is found gone: a unit found later starts in
-// doubt again.
+// nothing is known and the pipe is in doubt, until the unit is found gone, or found at another address on
+// the bus (plugged in anew, or come back after a reset): such a unit starts in doubt again, owing nothing.
 //
 // Beside it, whether the unit answers in time. A unit that leaves one exchange unanswered is most often
 // fine again at once (an answer lost on the bus), but one that stays silent would make every exchange wait
@@ -65,7 +70,20 @@ struct PipeState
     int asked = -1;       // the command (its first byte) of the exchange under way
     int unanswered = -1;  // the command the unit last left unanswered, -1 while it answers
     bool quickLookSpent = false;
+    int resetsFailed = 0; // resets of the USB device that failed in a row
+    long nextResetAt = 0; // after a failed one: no reset before this time
+    int16_t refusal = 0;  // why the last exchange sent nothing: kPipeInDoubt or kUnitStuck; 0 when it did
+    unsigned located = 0; // where on the bus the unit was found (bus number and address), 0 when unknown
 };
+// Transport replies of an exchange that sent nothing because the unit's pipe could not be proven clear:
+// it still owes something there (or did not stop sending, or was being found anew), and a reset of the device
+// may clear it later; or the resets have failed kResetsBeforeStuck times in a row.
+constexpr int16_t kPipeInDoubt = 133;
+constexpr int16_t kUnitStuck = 134;
+constexpr int kResetsBeforeStuck = 3;
+// The wait before a reset after one that failed: doubled with every further failure, up to the longest.
+constexpr long kFirstResetWaitMs = 1000;
+constexpr long kLongestResetWaitMs = 60000;
 PipeState& pipeOf(uint16_t product);
 // Back to the state at load: every pipe in doubt, nothing owed.
 void forgetPipes();
@@ -98,6 +116,13 @@ constexpr long kClearingLimitMs = 2000;
 // nothing.
 bool repliesClear(DVInfo* rec);
 bool dataClear(DVInfo* rec);
+// Before a unit just opened is asked anything: what it still owes on either endpoint is cleared. False when it
+// cannot be; the open then fails with refusal().
+bool nothingOwed(DVInfo* rec);
+// Why the last command write, or the last clearing of the data endpoint, sent nothing: kPipeInDoubt or
+// kUnitStuck; 0 when the write failed on the bus instead (or did not fail). A transport answers it in place of
+// its failed-transfer reply: the unit was sent nothing.
+int16_t refusal(const DVInfo* rec);
 // An exchange asks the unit for `bytes` on the data endpoint; every byte read there counts against them.
 // Whatever is not read when the exchange ends, whichever way, is still owed.
 void dataExpected(DVInfo* rec, long bytes);

@@ -358,8 +358,12 @@ int WmDocHandle_Va100()
         return rc;
     }
 
+    // From here on the unit may have drawn the slip in: an exchange that sends nothing, its pipe in doubt,
+    // has lost that slip all the same, and says so as a failed transfer.
     const int index = static_cast<int>(s.IndexEntryImageDH % kVa100Documents);
     rc = ExecTestUnit(index, linearMemory);
+    if (rc == DV_ERR_PIPE_IN_DOUBT || rc == DV_ERR_UNIT_STUCK)
+        rc = DV_ERR_TRANSFER;
     Va100DocRecord& rec = s.infoDoc[index];
     if (p.Side == 'X')
         rec.state = BothSidesToRead;

@@ -72,11 +72,19 @@ void copyIdentity(const DVInfo* rec, uint8_t* config, char* productVersion, char
         memcpy(board, rec->BoardAndFPGAnr, kInquiryBoardLength);
 }
 
-// The sense key of a finished exchange, or a failed transfer: a unit that did not answer has not said
-// that it is free.
+// The sense key of a finished exchange, or what became of it: a unit that did not answer, or was sent
+// nothing, has not said that it is free.
 int16_t senseReply(int32_t transferStatus, uint8_t senseKey)
 {
-    return transferStatus != 0 ? kTransferFailed : UsbIoError(senseKey);
+    return transferStatus != 0 ? static_cast<int16_t>(transferStatus) : UsbIoError(senseKey);
+}
+
+// The reply of an exchange whose command or data read could not go out: the unit was sent nothing while its
+// pipe is in doubt, or the transfer failed.
+int16_t notSent(const DVInfo* rec)
+{
+    const int16_t refusal = usbunit::refusal(rec);
+    return refusal != 0 ? refusal : kTransferFailed;
 }
 
 } // namespace
@@ -159,6 +167,12 @@ int HandCsuApiErr(int16_t reply, int mode, int* code)
     case USBLS_NO_RECORD:
         *code = DV_ERR_NO_RECORD;
         break;
+    case usbunit::kPipeInDoubt:
+        *code = DV_ERR_PIPE_IN_DOUBT;
+        break;
+    case usbunit::kUnitStuck:
+        *code = DV_ERR_UNIT_STUCK;
+        break;
     default:
         *code = DV_ERR_TRANSFER;
         break;
@@ -176,7 +190,7 @@ int16_t SCSIInquiry(DVInfo* rec)
     uint8_t answer[kInquiryLength] = {};
     if (!bulkWrite(rec, command, sizeof command, kTransferTimeoutMs)) {
         TraceText("SCSIInquiry( write error ) -*- pLSInfo->ep_write = %#x", rec->ep_write);
-        reply = kTransferFailed;
+        reply = notSent(rec);
     } else if (!bulkReadExact(rec, rec->ep_read1, answer, sizeof answer, kTransferTimeoutMs)) {
         // A failed read is a failed transfer, whatever the system's error number was at that moment.
         TraceText("SCSIInquiry( pLSInfo->udev = %#lx, pLSInfo->ep_read1 = %#x ) -*- libusb_bulk_transfer() error = %d",
@@ -210,10 +224,10 @@ int16_t SCSITestUnit(DVInfo* rec, uint8_t* senseKey, uint8_t* statusBytes, uint1
         *transferStatus = 0;
     const uint8_t command[1] = {TEST_UNIT_code};
     uint8_t reply[kStatusLength] = {};
-    if (!bulkWrite(rec, command, sizeof command, kTransferTimeoutMs) ||
-        !bulkReadExact(rec, rec->ep_read1, reply, statusLength(rec), kTransferTimeoutMs)) {
+    const bool sent = bulkWrite(rec, command, sizeof command, kTransferTimeoutMs);
+    if (!sent || !bulkReadExact(rec, rec->ep_read1, reply, statusLength(rec), kTransferTimeoutMs)) {
         if (transferStatus)
-            *transferStatus = kTransferFailed;
+            *transferStatus = sent ? kTransferFailed : notSent(rec);
         return 0;
     }
     if (senseKey)
@@ -279,7 +293,7 @@ int16_t SCSILS_GetDataStat(uint16_t handle, int wait, uint16_t* readyWord, uint3
         int32_t status = 0;
         SCSITestUnit(rec, &sense, nullptr, &r, &f, &b, &status);
         if (status != 0) {
-            reply = kTransferFailed;
+            reply = static_cast<int16_t>(status);
             break;
         }
         // Without waiting the reply's values are the answer, whatever the sense key: the driver asks after
@@ -320,8 +334,9 @@ int16_t SCSISetWindow(DVInfo* rec, const uint8_t* payload, int length, int wait,
         memcpy(buffer + 1, payload, static_cast<size_t>(length));
     int16_t reply = 0;
     uint8_t status[kStatusLength] = {};
-    if (!bulkWrite(rec, buffer, length + 1, kTransferTimeoutMs) ||
-        !bulkReadExact(rec, rec->ep_read1, status, statusLength(rec), kTransferTimeoutMs)) {
+    if (!bulkWrite(rec, buffer, length + 1, kTransferTimeoutMs)) {
+        reply = notSent(rec);
+    } else if (!bulkReadExact(rec, rec->ep_read1, status, statusLength(rec), kTransferTimeoutMs)) {
         reply = kTransferFailed;
     } else {
         reply = UsbIoError(status[kStatusSenseKey]);
@@ -377,13 +392,18 @@ int16_t SCSIReadData(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t depth, 
     // Whatever an earlier read left on the data endpoint would be taken for the first bytes of this image.
     const bool image = endpoint == rec->ep_read2;
     if (image && !usbunit::dataClear(rec))
-        return kTransferFailed;
+        return usbunit::refusal(rec);
     // From the command on, the unit may send the data whatever becomes of the exchange.
     if (image)
         usbunit::dataExpected(rec, static_cast<long>(count));
     uint8_t status[kStatusLength] = {};
-    if (!bulkWrite(rec, block, sizeof block, kTransferTimeoutMs) ||
-        !bulkReadExact(rec, rec->ep_read1, status, statusLength(rec), kTransferTimeoutMs))
+    if (!bulkWrite(rec, block, sizeof block, kTransferTimeoutMs)) {
+        // A command that was not sent at all asks for nothing.
+        if (image && usbunit::refusal(rec) != 0)
+            usbunit::dataReceived(rec, static_cast<long>(count));
+        return notSent(rec);
+    }
+    if (!bulkReadExact(rec, rec->ep_read1, status, statusLength(rec), kTransferTimeoutMs))
         return kTransferFailed;
     // The status is not examined: a unit that answers busy or status 25 may send the image all the same,
     // and data left unread would become the next slip's image. The data decide: whole, they are the image;
@@ -420,7 +440,7 @@ int16_t SCSILS_DataPipeClear(uint16_t handle)
     DVInfo* rec = GetLSInfoPointer(handle);
     if (!rec)
         return USBLS_NO_RECORD;
-    return usbunit::dataClear(rec) ? 0 : kTransferFailed;
+    return usbunit::dataClear(rec) ? 0 : usbunit::refusal(rec);
 }
 
 int16_t SCSILS_FilmRead(uint16_t handle, uint8_t* buffer, char side, int scanMode, int pelsPerMeter, uint32_t address,
@@ -458,6 +478,9 @@ int16_t PERIPH_Open(uint16_t* handle, uint8_t* config, char* productVersion, cha
     if (!rec->udev) {
         TraceText("USB_Open() returns USBLS_NO_DEVICE: not found or not open\n");
         reply = USBLS_NO_DEVICE;
+    } else if (!usbunit::nothingOwed(rec)) {
+        reply = usbunit::refusal(rec);
+        TraceText("PERIPH_Open() - the unit still owes what could not be cleared: %d", reply);
     } else {
         *handle = slot;
         if (inquiry) {

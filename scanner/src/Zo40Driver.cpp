@@ -299,6 +299,13 @@ int ReadImage_Zo40(uint16_t handle, int scanMode, uint32_t length)
     return code;
 }
 
+// Once the document command went out the unit may have drawn the slip in: an exchange after it that sends
+// nothing, its pipe in doubt, has lost that slip all the same, and says so as a failed transfer.
+int afterFeed(int code)
+{
+    return code == DV_ERR_PIPE_IN_DOUBT || code == DV_ERR_UNIT_STUCK ? DV_ERR_TRANSFER : code;
+}
+
 // Waits for a document to be laid into the feeder; 0 when one arrived, 1 when none came in time.
 int waitForDocument(uint16_t handle)
 {
@@ -357,7 +364,7 @@ int WmDocHandle_Zo40()
         return code;
 
     uint32_t length = 0;
-    code = test_peripheral_Zo40(s_zo40.Zo40_LSHandle, &length);
+    code = afterFeed(test_peripheral_Zo40(s_zo40.Zo40_LSHandle, &length));
     TraceText("WmDocHandle( rc = %d), LenData = %d", code, static_cast<int>(length));
     // A jam or a lost unit must end the document here, before a read of megabytes that would never come.
     if (code != DV_OK && code != DV_STATUS_25)
@@ -369,11 +376,11 @@ int WmDocHandle_Zo40()
 
     if (!CreateInternalBuffer_Zo40(length))
         return DV_ERR_NO_MEMORY;
-    code = ReadImage_Zo40(s_zo40.Zo40_LSHandle, p.scanModeToScan, length);
+    code = afterFeed(ReadImage_Zo40(s_zo40.Zo40_LSHandle, p.scanModeToScan, length));
     if (code != DV_OK)
         return code;
     s_zo40.Zo40_fDataWhole = 1;
-    return test_peripheral_Zo40(s_zo40.Zo40_LSHandle, nullptr);
+    return afterFeed(test_peripheral_Zo40(s_zo40.Zo40_LSHandle, nullptr));
 }
 
 bool oneOf(int v, std::initializer_list<int> allowed)

@@ -38,6 +38,14 @@ bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, uns
     return usbunit::bulkReadExact(rec, endpoint, data, length, timeout);
 }
 
+// The reply of an exchange whose command or data read could not go out: the unit was sent nothing while its
+// pipe is in doubt, or the transfer failed.
+int16_t notSent(const DVInfo* rec)
+{
+    const int16_t refusal = usbunit::refusal(rec);
+    return refusal != 0 ? refusal : USBLS_TRANSFER_FAILED;
+}
+
 int16_t USBInquiry_Zo40(DVInfo* rec, int* systemError)
 {
     TraceText("USBInquiry_Zo40 inizio Reply %ld", static_cast<long>(errno));
@@ -45,7 +53,7 @@ int16_t USBInquiry_Zo40(DVInfo* rec, int* systemError)
     static const uint8_t command[2] = {kInquiry, kInquiry};
     if (!bulkWrite(rec, command, sizeof command)) {
         TraceText("USBInquiry() -*- libusb_bulk_write() error = %d", errno);
-        return TraceSystemReply_Zo40(USBLS_TRANSFER_FAILED, *systemError, "USBInquiry_Zo40");
+        return TraceSystemReply_Zo40(notSent(rec), *systemError, "USBInquiry_Zo40");
     }
     TraceText("USBInquiry() -*-libusb_bulk_write() done - pLSInfo->ep_read1 %#x", rec->ep_read1);
     uint8_t answer[kInquiryLength] = {};
@@ -84,7 +92,7 @@ int16_t USBTestUnit_Zo40(DVInfo* rec, uint8_t* status, int* systemError)
     int16_t reply = 0;
     if (!bulkWrite(rec, command, sizeof command)) {
         TraceText("libusb_bulk_transfer_write() error");
-        reply = USBLS_TRANSFER_FAILED;
+        reply = notSent(rec);
     } else if (!bulkReadExact(rec, rec->ep_read1, status, kStatusLength)) {
         *systemError = kStatusReadFailed;
     }
@@ -103,7 +111,9 @@ int16_t USBSetWindow_Zo40(DVInfo* rec, const uint8_t* payload, int length, int w
         memcpy(buffer + 1, payload, static_cast<size_t>(length));
     int16_t reply = 0;
     uint8_t status[kStatusLength] = {};
-    if (!bulkWrite(rec, buffer, length + 1) || !bulkReadExact(rec, rec->ep_read1, status, kStatusLength)) {
+    if (!bulkWrite(rec, buffer, length + 1)) {
+        reply = notSent(rec);
+    } else if (!bulkReadExact(rec, rec->ep_read1, status, kStatusLength)) {
         reply = USBLS_TRANSFER_FAILED;
     } else {
         reply = UsbIoError_Zo40(status[kStatusSense]);
@@ -135,10 +145,8 @@ int16_t USBReadData_Zo40(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t byt
     }
     const bool onDataEndpoint = endpoint == rec->ep_read2;
     // The slip's data must not follow what an earlier read left behind: that would be read as its start.
-    if (onDataEndpoint && !usbunit::dataClear(rec)) {
-        *systemError = kCommandWriteFailed;
-        return 0;
-    }
+    if (onDataEndpoint && !usbunit::dataClear(rec))
+        return usbunit::refusal(rec);
     uint8_t command[kReadDataLength] = {kReadData};
     command[kReadDataType] = type;
     command[kReadDataByte2] = byte2;
@@ -153,6 +161,12 @@ int16_t USBReadData_Zo40(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t byt
     if (onDataEndpoint)
         usbunit::dataExpected(rec, static_cast<long>(length));
     if (!bulkWrite(rec, command, sizeof command)) {
+        // A command that was not sent at all asks for nothing.
+        if (usbunit::refusal(rec) != 0) {
+            if (onDataEndpoint)
+                usbunit::dataReceived(rec, static_cast<long>(length));
+            return usbunit::refusal(rec);
+        }
         *systemError = kCommandWriteFailed;
         return 0;
     }
@@ -323,6 +337,12 @@ int HandCsuApiErr_Zo40(int16_t reply, int mode, int* code)
     case USBLS_NO_RECORD:
         *code = DV_ERR_NO_RECORD;
         break;
+    case usbunit::kPipeInDoubt:
+        *code = DV_ERR_PIPE_IN_DOUBT;
+        break;
+    case usbunit::kUnitStuck:
+        *code = DV_ERR_UNIT_STUCK;
+        break;
     default:
         if (reply >= kStatus48 && reply <= kStatus54)
             *code = DV_ERR_STATUS_48_BASE - reply;
@@ -348,6 +368,9 @@ int16_t USB_Open_Zo40(uint16_t* handle, uint8_t* config, char* productVersion, c
     if (!rec->udev) {
         reply = USBLS_NO_DEVICE;
         TraceText("USB_Open() returns USBLS_NO_DEVICE: not found or not open\n");
+    } else if (!usbunit::nothingOwed(rec)) {
+        reply = usbunit::refusal(rec);
+        TraceText("USB_Open() - the unit still owes what could not be cleared: %d", reply);
     } else {
         *handle = slot;
         if (inquiry) {
@@ -485,7 +508,7 @@ int16_t USB_DataPipeClear_Zo40(uint16_t handle)
     DVInfo* rec = recordOf(handle);
     if (!rec)
         return USBLS_NO_RECORD;
-    return usbunit::dataClear(rec) ? 0 : USBLS_TRANSFER_FAILED;
+    return usbunit::dataClear(rec) ? 0 : usbunit::refusal(rec);
 }
 
 int16_t USB_ReadScannersData_Zo40(uint16_t handle, uint8_t* buffer, uint32_t length)

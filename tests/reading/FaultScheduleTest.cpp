@@ -50,8 +50,14 @@ struct Outcome
     bool left = false;
 };
 
+// The message that asks the user to plug a unit in anew whose device does not reset.
+const QString kPlugInAnew = QStringLiteral(
+    "Das Gerät lässt sich nicht zurücksetzen. Bitte ziehen Sie das USB-Kabel des Geräts aus und stecken Sie es "
+    "wieder ein, oder schalten Sie das Gerät aus und wieder ein.");
+
 // What is wrong with the outcome of the slip of `bill`, or nothing. `others` are the bills of the other
-// slips of the run.
+// slips of the run. A slip that is not read has its own message: the request to plug the unit in anew
+// tells of no slip.
 std::string misread(const Outcome& o, const QByteArray& bill, const QList<QByteArray>& others)
 {
     int itself = 0;
@@ -71,8 +77,9 @@ std::string misread(const Outcome& o, const QByteArray& bill, const QList<QByteA
     if (!o.left)
         return "never taken from the feeder";
     if (itself == 0) {
-        const bool told = std::any_of(o.told.begin(), o.told.end(),
-                                      [](const Message& m) { return m.title == QStringLiteral("Dorvex"); });
+        const bool told = std::any_of(o.told.begin(), o.told.end(), [](const Message& m) {
+            return m.title == QStringLiteral("Dorvex") && m.text != kPlugInAnew;
+        });
         if (!told)
             return "lost without a word";
     }
@@ -155,13 +162,26 @@ protected:
     SimulatedUnit connect(int model)
     {
         restart();
+        d_messagesSeen = 0;
         const SimulatedUnit unit = plugUnit(model);
         EXPECT_TRUE(tickUntil([&] { return connected(); }, kPatienceMs));
         return unit;
     }
 
+    // The user does what the reader asks: a unit to be plugged in anew is pulled out and plugged in again a
+    // few seconds later.
+    void userActs(const SimulatedUnit& unit)
+    {
+        for (; d_messagesSeen < record->messages.size(); ++d_messagesSeen) {
+            if (record->messages[d_messagesSeen].text == kPlugInAnew) {
+                bus().unplugFor(unit.device(), kReplugMs);
+                ++d_replugs;
+            }
+        }
+    }
+
     // Lays the slip of the bill in, lets `arm` set its faults, and ticks until the slip has left the feeder
-    // and the reader has the unit back and asked its status.
+    // and the reader has the unit back and asked its status; meanwhile the user does what the reader asks.
     Outcome take(const SimulatedUnit& unit, const QByteArray& bill, const std::function<void()>& arm = nullptr)
     {
         const int read = record->recognized.size(), told = record->messages.size();
@@ -169,8 +189,18 @@ protected:
         if (arm)
             arm();
         Outcome o;
-        o.left = tickUntil([&] { return unit.documentsWaiting() == 0; }, kPatienceMs);
-        tickUntil([&] { return connected(); }, kPatienceMs);
+        o.left = tickUntil(
+            [&] {
+                userActs(unit);
+                return unit.documentsWaiting() == 0;
+            },
+            kPatienceMs);
+        tickUntil(
+            [&] {
+                userActs(unit);
+                return connected();
+            },
+            kPatienceMs);
         tick();
         o.read = record->recognized.mid(read);
         o.told = record->messages.mid(told);
@@ -188,6 +218,10 @@ protected:
         EXPECT_EQ(o.read.size(), 1);
         return bus().transcript();
     }
+
+    static constexpr long kReplugMs = 3000;
+    int d_messagesSeen = 0;
+    int d_replugs = 0;
 
     static void inject(const SimulatedUnit& unit, const Fault& f)
     {
@@ -322,6 +356,125 @@ TEST_F(FaultSchedules, EverySlipIsReadWhenBlocksEndWithAZeroLengthPacket)
         }
         EXPECT_EQ(bus().usbResets(), 0);
     }
+}
+
+// Slip A's data come 10 or 30 s late, and the reset of the device that clears them makes the device
+// re-enumerate: it comes back as a new device 2 or 20 s later. A is told. B, laid in as soon as A has left
+// the feeder, waits while the unit is away, nothing is typed, and it is read as itself within seconds of
+// the unit's return, without a message; C after it too. A's data never turn up as another slip's.
+TEST_F(FaultSchedules, SlipAfterAResetThatReEnumeratesIsReadOnTheUnitsReturn)
+{
+    const struct
+    {
+        long late, away;
+    } rows[] = {{10000, 2000}, {30000, 20000}};
+    for (int model : {40, 101, 102, 103, 104}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << "model " << model << ", A's data " << row.late << " ms late, the unit "
+                                            << row.away << " ms away");
+            const QList<QByteArray> slips = {bills()[1], bills()[2], bills()[3]};
+            const SimulatedUnit unit = connect(model);
+            usbsim::Device* device = unit.device();
+            device->reenumerates = true;
+            device->returnMs = row.away;
+            const int told = record->messages.size();
+            unit.feed(slips[0]);
+            device->delayAnswers(kDataEndpoint, row.late);
+            ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, kPatienceMs));
+            unit.feed(slips[1]);
+            ASSERT_TRUE(tickUntil([&] { return !record->recognized.isEmpty(); }, kPatienceMs)) << "B never read";
+            const qint64 readAt = simulatedNow();
+            const long back = bus().returnedAt(device);
+            ASSERT_GE(back, 0) << "the reset never made the device re-enumerate";
+            EXPECT_LE(readAt - back, 5000) << "B read " << readAt - back << " ms after the unit came back";
+            ASSERT_EQ(record->recognized.size(), 1);
+            EXPECT_EQ(record->recognized[0].text.toUtf8(), slips[1]) << "B not read as itself";
+            ASSERT_EQ(record->messages.size(), told + 1) << "B told although it was read";
+            EXPECT_TRUE(record->messages[told].text.startsWith(QStringLiteral("Ein interner Fehler")))
+                << "A not told: " << record->messages[told].text.toStdString();
+            const Outcome c = take(unit, slips[2]);
+            EXPECT_EQ(misread(c, slips[2], slips), "");
+            EXPECT_EQ(c.read.size(), 1) << "C not read";
+            // A's data would long have come.
+            tickUntil([] { return false; }, 40000);
+            EXPECT_EQ(record->recognized.size(), 2);
+        }
+    }
+}
+
+// Slip A's data stop part-way, or the answer to A's document command is lost for good, and every reset of
+// the device fails: nothing clears what the unit still owes. A is told. B, laid in after it, stays in the
+// feeder and nothing is typed; the user is asked once to plug the unit in anew or to switch it off and on -
+// once in ten minutes - and the resets are spaced out, the last ones a minute apart. Once the user has
+// plugged the unit in anew, B is read as itself within seconds, and C after it.
+TEST_F(FaultSchedules, UnitWhoseResetsKeepFailingIsToldOnceAndReadWhenPluggedInAnew)
+{
+    for (int model : {40, 101, 102, 103, 104}) {
+        // Where the answer to the document command lies among the answers on the reply endpoint of a slip.
+        int documentAnswer = 0;
+        for (const usbsim::Transfer& t : cleanSlip(model)) {
+            if (t.endpoint == kCommandEndpoint && isDocumentCommand(t.data))
+                break;
+            if (t.endpoint == kReplyEndpoint && t.transferred > 0)
+                ++documentAnswer;
+        }
+        for (bool answerLost : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "model " << model
+                         << (answerLost ? ", the document command's answer lost" : ", A's data stop part-way"));
+            const QList<QByteArray> slips = {bills()[1], bills()[2], bills()[3]};
+            // The request in the user's language: once in French.
+            const bool french = model == 102 && answerLost;
+            settings->setTranslation(french ? QLocale::French : QLocale::German);
+            const SimulatedUnit unit = connect(model);
+            usbsim::Device* device = unit.device();
+            device->failingUsbResets = usbsim::Device::kEveryReset;
+            unit.feed(slips[0]);
+            if (answerLost) {
+                device->delayAnswers(kReplyEndpoint, 36000000, 1, documentAnswer);
+            } else if (unit.zo40) {
+                unit.zo40->stopAfter = 100000;
+                unit.zo40->script(usbsim::Zo40Model::Fault::DataStopsPartWay);
+            } else {
+                unit.va100->answerRead(0, usbsim::Va100Model::Sends::Half);
+            }
+            ASSERT_TRUE(tickUntil([&] { return unit.documentsWaiting() == 0; }, kPatienceMs));
+            const int toldOfA = record->messages.size();
+            ASSERT_GE(toldOfA, 1);
+            EXPECT_TRUE(record->messages[0].text.contains(QStringLiteral("\nWo: "))) << "A not told";
+            unit.feed(slips[1]);
+            const qint64 from = simulatedNow();
+            tickUntil([] { return false; }, 600000);
+            EXPECT_EQ(unit.documentsWaiting(), 1u) << "B drawn in by a unit that still owes A's";
+            EXPECT_TRUE(record->recognized.isEmpty());
+            ASSERT_EQ(record->messages.size(), toldOfA + 1);
+            const Message& ask = record->messages[toldOfA];
+            EXPECT_EQ(ask.title, QStringLiteral("Dorvex"));
+            if (french)
+                EXPECT_EQ(ask.text, QStringLiteral("L'appareil ne peut pas être réinitialisé. Veuillez débrancher le "
+                                                   "câble USB de l'appareil et le rebrancher, ou éteindre l'appareil "
+                                                   "et le rallumer."));
+            else
+                EXPECT_EQ(ask.text, kPlugInAnew);
+            const std::vector<long>& resets = bus().usbResetsAsked();
+            ASSERT_GE(resets.size(), 8u);
+            EXPECT_LE(resets.size(), 20u) << "resets tried in ten minutes";
+            EXPECT_LE(resets[usbunit::kResetsBeforeStuck - 1] - from, 60000) << "the user told late";
+            for (size_t i = 1; i < resets.size(); ++i)
+                EXPECT_LE(resets[i] - resets[i - 1], usbunit::kLongestResetWaitMs + 3000) << "reset " << i;
+            EXPECT_GE(resets.back() - resets[resets.size() - 2], usbunit::kLongestResetWaitMs);
+
+            bus().unplugFor(device, kReplugMs);
+            ASSERT_TRUE(tickUntil([&] { return !record->recognized.isEmpty(); }, 60000)) << "B not read";
+            EXPECT_LE(simulatedNow() - bus().returnedAt(device), 5000) << "B read late after the unit came back";
+            EXPECT_EQ(record->recognized[0].text.toUtf8(), slips[1]) << "B not read as itself";
+            EXPECT_EQ(record->messages.size(), toldOfA + 1);
+            const Outcome c = take(unit, slips[2]);
+            EXPECT_EQ(misread(c, slips[2], slips), "");
+            EXPECT_EQ(c.read.size(), 1) << "C not read";
+        }
+    }
+    settings->setTranslation(QLocale::German);
 }
 
 // How many schedules to run per model: DORVEX_FAULT_SCHEDULES, or a number that keeps the suite quick.

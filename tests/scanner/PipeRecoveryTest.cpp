@@ -294,8 +294,8 @@ TEST_F(PipeRecoveryTest, SlipAfterADrainCutShortIsItselfOrRefused)
 }
 
 // While the data endpoint cannot be proven empty - every read of the drain fails - no slip is fed: the scan
-// is refused as a failed transfer and the slip stays in the feeder. Once a drain goes through, what A left
-// is dropped, and B is read as itself.
+// is refused with the reply that says nothing was sent, and the slip stays in the feeder. Once a drain goes
+// through, what A left is dropped, and B is read as itself.
 TEST_F(PipeRecoveryTest, NoSlipIsFedWhileTheDataEndpointIsInDoubt)
 {
     for (int model : {40, 103, 101}) {
@@ -310,7 +310,7 @@ TEST_F(PipeRecoveryTest, NoSlipIsFedWhileTheDataEndpointIsInDoubt)
         EXPECT_EQ(d_image, 0u);
         EXPECT_EQ(DVReset(d_handle, nullptr, '0'), 0);
         feed(200);
-        EXPECT_EQ(scan(), DV_ERR_TRANSFER);
+        EXPECT_EQ(scan(), DV_ERR_PIPE_IN_DOUBT);
         EXPECT_EQ(documentsWaiting(), 1u) << "B drawn in although the data endpoint is in doubt";
         bus().clearFaults();
         expectSlip(200);
@@ -321,8 +321,8 @@ TEST_F(PipeRecoveryTest, NoSlipIsFedWhileTheDataEndpointIsInDoubt)
 
 // Slip A's data come long after its read gave up, after every drain would have waited for them. They are not
 // written off: before B is drawn in, the library resets the USB device, which clears them, and B comes back
-// as itself. While the reset fails, B is refused and stays in the feeder until A's data have come and been
-// dropped; then it is read as itself.
+// as itself. While the reset fails, B is refused with nothing sent and stays in the feeder until A's data
+// have come and been dropped; then it is read as itself.
 TEST_F(PipeRecoveryTest, LateDataAreClearedByAResetOfTheDevice)
 {
     for (int model : {40, 101, 103}) {
@@ -342,7 +342,7 @@ TEST_F(PipeRecoveryTest, LateDataAreClearedByAResetOfTheDevice)
             device()->failingUsbResets = resetFails ? 1000 : 0;
             feed(200);
             if (resetFails) {
-                EXPECT_EQ(scan(), DV_ERR_TRANSFER);
+                EXPECT_EQ(scan(), DV_ERR_PIPE_IN_DOUBT);
                 EXPECT_EQ(documentsWaiting(), 1u) << "B drawn in while A's data may still come";
                 bus().passTimeUntil(bus().now() + 10000);
             }
@@ -351,6 +351,114 @@ TEST_F(PipeRecoveryTest, LateDataAreClearedByAResetOfTheDevice)
             feed(130);
             expectSlip(130);
         }
+    }
+}
+
+// Slip A's data come long after its read gave up, and the reset of the device that would clear them makes
+// the device re-enumerate: the reset went through, but the device comes back as a new one a second and a
+// half later, and the handle is dead. The slip waiting is not drawn in: the scan sends nothing and says so.
+// The dead handle is closed; the unit is found anew once it is back, owes nothing, and B and C are read as
+// themselves, also after A's data would have come.
+TEST_F(PipeRecoveryTest, ResetThatReEnumeratesLeavesNothingOwed)
+{
+    for (int model : {40, 101, 103}) {
+        SCOPED_TRACE(nameOf(model));
+        connectPastAFirstSlip(model);
+        device()->reenumerates = true;
+        device()->returnMs = 1500;
+        feed(60);
+        device()->delayAnswers(kDataEndpoint, 8000);
+        if (model == 40) {
+            EXPECT_EQ(scan(), DV_ERR_HARDWARE);
+        } else {
+            ASSERT_EQ(scan(), 0);
+            EXPECT_EQ(read(), DV_ERR_TRANSFER);
+        }
+        recover();
+        feed(200);
+        EXPECT_EQ(scan(), DV_ERR_PIPE_IN_DOUBT);
+        EXPECT_EQ(documentsWaiting(), 1u) << "B drawn in by a unit that was being found anew";
+        EXPECT_EQ(bus().usbResets(), 1);
+        EXPECT_EQ(bus().openHandles(), 0) << "the dead handle is still open";
+        EXPECT_EQ(DVDisconnect(d_handle, nullptr), 0);
+        const int16_t model40or100 = model == 40 ? DV_MODEL_ZO40 : DV_MODEL_VA100;
+        EXPECT_EQ(DVConnect(nullptr, nullptr, model40or100, &d_handle), DV_ERR_NO_UNIT) << "back before its time";
+        bus().passTimeUntil(bus().now() + 10000);
+        ASSERT_EQ(DVConnect(nullptr, nullptr, model40or100, &d_handle), 0);
+        expectSlip(200);
+        feed(130);
+        expectSlip(130);
+        EXPECT_EQ(bus().usbResets(), 1);
+    }
+}
+
+// Slip A's data stop part-way, and every reset of the device fails: nothing can clear what the unit still
+// owes. No open goes through and nothing is sent to the unit; the resets are tried at growing intervals, at
+// most a minute apart, and an open between them holds no time. After three failed resets in a row the reply
+// says that the unit is stuck. Plugged in anew, the unit owes nothing: B is read as itself, and C, without
+// a reset of the device.
+TEST_F(PipeRecoveryTest, ResetsThatKeepFailingAreSpacedOutUntilTheUnitIsPluggedInAnew)
+{
+    for (int model : {40, 101, 103}) {
+        SCOPED_TRACE(nameOf(model));
+        connectPastAFirstSlip(model);
+        device()->failingUsbResets = usbsim::Device::kEveryReset;
+        feed(60);
+        if (model == 40) {
+            d_zo40->stopAfter = 100000;
+            d_zo40->script(usbsim::Zo40Model::Fault::DataStopsPartWay);
+            EXPECT_NE(scan(), 0);
+        } else {
+            ASSERT_EQ(scan(), 0);
+            d_va100->answerRead(0, usbsim::Va100Model::Sends::Half);
+            EXPECT_NE(read(), 0);
+        }
+        EXPECT_EQ(d_image, 0u);
+        EXPECT_EQ(DVDisconnect(d_handle, nullptr), 0);
+        feed(200);
+
+        // The reader's way: an open at every tick, for ten minutes.
+        const int16_t model40or100 = model == 40 ? DV_MODEL_ZO40 : DV_MODEL_VA100;
+        const size_t commands = model == 40 ? d_zo40->commands().size() : d_va100->commands().size();
+        const long from = bus().now();
+        long held = 0;
+        std::vector<int> replies;
+        while (bus().now() < from + 600000) {
+            const long before = bus().now();
+            replies.push_back(DVConnect(nullptr, nullptr, model40or100, &d_handle));
+            held += bus().now() - before;
+            bus().passTimeUntil(bus().now() + 500);
+        }
+        EXPECT_EQ(model == 40 ? d_zo40->commands().size() : d_va100->commands().size(), commands)
+            << "a command sent to a unit that still owes the rest of A";
+        EXPECT_EQ(documentsWaiting(), 1u);
+        const std::vector<long>& resets = bus().usbResetsAsked();
+        ASSERT_GE(resets.size(), 8u);
+        EXPECT_LE(resets.size(), 20u);
+        for (size_t i = 2; i < resets.size(); ++i) {
+            EXPECT_GE(resets[i] - resets[i - 1], resets[i - 1] - resets[i - 2] - 600) << "reset " << i;
+            EXPECT_LE(resets[i] - resets[i - 1], usbunit::kLongestResetWaitMs + 3000) << "reset " << i;
+        }
+        EXPECT_GE(resets.back() - resets[resets.size() - 2], usbunit::kLongestResetWaitMs);
+        EXPECT_LT(held, 30000) << "opens of a stuck unit held the caller";
+        ASSERT_FALSE(replies.empty());
+        EXPECT_EQ(replies.front(), DV_ERR_PIPE_IN_DOUBT);
+        EXPECT_EQ(replies.back(), DV_ERR_UNIT_STUCK);
+        for (int r : replies)
+            EXPECT_TRUE(r == DV_ERR_PIPE_IN_DOUBT || r == DV_ERR_UNIT_STUCK) << r;
+
+        bus().unplugFor(device(), 3000);
+        const int resetsBefore = bus().usbResets();
+        int reply = DV_ERR_NO_UNIT;
+        for (int tick = 0; tick < 20 && reply != 0; ++tick) {
+            reply = DVConnect(nullptr, nullptr, model40or100, &d_handle);
+            bus().passTimeUntil(bus().now() + 500);
+        }
+        ASSERT_EQ(reply, 0);
+        expectSlip(200);
+        feed(130);
+        expectSlip(130);
+        EXPECT_EQ(bus().usbResets(), resetsBefore);
     }
 }
 

@@ -11,5 +11,9 @@
         <source>Ein interner Fehler ist aufgetreten.</source>
         <translation>Ein interner Fehler ist aufgetreten.</translation>
     </message>
+    <message>
+        <source>Das Gerät lässt sich nicht zurücksetzen. Bitte ziehen Sie das USB-Kabel des Geräts aus und stecken Sie es wieder ein, oder schalten Sie das Gerät aus und wieder ein.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -11,5 +11,9 @@
         <source>Ein interner Fehler ist aufgetreten.</source>
         <translation>An internal error has occurred.</translation>
     </message>
+    <message>
+        <source>Das Gerät lässt sich nicht zurücksetzen. Bitte ziehen Sie das USB-Kabel des Geräts aus und stecken Sie es wieder ein, oder schalten Sie das Gerät aus und wieder ein.</source>
+        <translation>The device cannot be reset. Please unplug the device&apos;s USB cable and plug it in again, or switch the device off and on again.</translation>
+    </message>
 </context>
 </TS>

@@ -11,5 +11,9 @@
         <source>Ein interner Fehler ist aufgetreten.</source>
         <translation>Si è verificato un errore interno.</translation>
     </message>
+    <message>
+        <source>Das Gerät lässt sich nicht zurücksetzen. Bitte ziehen Sie das USB-Kabel des Geräts aus und stecken Sie es wieder ein, oder schalten Sie das Gerät aus und wieder ein.</source>
+        <translation>Non è possibile reimpostare l&apos;apparecchio. Staccate il cavo USB dell&apos;apparecchio e ricollegatelo, oppure spegnete e riaccendete l&apos;apparecchio.</translation>
+    </message>
 </context>
 </TS>
