@@ -154,7 +154,7 @@ private:
     void reportInternalError(int code, const char* where);
     // A unit that was sent nothing: it still owes something that a reset of its device has not cleared.
     void reportRefusal(int code);
-    void askToPlugInAnew();
+    void askToPlugInAnew(int16_t model);
     void resetUnit();
     UnitBackoff& backoff(int16_t model);
     void disconnectDevice();
@@ -172,9 +172,9 @@ private:
     // The user has been asked to reset a unit that would not reset; not asked again until a unit connects
     // or none is found.
     bool d_resetRequested = false;
-    // The user has been asked to plug in anew, or switch off and on, a unit whose device will not reset; not
-    // asked again until a unit connects or none is found.
-    bool d_replugRequested = false;
+    // The model of the unit whose device will not reset that the user has been asked to plug in anew, or to
+    // switch off and on (0: none); not asked again until an open of that model replies otherwise.
+    int16_t d_replugAsked = 0;
     // One per model (ZO40, VA100): a unit that does not answer holds back only the search for its own
     // model, and one of the other model plugged in meanwhile is found at the next tick.
     UnitBackoff d_backoff[2];

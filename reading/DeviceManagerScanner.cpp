@@ -159,6 +159,10 @@ void DeviceManager::pollDevice()
         }
         model = candidate;
         reply = unitCall([&] { return DVConnect(nullptr, nullptr, model, &d_connection); });
+        // A unit that opens, is gone, or fails otherwise is no longer the one the user was asked about: asked
+        // to plug it in anew, the user has done so.
+        if (reply != DV_ERR_UNIT_STUCK && d_replugAsked == model)
+            d_replugAsked = 0;
         if (reply == DV_ERR_NO_UNIT) {
             wait.clear();
             continue;
@@ -176,7 +180,6 @@ void DeviceManager::pollDevice()
     case DV_OK: {
         d_tick.opened = true;
         d_resetRequested = false;
-        d_replugRequested = false;
         d_connected = true;
         d_model = model;
         // Room for any identity text the library may write; the identity is the first 12 bytes. A unit that
@@ -207,13 +210,13 @@ void DeviceManager::pollDevice()
     case DV_ERR_NO_UNIT:
         // No unit at all: one plugged in later that will not reset is asked about.
         if (!heldBack)
-            d_resetRequested = d_replugRequested = false;
+            d_resetRequested = false;
         break;
     case DV_ERR_UNIT_STUCK:
         // The unit does not open while it still owes what no reset of its device clears: it is tried again
         // at every tick, which costs nothing until the next reset is due, and found at once when plugged in
         // anew.
-        askToPlugInAnew();
+        askToPlugInAnew(model);
         break;
     default:
         break;
@@ -361,15 +364,15 @@ void DeviceManager::reportRefusal(int code)
 {
     d_tick.failed = true;
     if (code == DV_ERR_UNIT_STUCK)
-        askToPlugInAnew();
+        askToPlugInAnew(d_model);
     disconnectDevice();
 }
 
-void DeviceManager::askToPlugInAnew()
+void DeviceManager::askToPlugInAnew(int16_t model)
 {
-    if (d_replugRequested)
+    if (d_replugAsked == model)
         return;
-    d_replugRequested = true;
+    d_replugAsked = model;
     qWarning().noquote() << "Scanner does not reset: the user is asked to plug it in anew";
     emit sigCriticalMsg(tr("Dorvex"), tr("Das Gerät lässt sich nicht zurücksetzen. Bitte ziehen Sie das USB-Kabel "
                                          "des Geräts aus und stecken Sie es wieder ein, oder schalten Sie das Gerät "
@@ -402,7 +405,7 @@ void DeviceManager::resetUnit()
     if (!resetFailed(reply))
         return;
     if (reply == DV_ERR_UNIT_STUCK)
-        askToPlugInAnew();
+        askToPlugInAnew(d_model);
     qWarning().noquote() << "Scanner did not reset, reply" << reply << "- it is opened afresh";
     d_tick.failed = true;
     disconnectDevice();
