@@ -1,11 +1,15 @@
 // Slips with real QR-bills laid one after the other into a simulated ZO40 or VA100 (every sub-model), polled
 // by the reader on a simulated clock, while transfers fail or the unit's answers come late: in the slip's own
 // transfers and in the reset and the reconnect after it, so that the resets and reconnects are the reader's
-// own. Every slip is read as
-// itself - the exact payload of its bill - or the user is told by the reader's message; no slip is read as
-// another, read twice or lost without a word. The table holds the cases that once gave later slips the data
-// of the slip before; the seeded schedules draw the faults at random. DORVEX_FAULT_SCHEDULES=N runs N of
-// them per model, DORVEX_FAULT_SEED=S replays the one of seed S.
+// own. The units behave as real USB hardware may: they end their data blocks with a zero-length packet, a
+// reset of their device makes them re-enumerate, or every such reset fails, so that only the user can help
+// by plugging the unit in anew, which the user does when asked. Every slip is read as itself - the exact
+// payload of its bill - or the user is told by the reader's message; no slip is read as another, read twice
+// or lost without a word. The tables hold the cases that once gave later slips the data of the slip before
+// or kept them in the feeder; the seeded schedules draw the faults and the unit's behaviour at random.
+// DORVEX_FAULT_SCHEDULES=N runs N of them per model, DORVEX_FAULT_SEED=S replays the one of seed S, and
+// DORVEX_FAULT_SURVIVING=1 draws units whose late answers survive a reset of the device too, and counts
+// what becomes of their slips instead of failing.
 #include "SimulatedScanner.h"
 #include "scanner/src/UsbUnit.h"
 
@@ -88,7 +92,8 @@ std::string misread(const Outcome& o, const QByteArray& bill, const QList<QByteA
 
 // One fault of a schedule: a transfer that fails (`count` of them in a row, counted on the endpoint, 0 for
 // every endpoint, from the slip laid in), answers on one endpoint that come `delay` ms late (`count` of them
-// from the one at `at`, counted from the slip laid in), or the unit's next reset refused or its answer lost.
+// from the one at `at`, counted from the slip laid in), the unit's next reset refused or its answer lost, or
+// every reset of its USB device failing from then on.
 struct Fault
 {
     enum What
@@ -96,7 +101,8 @@ struct Fault
         Transfer,
         LateAnswers,
         RefuseReset,
-        LoseResetAnswer
+        LoseResetAnswer,
+        UsbResetsFail
     } what = Transfer;
     K kind = K::Error;
     int value = 0;
@@ -114,6 +120,8 @@ std::string describe(const Fault& f)
         return "the next reset refused";
     case Fault::LoseResetAnswer:
         return "the next reset's answer lost";
+    case Fault::UsbResetsFail:
+        return "every reset of the USB device fails from now on";
     case Fault::LateAnswers:
         out << f.count << " answer" << (f.count > 1 ? "s " : " ") << f.delay << " ms late from answer " << f.at
             << " on endpoint 0x" << std::hex << int(f.endpoint);
@@ -173,10 +181,13 @@ protected:
     void userActs(const SimulatedUnit& unit)
     {
         for (; d_messagesSeen < record->messages.size(); ++d_messagesSeen) {
-            if (record->messages[d_messagesSeen].text == kPlugInAnew) {
-                bus().unplugFor(unit.device(), kReplugMs);
-                ++d_replugs;
-            }
+            if (record->messages[d_messagesSeen].text != kPlugInAnew)
+                continue;
+            // Asked again before the unit plugged in anew is back: asked twice for what the user did once.
+            if (bus().returning(unit.device()))
+                ++d_askedTwice;
+            bus().unplugFor(unit.device(), kReplugMs);
+            ++d_replugs;
         }
     }
 
@@ -222,6 +233,7 @@ protected:
     static constexpr long kReplugMs = 3000;
     int d_messagesSeen = 0;
     int d_replugs = 0;
+    int d_askedTwice = 0;
 
     static void inject(const SimulatedUnit& unit, const Fault& f)
     {
@@ -231,6 +243,9 @@ protected:
             return;
         case Fault::LoseResetAnswer:
             unit.loseNextResetAnswer();
+            return;
+        case Fault::UsbResetsFail:
+            unit.device()->failingUsbResets = usbsim::Device::kEveryReset;
             return;
         case Fault::LateAnswers:
             unit.device()->delayAnswers(f.endpoint, f.delay, f.count, f.at - 1);
@@ -495,11 +510,22 @@ class RandomFaultSchedules : public FaultSchedules, public testing::WithParamInt
 {
 };
 
+// Whether the schedules also draw units whose late answers survive a reset of the device
+// (DORVEX_FAULT_SURVIVING=1). The protocol names no slip in its data: a host cannot tell such answers from the
+// next slip's, so that these schedules are run to count what becomes of the slips, not to hold.
+bool survivingAnswersDrawn()
+{
+    return qEnvironmentVariableIntValue("DORVEX_FAULT_SURVIVING") == 1;
+}
+
 // Seeded schedules: slip A meets one or two faults - single ones or bursts of one to eight, I/O errors,
-// time-outs, short reads or stalls on any endpoint, answers that come up to 30 s late on any endpoint, or a
-// refused reset or a lost reset answer - anywhere in its transfers and in the reset and reconnect after it; B
-// meets some half of the time; C meets none and is read as itself. A failure prints the seed and the
-// schedule, and how to replay it.
+// time-outs, short reads or stalls on any endpoint, answers that come up to 30 s late on any endpoint, a
+// refused reset or a lost reset answer, or resets of the USB device that fail from then on - anywhere in its
+// transfers and in the reset and reconnect after it; B meets some half of the time; C meets none and is read
+// as itself. The unit itself ends its data blocks with a zero-length packet in half the schedules, and in a
+// third a reset of its device makes it re-enumerate and come back up to 8 s later. The user plugs it in anew
+// when asked to, and is asked once each time. A failure prints the seed and the schedule, and how to replay
+// it.
 TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
 {
     const int model = GetParam();
@@ -529,6 +555,10 @@ TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
         }
         if (what == 1) {
             f.what = Fault::LoseResetAnswer;
+            return f;
+        }
+        if (what == 6) {
+            f.what = Fault::UsbResetsFail;
             return f;
         }
         if (what < 6) {
@@ -577,9 +607,16 @@ TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
         for (int s = 1; s <= scheduleCount(); ++s)
             seeds.push_back(s);
 
-    int itself = 0, toldOnly = 0, failures = 0;
+    const bool surviving = survivingAnswersDrawn();
+    int itself = 0, toldOnly = 0, failures = 0, readAsAnother = 0, readTwice = 0, lost = 0, askedTwice = 0;
+    d_replugs = 0;
     for (int seed : seeds) {
         std::mt19937 rng(unsigned(seed) * 1000u + unsigned(model));
+        // What the unit does whatever befalls its slips.
+        const bool zeroLengthPackets = rng() % 2 != 0;
+        const bool reenumerates = rng() % 3 == 0;
+        const long away = long(rng() % 8001);
+        const bool survive = surviving && rng() % 2 != 0;
         std::vector<std::vector<Fault>> faults(3);
         for (int f = 1 + int(rng() % 2); f > 0; --f)
             faults[0].push_back(draw(rng));
@@ -594,6 +631,10 @@ TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
         }
 
         std::ostringstream schedule;
+        schedule << "  unit:" << (zeroLengthPackets ? " [blocks end with a zero-length packet]" : "");
+        if (reenumerates)
+            schedule << " [a reset of the device re-enumerates it, back " << away << " ms later]";
+        schedule << (survive ? " [late answers survive a reset]" : "") << '\n';
         for (size_t s = 0; s < faults.size(); ++s) {
             schedule << "  slip " << s + 1 << ":";
             for (const Fault& f : faults[s])
@@ -602,6 +643,11 @@ TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
         }
 
         const SimulatedUnit unit = connect(model);
+        unit.device()->zeroLengthPackets = zeroLengthPackets;
+        unit.device()->reenumerates = reenumerates;
+        unit.device()->returnMs = away;
+        unit.device()->lateAnswersSurviveReset = survive;
+        const int askedBefore = d_askedTwice;
         std::string wrong;
         for (int s = 0; s < 3 && wrong.empty(); ++s) {
             if (s == 2) {
@@ -616,6 +662,18 @@ TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
             wrong = misread(o, slips[s], slips);
             if (wrong.empty() && s == 2 && o.read.size() != 1)
                 wrong = "the slip after the faults not read";
+            if (wrong.empty() && d_askedTwice > askedBefore)
+                wrong = "asked twice to plug the unit in anew";
+            if (!wrong.empty()) {
+                if (wrong.rfind("read as", 0) == 0)
+                    ++readAsAnother;
+                else if (wrong.find(" times") != std::string::npos)
+                    ++readTwice;
+                else if (wrong.rfind("asked twice", 0) == 0)
+                    ++askedTwice;
+                else
+                    ++lost;
+            }
             if (!wrong.empty()) {
                 wrong = "slip " + std::to_string(s + 1) + ": " + wrong;
                 std::ostringstream messages;
@@ -628,13 +686,21 @@ TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
         }
         if (!wrong.empty()) {
             ++failures;
-            ADD_FAILURE() << "model " << model << ", seed " << seed << ": " << wrong << "\nschedule:\n"
-                          << schedule.str() << "replay: DORVEX_FAULT_SEED=" << seed
-                          << " reading_fault_schedule_test --gtest_filter='*RandomFaultSchedules.*/" << model << "'";
+            std::ostringstream report;
+            report << "model " << model << ", seed " << seed << ": " << wrong << "\nschedule:\n"
+                   << schedule.str() << "replay: DORVEX_FAULT_SEED=" << seed
+                   << (surviving ? " DORVEX_FAULT_SURVIVING=1" : "")
+                   << " reading_fault_schedule_test --gtest_filter='*RandomFaultSchedules.*/" << model << "'";
+            if (surviving)
+                std::printf("%s\n", report.str().c_str());
+            else
+                ADD_FAILURE() << report.str();
         }
     }
-    std::printf("model %d: %zu schedules, %d slips read as themselves, %d told, %d schedules failed\n", model,
-                seeds.size(), itself, toldOnly, failures);
+    std::printf("model %d: %zu schedules, %d slips read as themselves, %d told with a box, %d plugged in anew when "
+                "asked; %d schedules failed: %d slips read as another, %d read twice, %d lost without a word, %d "
+                "times asked twice\n",
+                model, seeds.size(), itself, toldOnly, d_replugs, failures, readAsAnother, readTwice, lost, askedTwice);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, RandomFaultSchedules, testing::Values(40, 101, 102, 103, 104),

@@ -578,6 +578,94 @@ TEST_F(MainRoad, SlipAfterASlipLostInTheScannerIsTypedAsItself)
     }
 }
 
+// The simulated ZO40 and VA100 behave as real USB hardware may, the whole program on them, typing with the
+// real X11 keyboard. A unit that ends its data blocks with a zero-length packet has slips 3 and 4 typed, with
+// no box. One whose reset of its USB device makes it re-enumerate, slip 3's data coming 8 s late, has slip 3
+// told with its box, and slip 4 typed once the unit is back. One whose resets of its device all fail, slip
+// 3's data stopping part-way, has slip 3 told, and slip 4 waits in the feeder, nothing typed, while the user
+// is asked once to plug the unit in anew or switch it off and on; plugged in anew, it has slip 4 typed.
+TEST_F(MainRoad, SlipsOnAScannerThatBehavesAsRealUsbHardware)
+{
+    const struct
+    {
+        const char* model;
+        const char* behaviour; // a file in the feeder folder that says what the unit does
+        const char* fault;     // the marker in slip 3's name, which is lost; none when it is typed
+        bool slip3Typed;
+    } cases[] = {
+        {"ZO40", "zerolength", nullptr, true},   {"VA100", "zerolength", nullptr, true},
+        {"ZO40", "reenumerate", "late", false},  {"VA100", "reenumerate", "late", false},
+        {"ZO40", "usbresetsfail", "cut", false}, {"VA100", "usbresetsfail", "cut", false},
+    };
+    const QString slip3 = editorControlText(testsupport::readFile(kCorpus + "/set-b/a4bill_ex3-png.payload.txt"));
+    const QString slip4 = editorControlText(testsupport::readFile(kCorpus + "/set-b/qrbill_ex1-png.payload.txt"));
+    const QString plugInAnew = QStringLiteral(
+        "Das Gerät lässt sich nicht zurücksetzen. Bitte ziehen Sie das USB-Kabel des Geräts aus und stecken Sie es "
+        "wieder ein, oder schalten Sie das Gerät aus und wieder ein.");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.behaviour);
+        QTemporaryDir feeder;
+        QFile(feeder.filePath(c.behaviour)).open(QIODevice::WriteOnly);
+        qputenv("RAVAVIVE_SIM_FEEDER", feeder.path().toLocal8Bit());
+        qputenv("RAVAVIVE_SIM_MODEL", c.model);
+        storeChoice(true, "Texteditor Kontrolle");
+        DesktopLayers desktop = makeDesktopLayers();
+        auto agent = std::make_unique<DorvexAgent>(*desktop.keyboard, *desktop.focus);
+        agent->setSoundPlayer(&sounds);
+        catcher().seen.clear();
+        editor.clear();
+
+        // Slip 3: a bill of the corpus, or one drawn here when it is lost.
+        if (c.slip3Typed) {
+            ASSERT_TRUE(QFile::copy(kCorpus + "/set-b/a4bill_ex3.png", feeder.filePath("3.clean.png")));
+        } else {
+            QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+            ASSERT_TRUE(qrsamples::a4Page(code, 300)
+                            .toImage(false, false)
+                            .save(feeder.filePath(QStringLiteral("3.%1.png").arg(c.fault))));
+            QRcode_free(code);
+        }
+        if (c.slip3Typed) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == slip3; }, 30000))
+                << editor.toPlainText().toStdString();
+            editor.clear();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher().seen.isEmpty(); }, 30000)) << "no box for slip 3";
+            EXPECT_TRUE(catcher().seen[0].text.startsWith(QStringLiteral("Ein interner Fehler ist aufgetreten.\nWo: ")))
+                << catcher().seen[0].text.toStdString();
+        }
+        QTest::qWait(300);
+        EXPECT_EQ(editor.toPlainText(), "") << "typed for slip 3";
+
+        ASSERT_TRUE(editorHasFocus());
+        ASSERT_TRUE(QFile::copy(kCorpus + "/set-b/qrbill_ex1.png", feeder.filePath("4.png")));
+        const int boxes = c.slip3Typed ? 0 : 1;
+        if (QByteArray(c.behaviour) == "usbresetsfail") {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return catcher().seen.size() > boxes; }, 60000)) << "never asked";
+            EXPECT_EQ(catcher().seen[boxes].text, plugInAnew);
+            QTest::qWait(3000);
+            EXPECT_EQ(catcher().seen.size(), boxes + 1) << "asked more than once";
+            EXPECT_EQ(editor.toPlainText(), "") << "typed while the unit still owes slip 3's data";
+            EXPECT_EQ(QDir(feeder.path()).entryList({"4.png"}).size(), 1);
+            // The user pulls the unit out and plugs it in again.
+            ASSERT_TRUE(editorHasFocus());
+            qunsetenv("RAVAVIVE_SIM_FEEDER");
+            QTest::qWait(1500);
+            qputenv("RAVAVIVE_SIM_FEEDER", feeder.path().toLocal8Bit());
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.toPlainText() == slip4; }, 60000))
+            << editor.toPlainText().toStdString();
+        QTest::qWait(300); // nothing more arrives
+        EXPECT_EQ(editor.toPlainText(), slip4);
+        EXPECT_EQ(catcher().seen.size(), QByteArray(c.behaviour) == "usbresetsfail" ? boxes + 1 : boxes);
+        EXPECT_TRUE(QDir(feeder.path()).entryList({"*.png"}).isEmpty());
+
+        agent.reset();
+        qunsetenv("RAVAVIVE_SIM_FEEDER");
+        qunsetenv("RAVAVIVE_SIM_MODEL");
+    }
+}
+
 // The success dialog switched on, the whole program on the simulated ZO40 with the shipped "Texteditor
 // Kontrolle", slip after slip: the dialog takes the focus only once the whole bill is in the payment
 // software, and after it closed the focus is back there and nothing more arrives.

@@ -10,12 +10,15 @@
 // whose name holds ".burst." meets four failed transfers in a row right after the unit drew it in. One whose name holds
 // ".draincut." has its image read fail on the data endpoint, and the next two transfers there fail too, so that what is
 // left of its data cannot be drained at once. One whose name holds ".late." is a slip whose image data come 8 s after
-// the unit was asked for them: long after the read gave up. The bus runs on the real clock here, so that late data
-// come while the program goes on. Further markers in a VA100 page's name script the unit's faults for that
-// slip (kVa100Markers below); a name may hold several. While a file named "silent" lies in the folder the unit stays on
-// the bus but answers nothing; while one named "resetunanswered" lies there it carries out every reset but its answer
-// never comes (so every open ends in a reset that failed). Under either file every read waits out its whole time limit,
-// as on a real unit.
+// the unit was asked for them: long after the read gave up. One whose name holds ".cut." has its data stop part-way,
+// the rest never sent. The bus runs on the real clock here, so that late data come while the program goes on. Further
+// markers in a VA100 page's name script the unit's faults for that slip (kVa100Markers below); a name may hold
+// several. While a file named "silent" lies in the folder the unit stays on the bus but answers nothing; while one
+// named "resetunanswered" lies there it carries out every reset but its answer never comes (so every open ends in a
+// reset that failed). Under either file every read waits out its whole time limit, as on a real unit. Files for what
+// the unit does as USB hardware: "zerolength", it ends its data blocks with a zero-length packet; "reenumerate", a
+// reset of its USB device makes it re-enumerate and come back two seconds later; "usbresetsfail", every reset of its
+// USB device fails.
 #include "Va100Model.h"
 #include "Zo40Model.h"
 
@@ -66,6 +69,17 @@ void scriptSlip(const QString& name, usbsim::Device& unit)
         unit.delayAnswers(usbsim::Zo40Model::kRead2, kLateDataMs);
 }
 
+// What the unit does as USB hardware, as the files in its feeder folder say now.
+void behaveAsTheFolderSays(const QDir& dir, usbsim::Device& unit)
+{
+    constexpr long kReturnMs = 2000;
+    unit.zeroLengthPackets = QFile::exists(dir.filePath(QStringLiteral("zerolength")));
+    unit.reenumerates = QFile::exists(dir.filePath(QStringLiteral("reenumerate")));
+    unit.returnMs = kReturnMs;
+    unit.failingUsbResets =
+        QFile::exists(dir.filePath(QStringLiteral("usbresetsfail"))) ? usbsim::Device::kEveryReset : 0;
+}
+
 // Whether the unit takes the command just written, as the files in its feeder folder say now. A unit that
 // leaves answers out keeps the reads waiting for their whole time limits, as a real unit does.
 template <typename Model> bool takesCommand(const QString& folder, Model& unit)
@@ -74,6 +88,7 @@ template <typename Model> bool takesCommand(const QString& folder, Model& unit)
     const QDir dir(folder);
     const bool silent = QFile::exists(dir.filePath(QStringLiteral("silent")));
     unit.loseResetAnswers = QFile::exists(dir.filePath(QStringLiteral("resetunanswered")));
+    behaveAsTheFolderSays(dir, unit);
     usbsim::Bus::instance().waitCapMs =
         silent || unit.loseResetAnswers ? std::numeric_limits<unsigned>::max() : quickWaits;
     return !silent;
@@ -99,6 +114,10 @@ protected:
         if (grey.isNull())
             return false;
         scriptSlip(name, *this);
+        if (name.contains(QStringLiteral(".cut."))) {
+            stopAfter = 100000;
+            script(Fault::DataStopsPartWay);
+        }
         usbsim::ScanLines scan =
             usbsim::zo40ScanPage(grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine());
         document->data = usbsim::zo40RawData(scan);
@@ -138,6 +157,8 @@ const struct
     {".readhalf.", [](usbsim::Va100Model& unit) { unit.answerRead(2, Va100Sends::Half); }},
     {".readnothing.", [](usbsim::Va100Model& unit) { unit.answerRead(25, Va100Sends::Nothing); }},
     {".readlate.", [](usbsim::Va100Model& unit) { unit.answerRead(2, Va100Sends::Late); }},
+    // Its image read sends half of the image, and the rest never comes.
+    {".cut.", [](usbsim::Va100Model& unit) { unit.answerRead(0, Va100Sends::Half); }},
 };
 
 // The VA100 scans at 200 dpi: the page, taken as 300-dpi pixels like the ZO40's, is scaled to 200 dpi.
@@ -193,10 +214,13 @@ private:
         QString folder = value ? QString::fromLocal8Bit(value) : QString();
         const char* model = getenv("RAVAVIVE_SIM_MODEL");
         const bool va100 = model && QByteArray(model) == "VA100";
-        if (d_unit && d_unit->plugged() && folder == d_folder && va100 == d_va100)
+        // A unit that re-enumerates is away for a moment, and comes back by itself.
+        usbsim::Bus& bus = usbsim::Bus::instance();
+        const bool there = d_unit && (d_unit->plugged() || bus.returning(d_unit.get()));
+        if (there && folder == d_folder && va100 == d_va100)
             return;
-        if (d_unit && d_unit->plugged())
-            usbsim::Bus::instance().unplug(d_unit.get());
+        if (there)
+            bus.unplug(d_unit.get());
         d_unit.reset();
         d_folder = folder;
         d_va100 = va100;

@@ -126,8 +126,9 @@ void Bus::unplugFor(Device* device, long ms)
                            [device](const std::shared_ptr<Device>& d) { return d.get() == device; });
     if (it == d_devices.end())
         return;
-    d_returning.push_back({*it, now() + ms});
+    const std::shared_ptr<Device> kept = *it;
     unplug(device);
+    d_returning.push_back({kept, now() + ms});
 }
 
 bool Bus::returning(const Device* device) const
@@ -158,6 +159,10 @@ void Bus::bringBack()
 
 void Bus::unplug(Device* device)
 {
+    // Pulled out for good: one that was to come back stays out.
+    d_returning.erase(std::remove_if(d_returning.begin(), d_returning.end(),
+                                     [device](const Return& r) { return r.device.get() == device; }),
+                      d_returning.end());
     device->d_plugged = false;
     device->d_queues.clear();
     d_devices.erase(std::remove_if(d_devices.begin(), d_devices.end(),
@@ -339,7 +344,16 @@ int Bus::resetDevice(Device* device, uint8_t address)
         --device->failingUsbResets;
         return LIBUSB_ERROR_IO;
     }
-    device->d_queues.clear();
+    const long t = now();
+    for (auto& q : device->d_queues) {
+        if (!device->lateAnswersSurviveReset) {
+            q.second.clear();
+            continue;
+        }
+        q.second.erase(
+            std::remove_if(q.second.begin(), q.second.end(), [t](const Device::Chunk& c) { return c.readyAt <= t; }),
+            q.second.end());
+    }
     device->d_halted.clear();
     device->usbReset();
     ++d_usbResets;

@@ -7,7 +7,8 @@
 // keeps what the host did not read: a read that fails or times out leaves the answer queued for the next
 // read of that endpoint, and clearing an endpoint's halt drops nothing. A reset of the USB device drops
 // everything the device queued on its endpoints, answers still on their way included, and nothing else: the
-// unit behind (its feeder, its memory, the slip it drew in, how slowly it answers) stays as it was.
+// unit behind (its feeder, its memory, the slip it drew in, how slowly it answers) stays as it was. A device
+// may keep its late answers across a reset, though.
 // Packets are 512 bytes: a device may end a block that fills its last packet with a zero-length packet,
 // which ends a read that asked for more, and is read on its own (no bytes, no error) by one that asked for
 // exactly the block.
@@ -54,11 +55,14 @@ public:
     // LIBUSB_ERROR_NOT_FOUND, the device leaves the bus and comes back `returnMs` later as a new device.
     bool reenumerates = false;
     long returnMs = 0;
+    // Answers still on their way when the device is reset (late ones, not yet sent) survive the reset and
+    // come all the same, as from a unit that does not drop what it prepares.
+    bool lateAnswersSurviveReset = false;
 
     // Bytes the host wrote to an OUT endpoint.
     virtual void received(uint8_t endpoint, const std::vector<uint8_t>& data) { (void)endpoint, (void)data; }
-    // The USB device was reset: the bus has dropped its queues; what else the device had under way on its
-    // endpoints goes too.
+    // The USB device was reset: the bus has dropped its queues (but what survives the reset); what else the
+    // device had under way on its endpoints goes too.
     virtual void usbReset() {}
 
     // Queues a reply on an IN endpoint. A stream may be read in several transfers; a message longer than
@@ -148,6 +152,7 @@ public:
     void reset();
 
     void plug(std::shared_ptr<Device> device);
+    // Pulls the device out; one that was to come back (unplugFor) stays out.
     void unplug(Device* device);
     // Unplugs the device and plugs it in again `ms` later on the bus's clock, as a user does, or as a device
     // that re-enumerates; it comes back at the first enumeration or transfer from then on.

@@ -104,8 +104,12 @@ public:
     int resets() const { return d_resets; }
 
     void received(uint8_t endpoint, const std::vector<uint8_t>& data) override;
-    // An image it meant to send late goes with the reset; its memory stays.
-    void usbReset() override { d_late.clear(); }
+    // An image it meant to send late goes with the reset, unless late answers survive it; its memory stays.
+    void usbReset() override
+    {
+        if (!lateAnswersSurviveReset)
+            d_late.clear();
+    }
 
 protected:
     virtual bool takeDocument(Document* document);
