@@ -390,6 +390,11 @@ int16_t refusal(const DVInfo* rec)
     return rec->pipe->refusal;
 }
 
+int16_t notSent(const DVInfo* rec, int16_t failed)
+{
+    return rec->pipe->refusal != 0 ? rec->pipe->refusal : failed;
+}
+
 void dataExpected(DVInfo* rec, long bytes)
 {
     rec->pipe->dataOwed += bytes;

@@ -123,6 +123,9 @@ bool nothingOwed(DVInfo* rec);
 // kUnitStuck; 0 when the write failed on the bus instead (or did not fail). A transport answers it in place of
 // its failed-transfer reply: the unit was sent nothing.
 int16_t refusal(const DVInfo* rec);
+// The reply of an exchange whose command or data read did not go out: the refusal, or the transport's reply
+// `failed` for a transfer that failed.
+int16_t notSent(const DVInfo* rec, int16_t failed);
 // An exchange asks the unit for `bytes` on the data endpoint; every byte read there counts against them.
 // Whatever is not read when the exchange ends, whichever way, is still owed.
 void dataExpected(DVInfo* rec, long bytes);

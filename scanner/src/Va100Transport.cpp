@@ -79,14 +79,6 @@ int16_t senseReply(int32_t transferStatus, uint8_t senseKey)
     return transferStatus != 0 ? static_cast<int16_t>(transferStatus) : UsbIoError(senseKey);
 }
 
-// The reply of an exchange whose command or data read could not go out: the unit was sent nothing while its
-// pipe is in doubt, or the transfer failed.
-int16_t notSent(const DVInfo* rec)
-{
-    const int16_t refusal = usbunit::refusal(rec);
-    return refusal != 0 ? refusal : kTransferFailed;
-}
-
 } // namespace
 
 void setVa100BusyWaitLimit(int milliseconds)
@@ -190,7 +182,7 @@ int16_t SCSIInquiry(DVInfo* rec)
     uint8_t answer[kInquiryLength] = {};
     if (!bulkWrite(rec, command, sizeof command, kTransferTimeoutMs)) {
         TraceText("SCSIInquiry( write error ) -*- pLSInfo->ep_write = %#x", rec->ep_write);
-        reply = notSent(rec);
+        reply = usbunit::notSent(rec, kTransferFailed);
     } else if (!bulkReadExact(rec, rec->ep_read1, answer, sizeof answer, kTransferTimeoutMs)) {
         // A failed read is a failed transfer, whatever the system's error number was at that moment.
         TraceText("SCSIInquiry( pLSInfo->udev = %#lx, pLSInfo->ep_read1 = %#x ) -*- libusb_bulk_transfer() error = %d",
@@ -227,7 +219,7 @@ int16_t SCSITestUnit(DVInfo* rec, uint8_t* senseKey, uint8_t* statusBytes, uint1
     const bool sent = bulkWrite(rec, command, sizeof command, kTransferTimeoutMs);
     if (!sent || !bulkReadExact(rec, rec->ep_read1, reply, statusLength(rec), kTransferTimeoutMs)) {
         if (transferStatus)
-            *transferStatus = sent ? kTransferFailed : notSent(rec);
+            *transferStatus = sent ? kTransferFailed : usbunit::notSent(rec, kTransferFailed);
         return 0;
     }
     if (senseKey)
@@ -335,7 +327,7 @@ int16_t SCSISetWindow(DVInfo* rec, const uint8_t* payload, int length, int wait,
     int16_t reply = 0;
     uint8_t status[kStatusLength] = {};
     if (!bulkWrite(rec, buffer, length + 1, kTransferTimeoutMs)) {
-        reply = notSent(rec);
+        reply = usbunit::notSent(rec, kTransferFailed);
     } else if (!bulkReadExact(rec, rec->ep_read1, status, statusLength(rec), kTransferTimeoutMs)) {
         reply = kTransferFailed;
     } else {
@@ -401,7 +393,7 @@ int16_t SCSIReadData(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t depth, 
         // A command that was not sent at all asks for nothing.
         if (image && usbunit::refusal(rec) != 0)
             usbunit::dataReceived(rec, static_cast<long>(count));
-        return notSent(rec);
+        return usbunit::notSent(rec, kTransferFailed);
     }
     if (!bulkReadExact(rec, rec->ep_read1, status, statusLength(rec), kTransferTimeoutMs))
         return kTransferFailed;

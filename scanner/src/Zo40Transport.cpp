@@ -38,14 +38,6 @@ bool bulkReadExact(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, uns
     return usbunit::bulkReadExact(rec, endpoint, data, length, timeout);
 }
 
-// The reply of an exchange whose command or data read could not go out: the unit was sent nothing while its
-// pipe is in doubt, or the transfer failed.
-int16_t notSent(const DVInfo* rec)
-{
-    const int16_t refusal = usbunit::refusal(rec);
-    return refusal != 0 ? refusal : USBLS_TRANSFER_FAILED;
-}
-
 int16_t USBInquiry_Zo40(DVInfo* rec, int* systemError)
 {
     TraceText("USBInquiry_Zo40 inizio Reply %ld", static_cast<long>(errno));
@@ -53,7 +45,7 @@ int16_t USBInquiry_Zo40(DVInfo* rec, int* systemError)
     static const uint8_t command[2] = {kInquiry, kInquiry};
     if (!bulkWrite(rec, command, sizeof command)) {
         TraceText("USBInquiry() -*- libusb_bulk_write() error = %d", errno);
-        return TraceSystemReply_Zo40(notSent(rec), *systemError, "USBInquiry_Zo40");
+        return TraceSystemReply_Zo40(usbunit::notSent(rec, USBLS_TRANSFER_FAILED), *systemError, "USBInquiry_Zo40");
     }
     TraceText("USBInquiry() -*-libusb_bulk_write() done - pLSInfo->ep_read1 %#x", rec->ep_read1);
     uint8_t answer[kInquiryLength] = {};
@@ -92,7 +84,7 @@ int16_t USBTestUnit_Zo40(DVInfo* rec, uint8_t* status, int* systemError)
     int16_t reply = 0;
     if (!bulkWrite(rec, command, sizeof command)) {
         TraceText("libusb_bulk_transfer_write() error");
-        reply = notSent(rec);
+        reply = usbunit::notSent(rec, USBLS_TRANSFER_FAILED);
     } else if (!bulkReadExact(rec, rec->ep_read1, status, kStatusLength)) {
         *systemError = kStatusReadFailed;
     }
@@ -112,7 +104,7 @@ int16_t USBSetWindow_Zo40(DVInfo* rec, const uint8_t* payload, int length, int w
     int16_t reply = 0;
     uint8_t status[kStatusLength] = {};
     if (!bulkWrite(rec, buffer, length + 1)) {
-        reply = notSent(rec);
+        reply = usbunit::notSent(rec, USBLS_TRANSFER_FAILED);
     } else if (!bulkReadExact(rec, rec->ep_read1, status, kStatusLength)) {
         reply = USBLS_TRANSFER_FAILED;
     } else {

@@ -120,6 +120,21 @@ protected:
         EXPECT_EQ(other, 0) << "pixels of another slip in a slip of grey " << int(grey);
     }
 
+    // Slip A of grey 60 whose data come eight seconds late, long after its read gave up: A fails and is never
+    // handed out.
+    void loseASlipWhoseDataComeLate()
+    {
+        feed(60);
+        device()->delayAnswers(kDataEndpoint, 8000);
+        if (d_model == 40) {
+            EXPECT_EQ(scan(), DV_ERR_HARDWARE);
+        } else {
+            ASSERT_EQ(scan(), 0);
+            EXPECT_EQ(read(), DV_ERR_TRANSFER);
+        }
+        EXPECT_EQ(d_image, 0u);
+    }
+
     // What the reader does after a failed call: a reset; a unit that does not reset is closed and opened
     // afresh, which resets it.
     void recover()
@@ -329,15 +344,7 @@ TEST_F(PipeRecoveryTest, LateDataAreClearedByAResetOfTheDevice)
         for (bool resetFails : {false, true}) {
             SCOPED_TRACE(nameOf(model) + (resetFails ? ", the reset of the device fails" : ""));
             connectPastAFirstSlip(model);
-            feed(60);
-            device()->delayAnswers(kDataEndpoint, 8000);
-            if (model == 40) {
-                EXPECT_EQ(scan(), DV_ERR_HARDWARE);
-            } else {
-                ASSERT_EQ(scan(), 0);
-                EXPECT_EQ(read(), DV_ERR_TRANSFER);
-            }
-            EXPECT_EQ(d_image, 0u);
+            loseASlipWhoseDataComeLate();
             recover();
             device()->failingUsbResets = resetFails ? 1000 : 0;
             feed(200);
@@ -366,14 +373,7 @@ TEST_F(PipeRecoveryTest, ResetThatReEnumeratesLeavesNothingOwed)
         connectPastAFirstSlip(model);
         device()->reenumerates = true;
         device()->returnMs = 1500;
-        feed(60);
-        device()->delayAnswers(kDataEndpoint, 8000);
-        if (model == 40) {
-            EXPECT_EQ(scan(), DV_ERR_HARDWARE);
-        } else {
-            ASSERT_EQ(scan(), 0);
-            EXPECT_EQ(read(), DV_ERR_TRANSFER);
-        }
+        loseASlipWhoseDataComeLate();
         recover();
         feed(200);
         EXPECT_EQ(scan(), DV_ERR_PIPE_IN_DOUBT);
