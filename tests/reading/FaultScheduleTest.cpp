@@ -608,7 +608,8 @@ TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
             seeds.push_back(s);
 
     const bool surviving = survivingAnswersDrawn();
-    int itself = 0, toldOnly = 0, failures = 0, readAsAnother = 0, readTwice = 0, lost = 0, askedTwice = 0;
+    int itself = 0, toldOnly = 0, failures = 0, readAsAnother = 0, readTwice = 0, lost = 0, askedTwice = 0,
+        lastNotRead = 0;
     d_replugs = 0;
     for (int seed : seeds) {
         std::mt19937 rng(unsigned(seed) * 1000u + unsigned(model));
@@ -671,6 +672,8 @@ TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
                     ++readTwice;
                 else if (wrong.rfind("asked twice", 0) == 0)
                     ++askedTwice;
+                else if (wrong.rfind("the slip after", 0) == 0)
+                    ++lastNotRead;
                 else
                     ++lost;
             }
@@ -699,8 +702,9 @@ TEST_P(RandomFaultSchedules, EverySlipIsItselfOrTold)
     }
     std::printf("model %d: %zu schedules, %d slips read as themselves, %d told with a box, %d plugged in anew when "
                 "asked; %d schedules failed: %d slips read as another, %d read twice, %d lost without a word, %d "
-                "times asked twice\n",
-                model, seeds.size(), itself, toldOnly, d_replugs, failures, readAsAnother, readTwice, lost, askedTwice);
+                "slips after the faults told instead of read, %d times asked twice\n",
+                model, seeds.size(), itself, toldOnly, d_replugs, failures, readAsAnother, readTwice, lost, lastNotRead,
+                askedTwice);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, RandomFaultSchedules, testing::Values(40, 101, 102, 103, 104),
