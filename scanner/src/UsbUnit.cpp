@@ -406,6 +406,19 @@ void dataReceived(DVInfo* rec, long bytes)
     pipe.dataOwed = pipe.dataOwed > bytes ? pipe.dataOwed - bytes : 0;
 }
 
+int readPiece(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, int* got, unsigned timeout, bool started)
+{
+    int rc = 0;
+    for (int zeroLength = 0; zeroLength <= kZeroLengthPackets; ++zeroLength) {
+        *got = 0;
+        rc = libusb_bulk_transfer(rec->udev, endpoint, data, length, got, timeout);
+        if (started || rc != 0 || *got != 0)
+            break;
+        TraceText("readPiece - a zero-length packet before a block on endpoint %#x", endpoint);
+    }
+    return rc;
+}
+
 bool nothingBehind(DVInfo* rec, long length)
 {
     PipeState& pipe = *rec->pipe;

@@ -130,6 +130,9 @@ int16_t notSent(const DVInfo* rec, int16_t failed);
 // Whatever is not read when the exchange ends, whichever way, is still owed.
 void dataExpected(DVInfo* rec, long bytes);
 void dataReceived(DVInfo* rec, long bytes);
+// One read of a piece of a data block, as libusb_bulk_transfer: a zero-length packet before the block's first
+// byte (`started` false) ends an earlier block and carries no data: it is read past, a few at the most.
+int readPiece(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, int* got, unsigned timeout, bool started);
 // A data block of `length` bytes was read whole: true when nothing follows it on the data endpoint, which is
 // then proven empty (a zero-length packet that ends the block is no data). Otherwise the data ran behind:
 // the block must be refused, and up to a block's worth may still come.

@@ -408,8 +408,8 @@ int16_t SCSIReadData(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t depth, 
         TraceText("DV_ReadData - Faccio la ReadFile - da leggere %d bytes su endpoint %#x", static_cast<int>(piece),
                   endpoint);
         int got = 0;
-        int rc =
-            libusb_bulk_transfer(rec->udev, endpoint, buffer + done, static_cast<int>(piece), &got, kTransferTimeoutMs);
+        int rc = usbunit::readPiece(rec, endpoint, buffer + done, static_cast<int>(piece), &got, kTransferTimeoutMs,
+                                    done > 0);
         if (rc != 0)
             TraceText("DV_ReadData - libusb_bulk_transfer error!");
         TraceText("DV_ReadData - Esco dalla ReadFile - letti %d bytes", got);

@@ -173,8 +173,8 @@ int16_t USBReadData_Zo40(DVInfo* rec, uint8_t* buffer, uint8_t type, uint8_t byt
     while (done < length) {
         uint32_t chunk = length - done < kZo40DataTransfer ? length - done : kZo40DataTransfer;
         int got = 0;
-        int rc = libusb_bulk_transfer(rec->udev, endpoint, buffer + done, static_cast<int>(chunk), &got,
-                                      kZo40TransferTimeoutMs);
+        int rc = usbunit::readPiece(rec, endpoint, buffer + done, static_cast<int>(chunk), &got, kZo40TransferTimeoutMs,
+                                    done > 0);
         if (onDataEndpoint && got > 0)
             usbunit::dataReceived(rec, got);
         if (rc != 0 || got <= 0) {

@@ -522,6 +522,16 @@ TEST_F(PipeRecoveryTest, ZeroLengthPacketBehindABlockIsNoData)
         EXPECT_EQ(device()->queued(kDataEndpoint), 0u);
         EXPECT_EQ(bus().usbResets(), 0) << "a zero-length packet taken for data that ran behind";
 
+        // The look behind a block runs out of time on the bus before it reads the packet, which stays in the
+        // pipe: the next block read finds it first, and reads past it.
+        feed(90);
+        const int pieces = int((block + 0xFFFF) / 0x10000);
+        bus().injectFault(pieces + 1, K::Error, LIBUSB_ERROR_TIMEOUT, kDataEndpoint);
+        expectSlip(90);
+        EXPECT_EQ(device()->queued(kDataEndpoint), model == 101 || model == 102 ? 0u : 1u);
+        feed(160);
+        expectSlip(160);
+
         DVFreeImage(nullptr, &d_image);
         feed(60);
         device()->queueBlock(kDataEndpoint, Bytes(size_t(block), 90));

@@ -233,10 +233,12 @@ TEST_F(Zo40ProtocolTest, FaultsBecomeReplies)
         {"no device on a status read", [this] { bus().injectFault(1, K::Error, LIBUSB_ERROR_NO_DEVICE, 0x81); }, -4,
          false},
         {"status longer than asked", [this] { bus().injectFault(4, K::Overflow, 0, 0x81); }, -4, false},
+        // The first read on the data endpoint drains it; the block's first 100 bytes come, then nothing: a
+        // zero-length read before the block's first byte would be the end of an earlier block.
         {"data stop coming",
          [this] {
-             bus().injectFault(1, K::Short, 100, 0x83);
-             bus().injectFault(2, K::Short, 0, 0x83);
+             bus().injectFault(2, K::Short, 100, 0x83);
+             bus().injectFault(3, K::Short, 0, 0x83);
          },
          -4, false},
         {"data stop coming part-way",
