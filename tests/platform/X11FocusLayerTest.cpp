@@ -67,6 +67,7 @@ public:
     }
 
     void setActive(unsigned long window) { setWindow(d_root, d_netActive, window); }
+    unsigned long checkWindow() const { return d_check; }
     // Leaves the check window's own property out, as after a window manager died.
     void breakCheckWindow()
     {
@@ -225,9 +226,9 @@ unsigned long otherApplicationsWindow(QProcess& process)
     return id;
 }
 
-// The owners the layer tells in a process of its own, started by this test (so this test is among its
-// starters), for `windows`; empty when the probe did not answer.
-QList<int> ownersFromAChild(const QList<unsigned long>& windows)
+// What the layer tells of `windows` (owner and kind) in a process of its own, started by this test (so this
+// test is among its starters) through `wrapper` when one is given; empty when the probe did not answer.
+QList<QPair<int, int>> probeFromAChild(const QList<unsigned long>& windows, const QStringList& wrapper = {})
 {
     QStringList ids;
     for (unsigned long w : windows)
@@ -236,14 +237,60 @@ QList<int> ownersFromAChild(const QList<unsigned long>& windows)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DORVEX_OWNER_PROBE", ids.join(','));
     probe.setProcessEnvironment(env);
-    probe.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11Focus.OwnerProbe"});
+    QStringList command = wrapper;
+    command << QCoreApplication::applicationFilePath() << "--gtest_filter=X11Focus.OwnerProbe";
+    probe.start(command.takeFirst(), command);
     if (!probe.waitForFinished(30000))
         return {};
+    QList<QPair<int, int>> told;
+    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 4 && words[0] == "owner" && words[2] == "kind")
+            told << qMakePair(words[1].toInt(), words[3].toInt());
+    }
+    return told;
+}
+
+QList<int> ownersFromAChild(const QList<unsigned long>& windows)
+{
     QList<int> owners;
-    for (const QByteArray& line : probe.readAllStandardOutput().split('\n'))
-        if (line.startsWith("owner "))
-            owners << line.mid(6).toInt();
+    for (const QPair<int, int>& told : probeFromAChild(windows))
+        owners << told.first;
     return owners;
+}
+
+// A terminal emulator's window, started by the test, whose shell only waits; its id once it shows, 0 when
+// it does not.
+unsigned long terminalWindow(QProcess& process)
+{
+    process.start("xterm", {"-name", "terminalwindow", "-geometry", "40x5+100+300", "-e", "sleep", "60"});
+    if (!process.waitForStarted(10000))
+        return 0;
+    unsigned long id = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            QProcess search;
+            search.start("xdotool", {"search", "--classname", "terminalwindow"});
+            search.waitForFinished(5000);
+            id = search.readAllStandardOutput().split('\n').value(0).toULong();
+            return id != 0;
+        },
+        10000);
+    return id;
+}
+
+// The first window inside `w`, 0 when it holds none.
+unsigned long firstChild(Display* display, unsigned long w)
+{
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    unsigned long child = 0;
+    if (XQueryTree(display, w, &rootReturn, &parent, &children, &count) && count > 0)
+        child = children[0];
+    if (children)
+        XFree(children);
+    return child;
 }
 
 } // namespace
@@ -256,7 +303,7 @@ TEST(X11Focus, OwnerProbe)
         GTEST_SKIP() << "run by OwnerOfAWindowFollowsItsProcess";
     X11FocusLayer layer;
     for (const QByteArray& id : ids.split(','))
-        std::printf("owner %d\n", int(layer.ownerOf(id.toULong())));
+        std::printf("owner %d kind %d\n", int(layer.ownerOf(id.toULong())), int(layer.kindOf(id.toULong())));
     std::fflush(stdout);
 }
 
@@ -299,5 +346,88 @@ TEST(X11Focus, OwnerOfAWindowFollowsItsProcess)
     other.waitForFinished();
     QTest::qWait(100);
     EXPECT_EQ(int(layer.ownerOf(otherWindow)), int(Owner::Unknown));
+    XCloseDisplay(display);
+}
+
+// What kind a window is: a terminal emulator's window, and a window inside it, is a terminal, whoever
+// started it; another application's and this test's own are applications; the root window, the window
+// manager's own and a window of the desktop's type are the desktop; no window, or one whose process has
+// ended, cannot be told. Keys go to the window holding the input focus and to the top-level window around
+// it, and nowhere the layer can name while the focus follows the pointer or rests nowhere. Seen from a
+// process namespace of its own, whose process ids say nothing of the desktop's, no window can be told.
+TEST(X11Focus, KindOfAWindowAndWhereKeysGo)
+{
+    using Kind = FocusLayer::Kind;
+    FakeWindowManager wm;
+    X11FocusLayer layer;
+    ASSERT_TRUE(layer.isAvailable());
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    auto own = showWindow("own", 100);
+    QProcess terminal, other;
+    const unsigned long terminalId = terminalWindow(terminal);
+    ASSERT_NE(terminalId, 0ul);
+    const unsigned long insideTerminal = firstChild(display, terminalId);
+    ASSERT_NE(insideTerminal, 0ul);
+    const unsigned long otherWindow = otherApplicationsWindow(other);
+    ASSERT_NE(otherWindow, 0ul);
+    const Window desktop = XCreateSimpleWindow(display, root, 0, 0, 50, 50, 0, 0, 0);
+    const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    Atom desktopType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    XChangeProperty(display, desktop, type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&desktopType), 1);
+    const Window insideDesktop = XCreateSimpleWindow(display, desktop, 0, 0, 10, 10, 0, 0, 0);
+    XSync(display, False);
+
+    const struct
+    {
+        const char* name;
+        unsigned long window;
+        Kind kind;
+    } cases[] = {
+        {"a terminal", terminalId, Kind::Terminal},
+        {"a window inside a terminal", insideTerminal, Kind::Terminal},
+        {"another application", otherWindow, Kind::Application},
+        {"this test's own window", own->winId(), Kind::Application},
+        {"the root window", root, Kind::Desktop},
+        {"the window manager's own", wm.checkWindow(), Kind::Desktop},
+        {"a window of the desktop's type", desktop, Kind::Desktop},
+        {"a window inside it", insideDesktop, Kind::Desktop},
+        {"no window", FocusLayer::NoProcess, Kind::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(int(layer.kindOf(c.window)), int(c.kind)) << c.name;
+
+    XSetInputFocus(display, insideTerminal, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(layer.hasKeyboardFocus(terminalId));
+    EXPECT_TRUE(layer.hasKeyboardFocus(insideTerminal));
+    EXPECT_FALSE(layer.hasKeyboardFocus(otherWindow));
+    EXPECT_FALSE(layer.hasKeyboardFocus(FocusLayer::NoProcess));
+    for (const Window focus : {Window(PointerRoot), Window(None)}) {
+        XSetInputFocus(display, focus, RevertToNone, CurrentTime);
+        XSync(display, False);
+        EXPECT_FALSE(layer.hasKeyboardFocus(terminalId));
+        EXPECT_FALSE(layer.hasKeyboardFocus(root));
+    }
+
+    // From a process namespace of its own, when the system lets the test make one.
+    const QList<QPair<int, int>> apart =
+        probeFromAChild({terminalId, otherWindow, own->winId()}, {"unshare", "--pid", "--fork", "--mount-proc"});
+    if (apart.isEmpty()) {
+        std::fprintf(stderr, "no process namespace of its own here: that part is left out\n");
+    } else {
+        const QPair<int, int> untold(int(FocusLayer::Owner::Unknown), int(Kind::Unknown));
+        EXPECT_EQ(apart, (QList<QPair<int, int>>{untold, untold, untold}));
+    }
+
+    for (QProcess* p : {&terminal, &other}) {
+        p->kill();
+        p->waitForFinished();
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(int(layer.kindOf(terminalId)), int(Kind::Unknown));
+    XDestroyWindow(display, desktop);
     XCloseDisplay(display);
 }
