@@ -564,19 +564,24 @@ TEST_F(KeyTransmitterRecording, AGuardThatRefusesStopsTheRestOfTheQueue)
         QMetaObject::invokeMethod(&transmitter, "transmitKeyEvent", Qt::QueuedConnection, Q_ARG(int, kind),
                                   Q_ARG(int, load));
     };
+    auto queueAll = [&](const QVector<QPair<int, int>>& events) {
+        for (const QPair<int, int>& e : events)
+            queue(e.first, e.second);
+    };
     const KeyboardLayer::KeyCode control = named(NamedKey::Control);
 
     transmitter.beginRun();
-    for (const QPair<int, int>& e : QVector<QPair<int, int>>{{KeyEvent::Character, 'a'},
-                                                             {KeyEvent::Character, 'b'},
-                                                             {KeyEvent::KeyDown, KeyEvent::Return},
-                                                             {KeyEvent::KeyUp, KeyEvent::Return},
-                                                             {KeyEvent::Character, 'c'},
-                                                             {KeyEvent::Pause, 5},
-                                                             {KeyEvent::KeyDown, KeyEvent::Tab},
-                                                             {KeyEvent::KeyUp, KeyEvent::Tab},
-                                                             {KeyEvent::Character, 'd'}})
-        queue(e.first, e.second);
+    // The first line, "ab", then "c" of the second.
+    const QVector<QPair<int, int>> firstLine = {{KeyEvent::Character, 'a'},
+                                                {KeyEvent::Character, 'b'},
+                                                {KeyEvent::KeyDown, KeyEvent::Return},
+                                                {KeyEvent::KeyUp, KeyEvent::Return},
+                                                {KeyEvent::Character, 'c'}};
+    queueAll(firstLine);
+    queueAll({{KeyEvent::Pause, 5},
+              {KeyEvent::KeyDown, KeyEvent::Tab},
+              {KeyEvent::KeyUp, KeyEvent::Tab},
+              {KeyEvent::Character, 'd'}});
     QCoreApplication::processEvents();
     EXPECT_EQ(asked, (QList<bool>{true, false, false, true, false, false, true, false}));
     EXPECT_EQ(typedText(layer.events(), baseLayout()), "abcd");
@@ -587,18 +592,13 @@ TEST_F(KeyTransmitterRecording, AGuardThatRefusesStopsTheRestOfTheQueue)
     allowed = 6;
     layer.clearEvents();
     transmitter.beginRun();
-    for (const QPair<int, int>& e : QVector<QPair<int, int>>{{KeyEvent::Character, 'a'},
-                                                             {KeyEvent::Character, 'b'},
-                                                             {KeyEvent::KeyDown, KeyEvent::Return},
-                                                             {KeyEvent::KeyUp, KeyEvent::Return},
-                                                             {KeyEvent::Character, 'c'},
-                                                             {KeyEvent::KeyDown, KeyEvent::ControlL},
-                                                             {KeyEvent::Character, 'v'},
-                                                             {KeyEvent::KeyUp, KeyEvent::ControlL},
-                                                             {KeyEvent::Character, 'd'},
-                                                             {KeyEvent::KeyDown, KeyEvent::Tab},
-                                                             {KeyEvent::KeyUp, KeyEvent::Tab}})
-        queue(e.first, e.second);
+    queueAll(firstLine);
+    queueAll({{KeyEvent::KeyDown, KeyEvent::ControlL},
+              {KeyEvent::Character, 'v'},
+              {KeyEvent::KeyUp, KeyEvent::ControlL},
+              {KeyEvent::Character, 'd'},
+              {KeyEvent::KeyDown, KeyEvent::Tab},
+              {KeyEvent::KeyUp, KeyEvent::Tab}});
     QMetaObject::invokeMethod(&transmitter, "transmitClipboard", Qt::QueuedConnection, Q_ARG(QString, {}),
                               Q_ARG(QByteArray, "Rest"));
     queue(KeyEvent::Character, 'e');

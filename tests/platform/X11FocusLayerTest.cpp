@@ -206,24 +206,31 @@ QByteArray hostName()
     return QByteArray(host);
 }
 
-// A window of another application, which names no process on it (as many X toolkits do not), started by
-// the test; its id once it shows, 0 when it does not.
-unsigned long otherApplicationsWindow(QProcess& process)
+// The window that `program`, started by the test with `args`, shows under the class name `name`; its id
+// once it shows, 0 when it does not.
+unsigned long startedWindow(QProcess& process, const QString& program, const QStringList& args, const QString& name)
 {
-    process.start("xmessage", {"-name", "otherapplication", "-geometry", "+600+100", "other"});
+    process.start(program, args);
     if (!process.waitForStarted(10000))
         return 0;
     unsigned long id = 0;
     (void)QTest::qWaitFor(
         [&] {
             QProcess search;
-            search.start("xdotool", {"search", "--classname", "otherapplication"});
+            search.start("xdotool", {"search", "--classname", name});
             search.waitForFinished(5000);
             id = search.readAllStandardOutput().split('\n').value(0).toULong();
             return id != 0;
         },
         10000);
     return id;
+}
+
+// A window of another application, which names no process on it (as many X toolkits do not).
+unsigned long otherApplicationsWindow(QProcess& process)
+{
+    return startedWindow(process, "xmessage", {"-name", "otherapplication", "-geometry", "+600+100", "other"},
+                         "otherapplication");
 }
 
 // What the layer tells of `windows` (owner and kind) in a process of its own, started by this test (so this
@@ -259,24 +266,12 @@ QList<int> ownersFromAChild(const QList<unsigned long>& windows)
     return owners;
 }
 
-// A terminal emulator's window, started by the test, whose shell only waits; its id once it shows, 0 when
-// it does not.
+// A terminal emulator's window, whose shell only waits.
 unsigned long terminalWindow(QProcess& process)
 {
-    process.start("xterm", {"-name", "terminalwindow", "-geometry", "40x5+100+300", "-e", "sleep", "60"});
-    if (!process.waitForStarted(10000))
-        return 0;
-    unsigned long id = 0;
-    (void)QTest::qWaitFor(
-        [&] {
-            QProcess search;
-            search.start("xdotool", {"search", "--classname", "terminalwindow"});
-            search.waitForFinished(5000);
-            id = search.readAllStandardOutput().split('\n').value(0).toULong();
-            return id != 0;
-        },
-        10000);
-    return id;
+    return startedWindow(process, "xterm",
+                         {"-name", "terminalwindow", "-geometry", "40x5+100+300", "-e", "sleep", "60"},
+                         "terminalwindow");
 }
 
 // The first window inside `w`, 0 when it holds none.
