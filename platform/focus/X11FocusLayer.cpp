@@ -190,17 +190,14 @@ struct X11FocusLayer::Private
         return trap.failed() || !ok || parent == rootReturn ? 0 : parent;
     }
 
-    // The processes behind `w` whose numbers this program can look up: the one the server knows and the
-    // one the application names; empty when there is none.
+    // The processes behind `w` whose numbers this program can look up: the one the server knows first (0
+    // when it tells none), then the one the application names; empty when there is none.
     QVector<qint64> processesBehind(Window w)
     {
         QVector<qint64> pids;
         if (serverPids == ServerPids::Foreign)
             return pids;
-        if (serverPids == ServerPids::Ours) {
-            if (const qint64 pid = serverPid(w))
-                pids.append(pid);
-        }
+        pids.append(serverPids == ServerPids::Ours ? serverPid(w) : 0);
         // Without a window manager the focus may rest on a window inside an application's top-level
         // window, which is where the application names its process. A few levels suffice for any toolkit.
         qint64 named = 0;
@@ -217,6 +214,8 @@ struct X11FocusLayer::Private
             if (machine.isEmpty() || (::gethostname(host, sizeof host - 1) == 0 && machine == QByteArray(host)))
                 pids.append(named);
         }
+        if (pids.size() == 1 && pids.first() == 0)
+            pids.clear();
         return pids;
     }
 
@@ -344,6 +343,8 @@ FocusLayer::Owner X11FocusLayer::ownerOf(ProcessSerial process)
         return Owner::Unknown;
     Owner owner = Owner::OtherApplication;
     for (const qint64 pid : pids) {
+        if (pid == 0)
+            continue;
         const Owner o = processancestry::ownerOfProcess(pid);
         if (o == Owner::Starter)
             return o;
@@ -361,23 +362,29 @@ FocusLayer::Kind X11FocusLayer::kindOf(ProcessSerial process)
     // The window manager's own window holds the focus when the user clicked the bare desktop.
     if (window == d->root || window == d->windowProperty(d->root, d->netSupportingWmCheck) || d->isDesktopType(window))
         return Kind::Desktop;
-    // Either witness holding a terminal makes it one; one that cannot be looked into leaves it untold.
+    // Either witness holding a terminal makes it one. The server's word, when its process can be looked
+    // into, settles the rest: an application in a sandbox names a number of its own namespace on its window,
+    // which may be no process here, or one that cannot be looked into.
     const QVector<qint64> pids = d->processesBehind(window);
     if (pids.isEmpty())
         return Kind::Unknown;
-    Kind kind = Kind::Application;
-    for (const qint64 pid : pids) {
-        switch (pseudoterminal::heldBy(pid)) {
+    bool untold = false;
+    bool serverTold = false;
+    for (int i = 0; i < pids.size(); ++i) {
+        if (pids[i] == 0)
+            continue;
+        switch (pseudoterminal::heldBy(pids[i])) {
         case pseudoterminal::Holding::Master:
             return Kind::Terminal;
         case pseudoterminal::Holding::CannotTell:
-            kind = Kind::Unknown;
+            untold = true;
             break;
         case pseudoterminal::Holding::NoMaster:
+            serverTold |= i == 0;
             break;
         }
     }
-    return kind;
+    return untold && !serverTold ? Kind::Unknown : Kind::Application;
 }
 
 bool X11FocusLayer::hasKeyboardFocus(ProcessSerial process)

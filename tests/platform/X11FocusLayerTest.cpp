@@ -345,7 +345,8 @@ TEST(X11Focus, OwnerOfAWindowFollowsItsProcess)
 }
 
 // What kind a window is: a terminal emulator's window, and a window inside it, is a terminal, whoever
-// started it; another application's and this test's own are applications; the root window, the window
+// started it; another application's and this test's own are applications, also where the window names a
+// process that is not there; the root window, the window
 // manager's own and a window of the desktop's type are the desktop; no window, or one whose process has
 // ended, cannot be told. Keys go to the window holding the input focus and to the top-level window around
 // it, and nowhere the layer can name while the focus follows the pointer or rests nowhere. Seen from a
@@ -373,6 +374,14 @@ TEST(X11Focus, KindOfAWindowAndWhereKeysGo)
     XChangeProperty(display, desktop, type, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&desktopType), 1);
     const Window insideDesktop = XCreateSimpleWindow(display, desktop, 0, 0, 10, 10, 0, 0, 0);
+    // A window of this test that names a number of a sandbox's own, no process here: the server's word counts.
+    QProcess gone;
+    gone.start("true", QStringList());
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 gonePid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    const Window sandboxed = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    nameOn(display, sandboxed, gonePid, hostName());
     XSync(display, False);
 
     const struct
@@ -385,6 +394,7 @@ TEST(X11Focus, KindOfAWindowAndWhereKeysGo)
         {"a window inside a terminal", insideTerminal, Kind::Terminal},
         {"another application", otherWindow, Kind::Application},
         {"this test's own window", own->winId(), Kind::Application},
+        {"a window naming no process here", sandboxed, Kind::Application},
         {"the root window", root, Kind::Desktop},
         {"the window manager's own", wm.checkWindow(), Kind::Desktop},
         {"a window of the desktop's type", desktop, Kind::Desktop},
