@@ -7,6 +7,16 @@
 #include <QFileInfo>
 #include <cstdio>
 
+namespace {
+
+void tellOnStandardError(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
 StartFile::StartFile(FocusLayer& focus, const TypingRule& rule, DialogHost& host, std::function<bool()> mayLook,
                      QSystemTrayIcon* icon, QLabel* line, QWidget* window, QObject* parent)
     : QObject(parent), d_rule(rule), d_host(host), d_watch(focus, rule, std::move(mayLook), this),
@@ -29,6 +39,14 @@ QString StartFile::unreadable(const QString& path)
     return QString();
 }
 
+void StartFile::name(const QString& path)
+{
+    d_path = path;
+    const QString failure = unreadable(path);
+    if (!failure.isEmpty())
+        tellOnStandardError(failure);
+}
+
 void StartFile::readInto(FocusLayer::ProcessSerial front)
 {
     if (d_path.isEmpty() || d_watch.isWatching())
@@ -37,8 +55,6 @@ void StartFile::readInto(FocusLayer::ProcessSerial front)
     if (!failure.isEmpty()) {
         d_path.clear();
         d_notice->end();
-        std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
-        std::fflush(stderr);
         d_host.runModal([&] { return MyMessageBox::critical(d_host.dialogParent(), tr("Dorvex"), failure); });
         return;
     }
@@ -62,7 +78,6 @@ void StartFile::tellWaits()
                             "Vordergrund holen: Klicken Sie in ihr Eingabefeld. In ein Terminal, auf den Desktop "
                             "oder in ein Fenster, aus dem Dorvex gestartet wurde, tippt es nichts.")
                              .arg(QFileInfo(d_path).fileName());
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    tellOnStandardError(text);
     d_notice->tell(text);
 }

@@ -2,8 +2,8 @@
 // The file named on the command line. It is read once no first dialog is due, into the application in
 // front when the typing rule lets that have keystrokes; otherwise it waits for the user to bring one to
 // the front (FrontWatch), saying so on standard error and in the notice beside the tray icon, which ends
-// when the file is read. A file that does not exist or cannot be read is told in a box when its turn
-// comes, never announced as waiting.
+// when the file is read. A file that does not exist or cannot be read is never announced as waiting: it is
+// told on standard error as it is named, and in a box when its turn comes (after the first dialogs).
 #include "FrontWatch.h"
 #include "StartNotice.h"
 #include "TypingRule.h"
@@ -27,7 +27,7 @@ public:
     ~StartFile() override;
 
     // Names the file; it is read at the next readInto().
-    void name(const QString& path) { d_path = path; }
+    void name(const QString& path);
     // Forgets a file named and not yet read.
     void drop() { d_path.clear(); }
     // Reads the named file for `front` (the application in front when the program started), or waits for

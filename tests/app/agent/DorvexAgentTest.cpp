@@ -803,7 +803,8 @@ TEST_F(Agent, StartFileGoesOnlyToAnApplicationThatTakesKeystrokes)
 }
 
 // A file named at start that does not exist, or cannot be read (here a folder by a picture's name), is told
-// in a box at once, even with a terminal in front: it is never announced as waiting, and nothing is typed.
+// in a box at once, even with a terminal in front, and on a new user's first start as soon as the first
+// steps close: it is never announced as waiting, and nothing is typed.
 TEST_F(Agent, StartFileThatCannotBeReadIsToldAtOnce)
 {
     QTemporaryDir dir;
@@ -811,21 +812,30 @@ TEST_F(Agent, StartFileThatCannotBeReadIsToldAtOnce)
     const struct
     {
         QString path;
+        bool firstStart;
         QString told;
     } cases[] = {
-        {dir.filePath("tippfehler.png"),
+        {dir.filePath("tippfehler.png"), false,
          QString::fromUtf8("Die Datei „tippfehler.png“ gibt es nicht. Es wird nichts eingetippt.")},
-        {dir.filePath("ordner.png"),
+        {dir.filePath("ordner.png"), false,
          QString::fromUtf8("Die Datei „ordner.png“ kann nicht gelesen werden. Es wird nichts eingetippt.")},
+        {dir.filePath("tippfehler.png"), true,
+         QString::fromUtf8("Die Datei „tippfehler.png“ gibt es nicht. Es wird nichts eingetippt.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        storeChoice(true, kEditor);
+        storeChoice(!c.firstStart, kEditor);
         focus.setFront(41);
         focus.setKind(41, FocusLayer::Kind::Terminal);
         DorvexAgent agent(keyboard, focus);
         QSignalSpy keys(agent.paramEngine(), &ParamEngine::emitKeyEvent);
         agent.scanFileAtStart(c.path);
+        if (c.firstStart) {
+            EXPECT_FALSE(agent.startFileWaits());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return catcher().seen.size() == 2; }, 5000));
+            ASSERT_EQ(catcher().classNames(), QStringList({"TestCenterDlg", "MyMessageBox"}));
+            catcher().seen.removeFirst();
+        }
         ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
         EXPECT_EQ(catcher().seen[0].text, c.told);
         EXPECT_FALSE(agent.startFileWaits());
