@@ -207,7 +207,7 @@ QByteArray hostName()
 }
 
 // The window that `program`, started by the test with `args`, shows under the class name `name`; its id
-// once it shows, 0 when it does not.
+// once it is on the screen, 0 when it does not come.
 unsigned long startedWindow(QProcess& process, const QString& program, const QStringList& args, const QString& name)
 {
     process.start(program, args);
@@ -217,7 +217,7 @@ unsigned long startedWindow(QProcess& process, const QString& program, const QSt
     (void)QTest::qWaitFor(
         [&] {
             QProcess search;
-            search.start("xdotool", {"search", "--classname", name});
+            search.start("xdotool", {"search", "--onlyvisible", "--classname", name});
             search.waitForFinished(5000);
             id = search.readAllStandardOutput().split('\n').value(0).toULong();
             return id != 0;
@@ -274,18 +274,38 @@ unsigned long terminalWindow(QProcess& process)
                          "terminalwindow");
 }
 
-// The first window inside `w`, 0 when it holds none.
+// The first window inside `w` that is on the screen, 0 when it holds none.
 unsigned long firstChild(Display* display, unsigned long w)
 {
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     unsigned long child = 0;
-    if (XQueryTree(display, w, &rootReturn, &parent, &children, &count) && count > 0)
-        child = children[0];
+    if (XQueryTree(display, w, &rootReturn, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && child == 0; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                child = children[i];
+        }
+    }
     if (children)
         XFree(children);
     return child;
+}
+
+// Gives the input focus to `w` and waits until the server says it has it.
+bool focusOn(Display* display, unsigned long w)
+{
+    return QTest::qWaitFor(
+        [&] {
+            XSetInputFocus(display, w, RevertToPointerRoot, CurrentTime);
+            XSync(display, False);
+            Window focus = 0;
+            int revertTo = 0;
+            XGetInputFocus(display, &focus, &revertTo);
+            return focus == w;
+        },
+        5000);
 }
 
 } // namespace
@@ -404,8 +424,7 @@ TEST(X11Focus, KindOfAWindowAndWhereKeysGo)
     for (const auto& c : cases)
         EXPECT_EQ(int(layer.kindOf(c.window)), int(c.kind)) << c.name;
 
-    XSetInputFocus(display, insideTerminal, RevertToPointerRoot, CurrentTime);
-    XSync(display, False);
+    ASSERT_TRUE(focusOn(display, insideTerminal));
     EXPECT_TRUE(layer.hasKeyboardFocus(terminalId));
     EXPECT_TRUE(layer.hasKeyboardFocus(insideTerminal));
     EXPECT_FALSE(layer.hasKeyboardFocus(otherWindow));
