@@ -212,14 +212,16 @@ bool DeviceManager::loadFromFile(const QString& path)
     int statedDpi = 0;
     if (!isRegularFile(path) || !image.loadFromFile(path.toUtf8().constData(), &statedDpi)) {
         qDebug().noquote() << "DeviceManager::loadFromFile: cannot load" << path;
-        // A picture refused for what decoding it would cost, or for its format, is a page the user may think
-        // holds a bill: told, as a PDF page too large to render is.
+        // The user named the file, from the picker or on the command line, and may think it holds a bill: told
+        // why nothing comes of it, as a PDF that cannot be read is.
         const picturefile::Verdict verdict =
             isRegularFile(path) ? picturefile::verdictOf(path) : picturefile::Verdict::NotAPicture;
         if (verdict == picturefile::Verdict::TooLarge)
             emit sigCriticalMsg(tr("Read from file"), tr("The picture is too large to be read"));
         else if (verdict == picturefile::Verdict::OtherFormat)
             emit sigCriticalMsg(tr("Read from file"), tr("Only PNG, JPEG and BMP pictures can be read"));
+        else
+            emit sigCriticalMsg(tr("Read from file"), tr("The file could not be read"));
         return false;
     }
     // The payment part's window is placed for the picture's real resolution, so a 300-dpi file is read

@@ -276,6 +276,9 @@ Plan plan(QImageReader& reader)
             return p;
     }
     p.size = reader.size();
+    // A BMP stored from its top row down says so by a negative height.
+    if (p.format == "bmp" && p.size.height() < 0 && p.size.height() > -kMaxSide - 1)
+        p.size.setHeight(-p.size.height());
     if (!p.size.isValid() || p.size.isEmpty() || p.size.width() > kMaxSide || p.size.height() > kMaxSide ||
         qint64(p.size.width()) * p.size.height() > kMaxPixels)
         return p;

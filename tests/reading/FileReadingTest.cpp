@@ -82,19 +82,26 @@ TEST_F(FileReading, PageWithoutCodeIsReportedAsNothingFound)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
-TEST_F(FileReading, UnreadableFileGivesNoSignal)
+// A file that is no picture, or is missing, gives no result; the user, who named it, is told that it could not
+// be read, and the log says which.
+TEST_F(FileReading, UnreadableFileIsTold)
 {
     QFile broken(d_dir.filePath(QStringLiteral("broken.png")));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not an image");
     broken.close();
 
-    qrsamples::LogCapture log;
-    EXPECT_FALSE(reader->loadFromFile(broken.fileName()));
-    EXPECT_FALSE(reader->loadFromFile(d_dir.filePath(QStringLiteral("missing.png"))));
-    EXPECT_TRUE(record->recognized.isEmpty());
-    EXPECT_TRUE(record->messages.isEmpty());
-    EXPECT_TRUE(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")));
+    for (const QString& path : {broken.fileName(), d_dir.filePath(QStringLiteral("missing.png"))}) {
+        SCOPED_TRACE(path.toStdString());
+        record->messages.clear();
+        qrsamples::LogCapture log;
+        EXPECT_FALSE(reader->loadFromFile(path));
+        EXPECT_TRUE(record->recognized.isEmpty());
+        ASSERT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from file"));
+        EXPECT_EQ(record->messages[0].text, QStringLiteral("The file could not be read"));
+        EXPECT_TRUE(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load ") + path));
+    }
 }
 
 // Opens the FIFO for writing whenever someone waits to read it, so that a reader blocked in its open
@@ -130,9 +137,9 @@ private:
 };
 
 // Anything but a regular file is refused before it is opened, as a file that cannot be read: a FIFO would
-// block the open until someone writes to it, a folder has nothing to read. On the image road that is the
-// log line and no signal, on the PDF road (also straight from the file picker) the user hears that the PDF
-// could not be opened. The next file is read.
+// block the open until someone writes to it, a folder has nothing to read. On the image road the user hears
+// that the file could not be read, on the PDF road (also straight from the file picker) that the PDF could
+// not be opened. The next file is read.
 TEST_F(FileReading, OnlyRegularFilesAreOpened)
 {
     const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
@@ -157,7 +164,7 @@ TEST_F(FileReading, OnlyRegularFilesAreOpened)
         bool viaPicker; // the file picker hands a PDF straight to the PDF road
         QString message;
     } cases[] = {
-        {fifoPng, false, {}},
+        {fifoPng, false, QStringLiteral("The file could not be read")},
         {fifoPdf, false, QStringLiteral("Error opening a PDF file")},
         {fifoPdf, true, QStringLiteral("Error opening a PDF file")},
         {folderPdf, false, QStringLiteral("Error opening a PDF file")},
@@ -174,14 +181,11 @@ TEST_F(FileReading, OnlyRegularFilesAreOpened)
             EXPECT_FALSE(watch.opened()) << "the file was opened";
             EXPECT_FALSE(QFileInfo::exists(converterOpened)) << "the converter was started";
             EXPECT_TRUE(record->recognized.isEmpty());
-            if (c.message.isEmpty()) {
-                EXPECT_TRUE(record->messages.isEmpty());
-                EXPECT_TRUE(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")));
-            } else {
-                ASSERT_EQ(record->messages.size(), 1);
-                EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from PDF"));
-                EXPECT_EQ(record->messages[0].text, c.message);
-            }
+            ASSERT_EQ(record->messages.size(), 1);
+            EXPECT_EQ(record->messages[0].title,
+                      c.path == fifoPng ? QStringLiteral("Read from file") : QStringLiteral("Read from PDF"));
+            EXPECT_EQ(record->messages[0].text, c.message);
+            EXPECT_EQ(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")), c.path == fifoPng);
         }
 
         reader->setPdfConverter(testsupport::stageDir() + QStringLiteral("/bin/pdftopng"));
@@ -459,6 +463,55 @@ TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
         EXPECT_EQ(record->recognized[0].text.toUtf8(), c.bill ? qrsamples::billPayload() : QByteArray());
     }
     QRcode_free(code);
+}
+
+// An 8-bit grey BMP of a page, stored from its bottom row up (as most writers store it) or from its top row
+// down (its height negative, as some scanners' software writes it): both are read as the page they show and
+// their bill reported.
+TEST_F(FileReading, BmpIsReadWhicheverWayItsRowsAreStored)
+{
+    auto bmp = [](const ByteImage& page, bool topDown) {
+        auto little = [](qint64 v, int bytes) {
+            QByteArray out;
+            for (int i = 0; i < bytes; ++i)
+                out += char((v >> (8 * i)) & 0xff);
+            return out;
+        };
+        const int stride = (page.width() + 3) / 4 * 4;
+        QByteArray pixels;
+        for (int row = 0; row < page.height(); ++row) {
+            const int y = topDown ? row : page.height() - 1 - row;
+            pixels += page.bytes().mid(y * page.width(), page.width()) + QByteArray(stride - page.width(), '\0');
+        }
+        QByteArray palette;
+        for (int i = 0; i < 256; ++i)
+            palette += QByteArray(3, char(i)) + '\0';
+        // The information header: its size, width, height, one plane, 8 bits, no packing, 200 dpi, a full palette.
+        const QByteArray info = little(40, 4) + little(page.width(), 4) +
+                                little(topDown ? -page.height() : page.height(), 4) + little(1, 2) + little(8, 2) +
+                                little(0, 4) + little(pixels.size(), 4) + little(7874, 4) + little(7874, 4) +
+                                little(256, 4) + little(0, 4);
+        const int offset = 14 + info.size() + palette.size();
+        return "BM" + little(offset + pixels.size(), 4) + little(0, 4) + little(offset, 4) + info + palette + pixels;
+    };
+    QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    const ByteImage page = qrsamples::a4Page(code, 200);
+    QRcode_free(code);
+    for (const bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top down" : "bottom up");
+        const QString path = d_dir.filePath(QStringLiteral("page.bmp"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bmp(page, topDown));
+        file.close();
+        record->recognized.clear();
+
+        EXPECT_TRUE(reader->loadFromFile(path));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+        EXPECT_TRUE(record->recognized[0].image == page.toImage(false, false));
+        EXPECT_TRUE(record->messages.isEmpty());
+    }
 }
 
 // Only the last suffix decides: ".pdf.png" is an image.
