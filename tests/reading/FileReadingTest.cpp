@@ -391,10 +391,13 @@ qint64 peakGrowthWhile(const std::function<void()>& read)
 // A picture costs what it decodes to, not what a header around it announces, and the reading stays within
 // bounds of memory and time: an icon named as a PNG (its directory announcing 256 × 256, its picture 11999 ×
 // 11999 in 16-bit colour) is refused for its format, a progressive CMYK JPEG whose coefficients alone take
-// 384 MB and a JPEG of a hundred scans as too large; pictures larger than any bill needs are read at the
-// resolution the search uses, without the whole picture in grey beside them: an RGBA PNG of 6928 × 6928, a BMP
-// of 11999 × 4000 packed into a few kilobytes, a JPEG of 20 megapixels (scaled as it is decoded), whose bill
-// is read.
+// 384 MB and a JPEG of a hundred scans as too large; so are a JPEG with 105 MB of comments before its frame and
+// an RGBA PNG of 6928 × 6928 with eight chunks of packed text that unpack to 8 MB each, which the decoder keeps
+// (as text twice over) before the reading could look at the picture. Pictures larger than any bill needs are
+// read at the resolution the search uses, without the whole picture in grey beside them: an RGBA PNG of 6928 ×
+// 6928, a BMP of 11999 × 4000 packed into a few kilobytes, a JPEG of 20 megapixels (scaled as it is decoded),
+// whose bill is read; so is the bill of a JPEG with a few comments. After each the next picture is read as
+// itself.
 TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -406,6 +409,7 @@ TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
     const QString formatBox = QStringLiteral("Only PNG, JPEG and BMP pictures can be read");
     const QString largeBox = QStringLiteral("The picture is too large to be read");
     QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    const QImage billPage = qrsamples::a4Page(code, 200).toImage(false, false);
     const struct
     {
         const char* name;
@@ -413,6 +417,7 @@ TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
         QString box;      // the box the picture gets, or none
         QSize read;       // else the size it is read at
         bool bill;
+        qint64 fileBytes = 4 << 20; // at most
     } cases[] = {
         {"icon.png", [](const QString& p) { hostilefiles::writeLyingIcon(p, 11999, 11999); }, formatBox, {}, false},
         {"cmyk.jpg", [](const QString& p) { hostilefiles::writeProgressiveCmykJpegHeaders(p, 6928, 6928); },
@@ -433,14 +438,28 @@ TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
              EXPECT_TRUE(writer.write(picture));
          },
          {}, {3750, 3000}, true},
+        {"comments.jpg",
+         [](const QString& p) {
+             QImage white(400, 400, QImage::Format_Grayscale8);
+             white.fill(255);
+             hostilefiles::writeCommentedJpeg(p, white, 1600, 65533);
+         },
+         largeBox, {}, false, qint64(110) << 20},
+        {"text.png", [](const QString& p) { hostilefiles::writePackedTextPng(p, 6928, 6928, 8, 7900000); }, largeBox,
+         {}, false},
+        {"commented bill.jpg",
+         [&](const QString& p) { hostilefiles::writeCommentedJpeg(p, billPage, 32, 65533); }, {}, billPage.size(),
+         true},
     };
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         record->recognized.clear();
         record->messages.clear();
         const QString path = d_dir.filePath(QString::fromLatin1(c.name));
         c.write(path);
-        EXPECT_LT(QFileInfo(path).size(), 4 << 20);
+        EXPECT_LT(QFileInfo(path).size(), c.fileBytes);
 
         QElapsedTimer clock;
         clock.start();
@@ -455,12 +474,20 @@ TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
             ASSERT_EQ(record->messages.size(), 1);
             EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from file"));
             EXPECT_EQ(record->messages[0].text, c.box);
-            continue;
+        } else {
+            EXPECT_TRUE(record->messages.isEmpty());
+            ASSERT_EQ(record->recognized.size(), 1);
+            EXPECT_EQ(record->recognized[0].image.size(), c.read);
+            EXPECT_EQ(record->recognized[0].text.toUtf8(), c.bill ? qrsamples::billPayload() : QByteArray());
         }
-        EXPECT_TRUE(record->messages.isEmpty());
+        QFile::remove(path);
+
+        record->recognized.clear();
+        record->messages.clear();
+        EXPECT_TRUE(reader->loadFromFile(pngs.first().file));
         ASSERT_EQ(record->recognized.size(), 1);
-        EXPECT_EQ(record->recognized[0].image.size(), c.read);
-        EXPECT_EQ(record->recognized[0].text.toUtf8(), c.bill ? qrsamples::billPayload() : QByteArray());
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), pngs.first().payload);
+        EXPECT_TRUE(record->messages.isEmpty());
     }
     QRcode_free(code);
 }
