@@ -249,13 +249,24 @@ pid_t start(const QString& program, const QStringList& arguments, const Limits& 
     return pid;
 }
 
-void stop(pid_t pid)
+qint64 end(pid_t pid, int graceMs)
 {
     if (pid <= 0)
-        return;
-    kill(pid, SIGKILL);
-    End end;
-    reap(pid, &end);
+        return -1;
+    End ended;
+    const Wait waited = graceMs > 0 ? waitFor(pid, graceMs, &ended) : Wait::TimedOut;
+    if (waited == Wait::Lost)
+        return -1;
+    if (waited == Wait::TimedOut) {
+        kill(pid, SIGKILL);
+        if (!reap(pid, &ended))
+            return -1;
+    }
+    const timeval used[] = {ended.usage.ru_utime, ended.usage.ru_stime};
+    qint64 ns = 0;
+    for (const timeval& t : used)
+        ns += qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000;
+    return ns;
 }
 
 int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits)
@@ -263,19 +274,19 @@ int run(const QString& program, const QStringList& arguments, int timeoutMs, con
     const pid_t pid = start(program, arguments, limits, {});
     if (pid < 0)
         return kNotStarted;
-    End end;
-    switch (waitFor(pid, timeoutMs, &end)) {
+    End ended;
+    switch (waitFor(pid, timeoutMs, &ended)) {
     case Wait::Ended:
         break;
     case Wait::TimedOut:
-        stop(pid);
+        end(pid);
         return kTimedOut;
     case Wait::Lost:
         return kCrashed;
     }
-    if (WIFEXITED(end.status))
-        return WEXITSTATUS(end.status);
-    return stoppedByCpuLimit(end, limits) ? kCpuLimit : kCrashed;
+    if (WIFEXITED(ended.status))
+        return WEXITSTATUS(ended.status);
+    return stoppedByCpuLimit(ended, limits) ? kCpuLimit : kCrashed;
 }
 
 } // namespace childprocess

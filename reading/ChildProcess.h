@@ -46,7 +46,8 @@ struct Channels
 // could not be started. The caller collects its end (waitpid, or stop).
 pid_t start(const QString& program, const QStringList& arguments, const Limits& limits, const Channels& channels);
 
-// Kills a program that start() started and collects its end.
-void stop(pid_t pid);
+// Ends a program that start() started: gives it graceMs to end by itself (0: none), kills it then, and collects
+// its end. Returns the processor time it used in all, in nanoseconds; -1 when its end could not be collected.
+qint64 end(pid_t pid, int graceMs = 0);
 
 } // namespace childprocess

@@ -290,9 +290,6 @@ TEST_F(FileReading, PageTiledWithFinderPatternsIsGivenUpAtItsBound)
             qrsamples::drawCode(page, code, c.at.x(), c.at.y(), mm(46) / double(code->width));
         const QString path = savePage(page, QStringLiteral("tiled.png"));
         EXPECT_LT(QFileInfo(path).size(), 64 << 10);
-        // The decoder that reads the bill at the top takes a few tenths of a second: room for that on a busy
-        // machine, whatever the bound.
-        reader->setQrSearchCpuMs(c.bill && !c.inWindow ? 3 * QrSearch::kPageCpuMs : QrSearch::kPageCpuMs);
 
         qrsamples::LogCapture log;
         QElapsedTimer clock;
@@ -327,10 +324,12 @@ TEST_F(FileReading, PageTiledWithFinderPatternsIsGivenUpAtItsBound)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
-// The decoders after the first run in a helper program. One that never answers is stopped at the bound, one
-// that ends without answering or cannot be started gives the read up, with the user told; nothing is
-// reported from such a read, and the next read with a working helper is read as itself.
-TEST_F(FileReading, HelperThatFailsGivesTheReadUp)
+// The decoders after the first run in a helper program, which says when it is ready. A helper that is
+// missing, ends before it is ready or never gets ready could not be started; one that ends in the middle of a
+// job, or answers nonsense, failed; one that uses up its job's time, or sends half an answer and no more, took
+// too long and was stopped. The user is told which, nothing is reported from such a read, and the next read
+// with a working helper is read as itself.
+TEST_F(FileReading, HelperThatFailsGivesTheReadUpAndSaysWhy)
 {
     // A bare code: the first decoder does not read it, the others do.
     const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
@@ -344,28 +343,79 @@ TEST_F(FileReading, HelperThatFailsGivesTheReadUp)
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         return f.fileName();
     };
-    const QString helpers[] = {script(QStringLiteral("busy"), "while :; do :; done"),
-                               script(QStringLiteral("ends"), "exit 3"), d_dir.filePath(QStringLiteral("missing"))};
+    // The helper's words on its socket (its standard input): ready, with no processor time used; the head of
+    // an answer of 100 bytes.
+    const QByteArray ready = "printf '\\122\\122\\121\\104\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0' >&0\n";
+    const QByteArray answerHead = "printf '\\101\\122\\121\\104\\144\\0\\0\\0xxxxxxxxxx' >&0\n";
+    const QString notStarted = QStringLiteral("The QR code search could not be started");
+    const QString failed = QStringLiteral("Searching the picture for a QR code failed");
+    const QString stopped = QStringLiteral("Searching the picture for a QR code took too long and was stopped");
+    const struct
+    {
+        QString helper;
+        QString message;
+    } cases[] = {
+        {d_dir.filePath(QStringLiteral("missing")), notStarted},
+        {script(QStringLiteral("ends"), "exit 3"), notStarted},
+        {script(QStringLiteral("never ready"), "while :; do :; done"), notStarted},
+        {script(QStringLiteral("ready, then ends"), ready + "exit 0"), failed},
+        {script(QStringLiteral("ready, then nonsense"), ready + "printf 'nonsense' >&0\nexec sleep 60"), failed},
+        {script(QStringLiteral("ready, then busy"), ready + "while :; do :; done"), stopped},
+        {script(QStringLiteral("half an answer"), ready + answerHead + "exec sleep 60"), stopped},
+    };
     const QString working = QCoreApplication::applicationDirPath() + QStringLiteral("/qrsearch");
-    for (const QString& helper : helpers) {
-        SCOPED_TRACE(helper.toStdString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.helper.toStdString());
         record->recognized.clear();
         record->messages.clear();
-        reader->setQrSearchHelper(helper);
+        reader->setQrSearchHelper(c.helper);
         reader->setQrSearchCpuMs(300);
+        // A helper that never gets ready is stopped at the document's bound.
+        reader->setQrSearchDocumentCpuMs(600);
         EXPECT_FALSE(reader->loadFromFile(bill.file));
         EXPECT_TRUE(record->recognized.isEmpty());
         ASSERT_EQ(record->messages.size(), 1);
-        EXPECT_EQ(record->messages[0].text,
-                  QStringLiteral("Searching the picture for a QR code took too long and was stopped"));
+        EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from file"));
+        EXPECT_EQ(record->messages[0].text, c.message);
 
         record->messages.clear();
         reader->setQrSearchHelper(working);
         reader->setQrSearchCpuMs(QrSearch::kPageCpuMs);
+        reader->setQrSearchDocumentCpuMs(QrSearch::kDocumentCpuMs);
         EXPECT_TRUE(reader->loadFromFile(bill.file));
         ASSERT_EQ(record->recognized.size(), 1);
         EXPECT_EQ(record->recognized[0].text.toUtf8(), bill.payload);
         EXPECT_TRUE(record->messages.isEmpty());
+    }
+}
+
+// A helper's start is its own: a fresh helper that takes a second of processor time to start (loading, say,
+// on a slow disk) reads a bill whose job takes milliseconds within a job's bound of a third of a second. Each
+// read starts a fresh one.
+TEST_F(FileReading, HelpersStartIsNotBilledToItsJob)
+{
+    // A bare code: the first decoder does not read it, the others do.
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    const testsupport::QrBillFixture bill = pngs.first();
+    QFile slow(d_dir.filePath(QStringLiteral("slow start")));
+    ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
+    slow.write("#!/bin/sh\ni=0\nwhile [ $i -lt 1000000 ]; do i=$((i+1)); done\nexec '" +
+               QFile::encodeName(QCoreApplication::applicationDirPath()) + "/qrsearch'\n");
+    slow.close();
+    slow.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read);
+        record->recognized.clear();
+        record->messages.clear();
+        reader->setQrSearchHelper(slow.fileName());
+        reader->setQrSearchCpuMs(300);
+        EXPECT_TRUE(reader->loadFromFile(bill.file));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), bill.payload);
+        EXPECT_TRUE(record->messages.isEmpty());
+        // The next read with a helper of another name starts a fresh one.
+        reader->setQrSearchHelper(QCoreApplication::applicationDirPath() + QStringLiteral("/qrsearch"));
     }
 }
 
