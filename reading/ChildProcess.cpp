@@ -27,6 +27,8 @@ namespace {
 
 // How often the end is looked for where the system gives no descriptor to wait on.
 constexpr useconds_t kPollIntervalUs = 2000;
+// How often what the caller does meanwhile runs.
+constexpr qint64 kMeanwhileEveryMs = 20;
 
 // How a child ended: its status, and the resources it used.
 struct End
@@ -57,7 +59,7 @@ enum class Wait
 #if defined(__linux__) && defined(SYS_pidfd_open)
 // Waits on a descriptor of the process, which becomes readable when it ends: no polling. Returns false
 // when the system offers none.
-bool waitOnDescriptor(pid_t pid, int timeoutMs, Wait* outcome)
+bool waitOnDescriptor(pid_t pid, int timeoutMs, const std::function<void()>& meanwhile, Wait* outcome)
 {
     const int fd = int(syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0)
@@ -72,24 +74,26 @@ bool waitOnDescriptor(pid_t pid, int timeoutMs, Wait* outcome)
             break;
         }
         pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, int(left));
+        const int ready = poll(&p, 1, meanwhile ? int(std::min<qint64>(left, kMeanwhileEveryMs)) : int(left));
         if (ready > 0) {
             *outcome = Wait::Ended;
             break;
         }
         if (ready < 0 && errno != EINTR)
             break;
+        if (meanwhile)
+            meanwhile();
     }
     close(fd);
     return *outcome != Wait::Lost;
 }
 #endif
 
-Wait waitFor(pid_t pid, int timeoutMs, End* end)
+Wait waitFor(pid_t pid, int timeoutMs, End* end, const std::function<void()>& meanwhile = {})
 {
 #if defined(__linux__) && defined(SYS_pidfd_open)
     Wait outcome = Wait::Lost;
-    if (waitOnDescriptor(pid, timeoutMs, &outcome)) {
+    if (waitOnDescriptor(pid, timeoutMs, meanwhile, &outcome)) {
         if (outcome == Wait::TimedOut)
             return outcome;
         return reap(pid, end) ? Wait::Ended : Wait::Lost;
@@ -97,6 +101,8 @@ Wait waitFor(pid_t pid, int timeoutMs, End* end)
 #endif
     QElapsedTimer clock;
     clock.start();
+    QElapsedTimer meanwhileClock;
+    meanwhileClock.start();
     for (;;) {
         const pid_t done = wait4(pid, &end->status, WNOHANG, &end->usage);
         if (done == pid)
@@ -106,6 +112,10 @@ Wait waitFor(pid_t pid, int timeoutMs, End* end)
         if (clock.elapsed() >= timeoutMs)
             return Wait::TimedOut;
         usleep(kPollIntervalUs);
+        if (meanwhile && meanwhileClock.elapsed() >= kMeanwhileEveryMs) {
+            meanwhile();
+            meanwhileClock.restart();
+        }
     }
 }
 
@@ -269,13 +279,14 @@ qint64 end(pid_t pid, int graceMs)
     return ns;
 }
 
-int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits)
+int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits,
+        const std::function<void()>& meanwhile)
 {
     const pid_t pid = start(program, arguments, limits, {});
     if (pid < 0)
         return kNotStarted;
     End ended;
-    switch (waitFor(pid, timeoutMs, &ended)) {
+    switch (waitFor(pid, timeoutMs, &ended, meanwhile)) {
     case Wait::Ended:
         break;
     case Wait::TimedOut:

@@ -8,6 +8,7 @@
 // program, and as much again in faults when the reader next writes to its memory.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <sys/types.h>
 
 namespace childprocess {
@@ -28,10 +29,12 @@ struct Limits
 
 // Runs program (a path; it is not looked up in PATH) with the arguments as they stand, no shell, its
 // standard streams on the null device, in the caller's environment and folder, within limits and without
-// a core file. Waits at most timeoutMs; a program still running then is killed. Returns its exit code or
-// one of the results above. The program is killed too when the calling thread ends before it does (the
-// caller killed, or ended by a signal), so it is to be started from a thread that outlives it.
-int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits = {});
+// a core file. Waits at most timeoutMs, running meanwhile (when given) every few milliseconds; a program still
+// running then is killed. Returns its exit code or one of the results above. The program is killed too when
+// the calling thread ends before it does (the caller killed, or ended by a signal), so it is to be started
+// from a thread that outlives it.
+int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits = {},
+        const std::function<void()>& meanwhile = {});
 
 // What a program started beside the caller gets in place of the null device: descriptors of the caller that
 // become its standard input and output, and its descriptor 3 (-1: the null device; for 3, none).

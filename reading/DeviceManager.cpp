@@ -254,7 +254,8 @@ void DeviceManager::setQrSearchDocumentCpuMs(int ms)
     d_search->setDocumentCpuMs(ms);
 }
 
-// A document being read: the scanner's ticks wait, and the document's bound of processor time starts.
+// A document being read: the scanner's ticks wait, no other read starts in the middle of it (the reader serves
+// the event loop while it waits on its helpers), and the document's bound of processor time starts.
 class DeviceManager::DocumentRead
 {
 public:
@@ -273,6 +274,14 @@ public:
     DocumentRead(const DocumentRead&) = delete;
     DocumentRead& operator=(const DocumentRead&) = delete;
 
+    // A read asked for while another runs (from something the event loop served meanwhile) is refused.
+    static bool refused(const DeviceManager& reader, const QString& what)
+    {
+        if (reader.d_reading)
+            qWarning().noquote() << "Not read while another document is being read:" << what;
+        return reader.d_reading;
+    }
+
 private:
     DeviceManager& d_reader;
     bool d_wasBusy;
@@ -282,6 +291,8 @@ bool DeviceManager::loadFromFile(const QString& path)
 {
     if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         return readFromPdf(path);
+    if (DocumentRead::refused(*this, path))
+        return false;
     ByteImage image;
     bool loaded = false;
     PageFinding found;
@@ -325,6 +336,8 @@ bool DeviceManager::loadFromFile(const QString& path)
 
 bool DeviceManager::readFromPdf(const QString& path)
 {
+    if (DocumentRead::refused(*this, path))
+        return false;
     PdfFinding finding;
     {
         // The search returns once every page file is gone, and every receiver runs once the read is done: a
@@ -343,6 +356,8 @@ bool DeviceManager::readFromPdf(const QString& path)
 bool DeviceManager::readImage(const ByteImage& image, bool tryQr, bool tryCodeline, bool findByComponents, bool strict,
                               int dpi)
 {
+    if (DocumentRead::refused(*this, QStringLiteral("a page")))
+        return false;
     if (tryQr) {
         const QByteArray found = findQrCode(image, dpi);
         if (!found.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "QrPayload.h"
+#include "WhileWaiting.h"
 #include "qrsearch/QrSearchProtocol.h"
 #include "recognition/ByteImage.h"
 #include "recognition/Recognizer.h"
@@ -408,6 +409,7 @@ void QrSearch::waitFor(Helper& helper)
                 ready[count++] = {h->socket(), POLLIN, 0};
         }
         ::poll(ready, count, kLookEveryMs);
+        whilewaiting::serveWindows();
     }
 }
 

@@ -10,7 +10,8 @@
 // the one page of a picture or of a slip's side) a bound of their own, this process's time and the helpers'
 // together (their starts too): pages that each take every decoder's bound add up. A helper's own start is not
 // billed to its job.
-// While the reader waits on a helper, every helper at work is watched.
+// While the reader waits on a helper, every helper at work is watched, and the program's windows are kept
+// painted (WhileWaiting.h).
 //
 // A page whose search was stopped, or could not run, is given up: it may hold a code nobody saw.
 #include <QByteArray>

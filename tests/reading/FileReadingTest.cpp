@@ -16,6 +16,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QTimer>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -416,6 +418,77 @@ TEST_F(FileReading, HelpersStartIsNotBilledToItsJob)
         EXPECT_TRUE(record->messages.isEmpty());
         // The next read with a helper of another name starts a fresh one.
         reader->setQrSearchHelper(QCoreApplication::applicationDirPath() + QStringLiteral("/qrsearch"));
+    }
+}
+
+// While the reader waits on its helper (here one that takes a second to start), the program's windows are
+// served: a window asked to repaint is painted, and what was queued before goes on. Timers and input wait
+// until the read is done, so no scanner poll starts in the middle of it; a read asked for meanwhile (by what
+// was queued) is refused, and the read under way goes on to its bill. The same holds while the PDF converter
+// runs.
+TEST_F(FileReading, WindowsArePaintedWhileTheReaderWaits)
+{
+    // A bare code: the first decoder does not read it, the others do.
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    const testsupport::QrBillFixture bill = pngs.first();
+    QFile slow(d_dir.filePath(QStringLiteral("slow start")));
+    ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
+    slow.write("#!/bin/sh\nsleep 1\nexec '" + QFile::encodeName(QCoreApplication::applicationDirPath()) +
+               "/qrsearch'\n");
+    slow.close();
+    slow.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    reader->setQrSearchHelper(slow.fileName());
+    const QString slowConverter = d_dir.filePath(QStringLiteral("slow converter"));
+    QFile converter(slowConverter);
+    ASSERT_TRUE(converter.open(QIODevice::WriteOnly));
+    converter.write("#!/bin/sh\nsleep 1\nexec '" + QFile::encodeName(testsupport::stageDir()) + "/bin/pdftopng' \"$@\"\n");
+    converter.close();
+    converter.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    reader->setPdfConverter(slowConverter);
+    const QString pdf = testsupport::qrBillCorpus({"pdf"}).value(0).file;
+    ASSERT_FALSE(pdf.isEmpty());
+
+    struct Window : QWidget
+    {
+        std::function<void()> painted = [] {};
+        void paintEvent(QPaintEvent*) override { painted(); }
+    } window;
+    window.resize(200, 100);
+    window.show();
+    QCoreApplication::processEvents();
+
+    for (const QString& file : {bill.file, pdf}) {
+        SCOPED_TRACE(file.toStdString());
+        record->recognized.clear();
+        bool reading = false;
+        int paintedMeanwhile = 0;
+        bool tickedMeanwhile = false;
+        bool secondRead = true;
+        window.painted = [&] { paintedMeanwhile += reading ? 1 : 0; };
+        // A timer of its own (one of 0 ms is a queued call).
+        QTimer::singleShot(10, [&] { tickedMeanwhile = reading; });
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                window.update();
+                secondRead = reader->loadFromFile(bill.file);
+            },
+            Qt::QueuedConnection);
+
+        qrsamples::LogCapture log;
+        reading = true;
+        EXPECT_TRUE(reader->loadFromFile(file));
+        reading = false;
+        EXPECT_GT(paintedMeanwhile, 0);
+        EXPECT_FALSE(tickedMeanwhile);
+        EXPECT_FALSE(secondRead);
+        EXPECT_TRUE(log.contains(QStringLiteral("Not read while another document is being read")));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), file == pdf ? testsupport::qrBillCorpus({"pdf"})[0].payload
+                                                                     : bill.payload);
+        EXPECT_TRUE(record->messages.isEmpty());
+        QCoreApplication::processEvents();
     }
 }
 
