@@ -197,6 +197,12 @@ rlimit within(int resource, rlim_t soft, rlim_t hard)
     return {std::min(soft, hard), hard};
 }
 
+qint64 cpuNsOf(const rusage& usage)
+{
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000 +
+           (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
+}
+
 bool stoppedByCpuLimit(const End& end, const Limits& limits)
 {
     if (limits.cpuSeconds <= 0 || !WIFSIGNALED(end.status))
@@ -272,25 +278,25 @@ qint64 end(pid_t pid, int graceMs)
         if (!reap(pid, &ended))
             return -1;
     }
-    const timeval used[] = {ended.usage.ru_utime, ended.usage.ru_stime};
-    qint64 ns = 0;
-    for (const timeval& t : used)
-        ns += qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000;
-    return ns;
+    return cpuNsOf(ended.usage);
 }
 
 int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits,
-        const std::function<void()>& meanwhile)
+        const std::function<void()>& meanwhile, qint64* usedNs)
 {
+    qint64 ignored = 0;
+    usedNs = usedNs ? usedNs : &ignored;
+    *usedNs = 0;
     const pid_t pid = start(program, arguments, limits, {});
     if (pid < 0)
         return kNotStarted;
     End ended;
     switch (waitFor(pid, timeoutMs, &ended, meanwhile)) {
     case Wait::Ended:
+        *usedNs = cpuNsOf(ended.usage);
         break;
     case Wait::TimedOut:
-        end(pid);
+        *usedNs = std::max<qint64>(0, end(pid));
         return kTimedOut;
     case Wait::Lost:
         return kCrashed;

@@ -163,8 +163,8 @@ PdfFinding findInPdf(const QString& path, const QString& converter, int timeoutM
                                                                               : "could not be rendered");
     }
 
-    // The document's time starts with its pages; the converter has a bound of its own.
-    search.beginDocument();
+    // The converter's time is the document's too.
+    search.beginDocument(conversion.cpuMs());
     const QStringList files = conversion.pageFiles();
     QList<PdfPage> pages;
     int windowBill = -1;

@@ -45,6 +45,8 @@ public:
     // Converts pages 1 to 5 of pdf at kResolution. Returns the converter's exit code (converterexit::Code)
     // or one of the results above.
     int run(const QString& pdf);
+    // The processor time the converter used, in milliseconds.
+    qint64 cpuMs() const { return d_cpuNs / 1000000; }
 
     // The page files the converter wrote, as absolute paths, last page first.
     QStringList pageFiles() const;
@@ -77,4 +79,5 @@ private:
     childprocess::Limits d_limits;
     QTemporaryDir d_dir;
     QString d_root; // file-name root of the pages inside d_dir
+    qint64 d_cpuNs = 0;
 };

@@ -350,9 +350,9 @@ void QrSearch::setHelper(const QString& program)
     d_hard->setProgram(program);
 }
 
-void QrSearch::beginDocument()
+void QrSearch::beginDocument(qint64 usedMs)
 {
-    d_documentStartNs = ownCpuNs();
+    d_documentStartNs = ownCpuNs() - usedMs * 1000000;
     d_helpersStartNs = d_decoders->spentNs() + d_hard->spentNs();
     d_documentWall.start();
     d_helperNotStarted = false;

@@ -7,9 +7,9 @@
 // this process, and the program has only the one thread that everything waits on.
 //
 // Each decoder may use a bound of its own on a page, and all the pages of a document together (a PDF's, or
-// the one page of a picture or of a slip's side) a bound of their own, this process's time and the helpers'
-// together (their starts too): pages that each take every decoder's bound add up. A helper's own start is not
-// billed to its job.
+// the one page of a picture or of a slip's side) a bound of their own, this process's time, the helpers' (their
+// starts too) and a PDF's converter's together: pages that each take every decoder's bound add up. A helper's
+// own start is not billed to its job.
 // While the reader waits on a helper, every helper at work is watched, and the program's windows are kept
 // painted (WhileWaiting.h).
 //
@@ -37,9 +37,9 @@ public:
     static constexpr int kPageCpuMs = 1000;
     static constexpr qint64 kHelperMemoryBytes = qint64(1) << 30;
 #endif
-    // The processor time the search of a whole document may use, in this process and its helpers together. A
-    // bill's document takes tens of milliseconds a page; five pages tiled with finder patterns would each take
-    // every decoder's bound, more than ten seconds in all.
+    // The processor time reading a whole document may use, in this process, its helpers and a PDF's converter
+    // together. A bill's document takes tens of milliseconds a page; five pages tiled with finder patterns would
+    // each take every decoder's bound, more than ten seconds in all.
     static constexpr int kDocumentCpuMs = 4 * kPageCpuMs;
     // What each decoder in a helper may use on a page's payment-part window, a tenth of the page's bound: a
     // bill's window takes a few milliseconds, and a look at the windows of every page of a document leaves most
@@ -94,8 +94,9 @@ public:
     void setPageCpuMs(int ms) { d_pageCpuMs = ms; }
     void setDocumentCpuMs(int ms) { d_documentCpuMs = ms; }
 
-    // A new document: its processor time starts afresh, from now on.
-    void beginDocument();
+    // A new document: its processor time starts afresh, from now on, with what reading it took before (usedMs:
+    // converting its pages, say).
+    void beginDocument(qint64 usedMs = 0);
     // The processor time the document has used so far, in this process and its helpers.
     qint64 documentCpuMs() const;
     // A new page of the document, with every decoder's bound.
@@ -129,8 +130,8 @@ private:
     std::unique_ptr<Helper> d_hard;
     int d_pageCpuMs = kPageCpuMs;
     int d_documentCpuMs = kDocumentCpuMs;
-    // The document: this process's processor time at its start, what its helpers had spent then, and its
-    // wall-clock time.
+    // The document: this process's processor time at its start (less what it used before), what its helpers
+    // had spent then, and its wall-clock time.
     qint64 d_documentStartNs = 0;
     qint64 d_helpersStartNs = 0;
     QElapsedTimer d_documentWall;

@@ -1,7 +1,6 @@
 // PDF files through the document reader and the staged converter: the corpus, generated documents for the
 // page order, the window, other codes beside the bill and pages too large to render, the converter's
 // failures, and the page files of this run and of other runs.
-#include "reading/ChildProcess.h"
 #include "reading/PdfConversion.h"
 #include "reading/QrSearch.h"
 #include "recognition/ByteImage.h"
@@ -593,7 +592,7 @@ qint64 cpuMs(int who)
 }
 
 // A document's pages add up, and all of them together stay within the document's bound of processor time,
-// this process's and its helpers' together (the converter's is its own): five pages tiled with finder patterns,
+// this process's, its helpers' and the converter's together: five pages tiled with finder patterns,
 // each of which would use every decoder's bound, are given up and told, and a bill in the payment part of
 // page 1 behind four of them is typed, the quick look at every page's window coming before the whole pages.
 // The next document is read as itself.
@@ -617,16 +616,6 @@ TEST_F(PdfReading, DocumentsPagesAddUpWithinItsBound)
         SCOPED_TRACE(c.name);
         const QString pdf = path(QStringLiteral("tiled.pdf"));
         pdfsamples::writePagesPdf(pdf, c.pages);
-        // What the converter alone takes of it.
-        QTemporaryDir pages;
-        const qint64 converterStart = cpuMs(RUSAGE_CHILDREN);
-        ASSERT_EQ(childprocess::run(testsupport::stageDir() + QStringLiteral("/bin/pdftopng"),
-                                    {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
-                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("5"),
-                                     QStringLiteral("-gray"), QStringLiteral("-q"), pdf, pages.filePath("p")},
-                                    60000),
-                  0);
-        const qint64 converterMs = cpuMs(RUSAGE_CHILDREN) - converterStart;
 
         const qint64 start = cpuMs(RUSAGE_SELF) + cpuMs(RUSAGE_CHILDREN);
         expectOutcome(pdf, c.read,
@@ -634,10 +623,10 @@ TEST_F(PdfReading, DocumentsPagesAddUpWithinItsBound)
         // The reader goes with its helpers: their time is counted among this process's ended children.
         record.reset();
         reader.reset();
-        const qint64 searchMs = cpuMs(RUSAGE_SELF) + cpuMs(RUSAGE_CHILDREN) - start - converterMs;
+        const qint64 readMs = cpuMs(RUSAGE_SELF) + cpuMs(RUSAGE_CHILDREN) - start;
         newReader();
         // The bound, and what a job or the first decoder may use before the next look at it.
-        EXPECT_LT(searchMs, QrSearch::kDocumentCpuMs * 5 / 4);
+        EXPECT_LT(readMs, QrSearch::kDocumentCpuMs * 5 / 4);
 
         expectOutcome(pdfs.first().file, pdfs.first().payload, {});
     }
