@@ -1,10 +1,10 @@
 #include "DeviceManager.h"
 
-#include "recognition/ByteImage.h"
 #include "PdfConversion.h"
 #include "QrPayload.h"
 #include "QrSearch.h"
 #include "QrWindow.h"
+#include "recognition/ByteImage.h"
 #include "recognition/Recognizer.h"
 #include "services/Settings.h"
 
@@ -164,6 +164,8 @@ PdfFinding findInPdf(const QString& path, const QString& converter, int timeoutM
     }
 
     // The converter's time is the document's too.
+    static_assert(PdfConversion::kCpuSeconds * 1000 == QrSearch::kDocumentCpuMs,
+                  "the converter may use the document's time");
     search.beginDocument(conversion.cpuMs());
     const QStringList files = conversion.pageFiles();
     QList<PdfPage> pages;

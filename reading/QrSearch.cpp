@@ -140,8 +140,8 @@ public:
         measure();
         if (d_state == State::Starting) {
             if (d_wall.elapsed() > kStartMs) {
-                qWarning().noquote() << "The QR search helper was not ready after" << d_wall.elapsed() << "ms:"
-                                     << d_program;
+                qWarning().noquote() << "The QR search helper was not ready after" << d_wall.elapsed()
+                                     << "ms:" << d_program;
                 stop(Failure::Failed);
             }
             return;
@@ -189,7 +189,6 @@ private:
         d_wall.start();
         d_state = State::Working;
     }
-
 
     // The processor time the helper and its job have used so far; kept when the helper can no longer be asked.
     void measure()
@@ -319,8 +318,8 @@ private:
     State d_state = State::Off;
     pid_t d_pid = -1;
     int d_socket = -1;
-    QByteArray d_inbox; // what the helper sent and was not taken yet
-    int d_page = -1;    // the memory file that holds the page of a job
+    QByteArray d_inbox;        // what the helper sent and was not taken yet
+    int d_page = -1;           // the memory file that holds the page of a job
     uchar* d_mapped = nullptr; // the memory file, mapped here
     size_t d_fileSize = 0;
     ByteImage d_written; // the page in it
@@ -413,8 +412,8 @@ void QrSearch::waitFor(Helper& helper)
     }
 }
 
-QrSearch::Failure QrSearch::runJob(Helper& helper, uint32_t job, const ByteImage& image, qint64* leftMs,
-                                   qint64 capMs, QByteArray* found)
+QrSearch::Failure QrSearch::runJob(Helper& helper, uint32_t job, const ByteImage& image, qint64* leftMs, qint64 capMs,
+                                   QByteArray* found)
 {
     found->clear();
     if (d_helperNotStarted)

@@ -57,7 +57,10 @@ public:
         NotStarted // no helper could be started
     };
     // The one of two failures to tell the user: the one that says more about what went wrong.
-    static Failure worse(Failure a, Failure b) { return int(a) > int(b) ? a : b; }
+    static Failure worse(Failure a, Failure b)
+    {
+        return int(a) > int(b) ? a : b;
+    }
 
     struct Answer
     {
@@ -91,8 +94,14 @@ public:
     QrSearch& operator=(const QrSearch&) = delete;
 
     void setHelper(const QString& program);
-    void setPageCpuMs(int ms) { d_pageCpuMs = ms; }
-    void setDocumentCpuMs(int ms) { d_documentCpuMs = ms; }
+    void setPageCpuMs(int ms)
+    {
+        d_pageCpuMs = ms;
+    }
+    void setDocumentCpuMs(int ms)
+    {
+        d_documentCpuMs = ms;
+    }
 
     // A new document: its processor time starts afresh, from now on, with what reading it took before (usedMs:
     // converting its pages, say).

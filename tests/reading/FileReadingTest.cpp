@@ -442,7 +442,8 @@ TEST_F(FileReading, WindowsArePaintedWhileTheReaderWaits)
     const QString slowConverter = d_dir.filePath(QStringLiteral("slow converter"));
     QFile converter(slowConverter);
     ASSERT_TRUE(converter.open(QIODevice::WriteOnly));
-    converter.write("#!/bin/sh\nsleep 1\nexec '" + QFile::encodeName(testsupport::stageDir()) + "/bin/pdftopng' \"$@\"\n");
+    converter.write("#!/bin/sh\nsleep 1\nexec '" + QFile::encodeName(testsupport::stageDir()) +
+                    "/bin/pdftopng' \"$@\"\n");
     converter.close();
     converter.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     reader->setPdfConverter(slowConverter);
@@ -485,8 +486,8 @@ TEST_F(FileReading, WindowsArePaintedWhileTheReaderWaits)
         EXPECT_FALSE(secondRead);
         EXPECT_TRUE(log.contains(QStringLiteral("Not read while another document is being read")));
         ASSERT_EQ(record->recognized.size(), 1);
-        EXPECT_EQ(record->recognized[0].text.toUtf8(), file == pdf ? testsupport::qrBillCorpus({"pdf"})[0].payload
-                                                                     : bill.payload);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(),
+                  file == pdf ? testsupport::qrBillCorpus({"pdf"})[0].payload : bill.payload);
         EXPECT_TRUE(record->messages.isEmpty());
         QCoreApplication::processEvents();
     }
@@ -537,10 +538,10 @@ TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
     {
         const char* name;
         std::function<void(const QString&)> write;
-        QString box;      // the box the picture gets, or none
-        QSize read;       // else the size it is read at
+        QString box;                // the box the picture gets, or none
+        QSize read;                 // else the size it is read at
         bool bill;
-        qint64 fileBytes = 4 << 20; // at most
+        qint64 fileBytes = 4 << 20; // the file's size at most
     } cases[] = {
         {"icon.png", [](const QString& p) { hostilefiles::writeLyingIcon(p, 11999, 11999); }, formatBox, {}, false},
         {"cmyk.jpg", [](const QString& p) { hostilefiles::writeProgressiveCmykJpegHeaders(p, 6928, 6928); },

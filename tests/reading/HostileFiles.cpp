@@ -129,7 +129,8 @@ void writePackedTextPng(const QString& path, int width, int height, int chunks, 
 {
     QByteArray png = flatPng(width, height, 8);
     // The keyword, its end, the packing method (0), the packed text.
-    const QByteArray text = pngChunk("zTXt", QByteArray("Comment") + '\0' + '\0' + packedRepeats(QByteArray(bytes, 'x'), 1));
+    const QByteArray text =
+        pngChunk("zTXt", QByteArray("Comment") + '\0' + '\0' + packedRepeats(QByteArray(bytes, 'x'), 1));
     // After the header: its 8 bytes of signature, then the header chunk of 13 bytes with its length, type and
     // checksum.
     const int afterHeader = 8 + 12 + 13;
