@@ -48,7 +48,7 @@ public:
     // A helper that has not said it is ready after this much time is taken for one that cannot start.
     static constexpr int kStartMs = 10000;
 
-    // Why a read did not go through, the worst first.
+    // Why a read did not go through; the later one says more about what went wrong.
     enum class Failure
     {
         None,
@@ -56,7 +56,7 @@ public:
         Failed,    // a helper ended or answered nonsense in the middle of a job
         NotStarted // no helper could be started
     };
-    // The one of two failures to tell the user: the one that says more about what went wrong.
+    // The one of two failures to tell the user.
     static Failure worse(Failure a, Failure b)
     {
         return int(a) > int(b) ? a : b;

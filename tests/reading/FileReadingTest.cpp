@@ -51,6 +51,24 @@ protected:
         return path;
     }
 
+    // A shell script in the test's folder, to be run as a program.
+    QString script(const QString& name, const QByteArray& body)
+    {
+        QFile f(d_dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return f.fileName();
+    }
+
+    // The QR search helper beside the test, started once the shell commands before have run.
+    QString helperAfter(const QString& name, const QByteArray& before)
+    {
+        return script(name,
+                      before + "\nexec '" + QFile::encodeName(QCoreApplication::applicationDirPath()) + "/qrsearch'");
+    }
+
     QTemporaryDir d_dir;
 };
 
@@ -337,14 +355,6 @@ TEST_F(FileReading, HelperThatFailsGivesTheReadUpAndSaysWhy)
     const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
     ASSERT_FALSE(pngs.isEmpty());
     const testsupport::QrBillFixture bill = pngs.first();
-    auto script = [this](const QString& name, const QByteArray& body) {
-        QFile f(d_dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + body + "\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        return f.fileName();
-    };
     // The helper's words on its socket (its standard input): ready, with no processor time used; the head of
     // an answer of 100 bytes.
     const QByteArray ready = "printf '\\122\\122\\121\\104\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0' >&0\n";
@@ -400,17 +410,13 @@ TEST_F(FileReading, HelpersStartIsNotBilledToItsJob)
     const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
     ASSERT_FALSE(pngs.isEmpty());
     const testsupport::QrBillFixture bill = pngs.first();
-    QFile slow(d_dir.filePath(QStringLiteral("slow start")));
-    ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
-    slow.write("#!/bin/sh\ni=0\nwhile [ $i -lt 1000000 ]; do i=$((i+1)); done\nexec '" +
-               QFile::encodeName(QCoreApplication::applicationDirPath()) + "/qrsearch'\n");
-    slow.close();
-    slow.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString slow =
+        helperAfter(QStringLiteral("slow start"), "i=0\nwhile [ $i -lt 1000000 ]; do i=$((i+1)); done");
     for (int read = 0; read < 2; ++read) {
         SCOPED_TRACE(read);
         record->recognized.clear();
         record->messages.clear();
-        reader->setQrSearchHelper(slow.fileName());
+        reader->setQrSearchHelper(slow);
         reader->setQrSearchCpuMs(300);
         EXPECT_TRUE(reader->loadFromFile(bill.file));
         ASSERT_EQ(record->recognized.size(), 1);
@@ -432,21 +438,10 @@ TEST_F(FileReading, WindowsArePaintedWhileTheReaderWaits)
     const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
     ASSERT_FALSE(pngs.isEmpty());
     const testsupport::QrBillFixture bill = pngs.first();
-    QFile slow(d_dir.filePath(QStringLiteral("slow start")));
-    ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
-    slow.write("#!/bin/sh\nsleep 1\nexec '" + QFile::encodeName(QCoreApplication::applicationDirPath()) +
-               "/qrsearch'\n");
-    slow.close();
-    slow.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    reader->setQrSearchHelper(slow.fileName());
-    const QString slowConverter = d_dir.filePath(QStringLiteral("slow converter"));
-    QFile converter(slowConverter);
-    ASSERT_TRUE(converter.open(QIODevice::WriteOnly));
-    converter.write("#!/bin/sh\nsleep 1\nexec '" + QFile::encodeName(testsupport::stageDir()) +
-                    "/bin/pdftopng' \"$@\"\n");
-    converter.close();
-    converter.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    reader->setPdfConverter(slowConverter);
+    reader->setQrSearchHelper(helperAfter(QStringLiteral("slow start"), "sleep 1"));
+    reader->setPdfConverter(
+        script(QStringLiteral("slow converter"),
+               "sleep 1\nexec '" + QFile::encodeName(testsupport::stageDir()) + "/bin/pdftopng' \"$@\""));
     const QString pdf = testsupport::qrBillCorpus({"pdf"}).value(0).file;
     ASSERT_FALSE(pdf.isEmpty());
 
