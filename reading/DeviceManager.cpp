@@ -155,6 +155,10 @@ PdfFinding findInPdf(const QString& path, const QString& converter, int timeoutM
     }
     PdfConversion conversion(converter, timeoutMs);
     const int result = conversion.run(path);
+    // The converter's time is the document's too.
+    static_assert(PdfConversion::kCpuSeconds * 1000 == QrSearch::kDocumentCpuMs,
+                  "the converter may use the document's time");
+    search.beginDocument(conversion.cpuMs());
     if (!converterexit::pagesWritten(result))
         return pdfFailure(converterFailure(result));
     for (const PdfConversion::SkippedPage& skipped : conversion.skippedPages()) {
@@ -163,10 +167,6 @@ PdfFinding findInPdf(const QString& path, const QString& converter, int timeoutM
                                                                               : "could not be rendered");
     }
 
-    // The converter's time is the document's too.
-    static_assert(PdfConversion::kCpuSeconds * 1000 == QrSearch::kDocumentCpuMs,
-                  "the converter may use the document's time");
-    search.beginDocument(conversion.cpuMs());
     const QStringList files = conversion.pageFiles();
     QList<PdfPage> pages;
     int windowBill = -1;
