@@ -32,11 +32,12 @@ constexpr int kWallExtraMs = 2000;
 // How long a helper whose socket was closed may take to end before it is killed.
 constexpr int kEndMs = 1000;
 
-// Processor time of this process, in nanoseconds.
+// Processor time of the reader's thread, in nanoseconds: the program reads on that one, and its other
+// threads (the window system's, the sound's) read nothing.
 qint64 ownCpuNs()
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 

@@ -139,8 +139,8 @@ private:
     std::unique_ptr<Helper> d_hard;
     int d_pageCpuMs = kPageCpuMs;
     int d_documentCpuMs = kDocumentCpuMs;
-    // The document: this process's processor time at its start (less what it used before), what its helpers
-    // had spent then, and its wall-clock time.
+    // The document: the reader thread's processor time at its start (less what reading it used before), what
+    // the helpers had spent then, and its wall-clock time.
     qint64 d_documentStartNs = 0;
     qint64 d_helpersStartNs = 0;
     QElapsedTimer d_documentWall;

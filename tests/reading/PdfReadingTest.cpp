@@ -581,8 +581,8 @@ TEST_F(PdfReading, PageTiledWithFinderPatternsIsGivenUpAndTheRestRead)
     expectOutcome(both, qrsamples::billPayload(), {});
 }
 
-// The processor time this process, or its children that have ended (who: RUSAGE_SELF, RUSAGE_CHILDREN), have
-// used so far, in milliseconds.
+// The processor time this thread, or this process's children that have ended (who: RUSAGE_THREAD,
+// RUSAGE_CHILDREN), have used so far, in milliseconds.
 qint64 cpuMs(int who)
 {
     rusage used{};
@@ -617,13 +617,14 @@ TEST_F(PdfReading, DocumentsPagesAddUpWithinItsBound)
         const QString pdf = path(QStringLiteral("tiled.pdf"));
         pdfsamples::writePagesPdf(pdf, c.pages);
 
-        const qint64 start = cpuMs(RUSAGE_SELF) + cpuMs(RUSAGE_CHILDREN);
+        // The reader reads on this thread; the recogniser's text engine keeps threads of its own.
+        const qint64 start = cpuMs(RUSAGE_THREAD) + cpuMs(RUSAGE_CHILDREN);
         expectOutcome(pdf, c.read,
                       QStringLiteral("Searching a page of the PDF for a QR code took too long and was stopped"));
         // The reader goes with its helpers: their time is counted among this process's ended children.
         record.reset();
         reader.reset();
-        const qint64 readMs = cpuMs(RUSAGE_SELF) + cpuMs(RUSAGE_CHILDREN) - start;
+        const qint64 readMs = cpuMs(RUSAGE_THREAD) + cpuMs(RUSAGE_CHILDREN) - start;
         newReader();
         // The bound, and what a job or the first decoder may use before the next look at it.
         EXPECT_LT(readMs, QrSearch::kDocumentCpuMs * 5 / 4);
