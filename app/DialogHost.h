@@ -1,8 +1,10 @@
 #pragma once
 // What the scan dispatcher needs from the controller to show its dialogs and boxes: a parent, a way to
 // run one modally in front of the payment software and hand the focus back afterwards, the end of the
-// typing, whether keystrokes may go where the focus is, and the reactions that belong to the controller
-// (no payment software chosen: its box, then the settings).
+// typing, where the keystrokes of a run go and whether they may, and the reactions that belong to the
+// controller (no payment software chosen: its box, then the settings).
+#include "TypingRule.h"
+
 #include <functional>
 
 class QWidget;
@@ -21,18 +23,18 @@ public:
     virtual int runInFront(const std::function<int()>& run) = 0;
     // Gives the focus back to the application that had it before our dialogs.
     virtual void giveFocusBack() = 0;
-    // Returns once every keystroke queued so far has been typed and taken by the desktop. Dialogs and
-    // boxes run by the host wait for this themselves.
-    virtual void awaitTyping() = 0;
+    // Returns once every keystroke queued so far has been typed and taken by the desktop, or dropped
+    // because the window they went to lost the keyboard (the host tells the user then): false in that
+    // case. Dialogs and boxes run by the host wait for this themselves.
+    virtual bool awaitTyping() = 0;
     // The engine has no script: the user is asked to choose a payment software.
     virtual void reportNoPaymentSoftware() = 0;
     // True when keystrokes can reach the desktop's keyboard.
     virtual bool canType() = 0;
     // No keystroke can reach the desktop: the controller's box says so.
     virtual void reportNoKeyboard() = 0;
-    // False when the keystrokes would go to a window of a process that the program was started from (the
-    // terminal whose shell would run a bill's lines as commands): nothing may be typed now.
-    virtual bool frontTakesKeystrokes() = 0;
-    // A read was not typed for that reason: the controller's box says so.
-    virtual void reportStarterInFront() = 0;
+    // Settles the window the next run's keystrokes go to (the application a file read by a command of
+    // ours gave the focus to, else the one in front) and returns the typing rule's verdict on it; only
+    // when it takes keystrokes does the run's typing go there, and only while it keeps the keyboard.
+    virtual TypingRule::Verdict settleTarget() = 0;
 };

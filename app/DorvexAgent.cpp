@@ -1,7 +1,7 @@
 #include "DorvexAgent.h"
 
 #include "app/dialogs/AboutDlg.h"
-#include "FrontWatch.h"
+#include "FirstDialogs.h"
 #include "services/AppPath.h"
 #include "reading/DeviceManager.h"
 #include "output/IniFileParser.h"
@@ -12,8 +12,10 @@
 #include "services/Settings.h"
 #include "app/dialogs/SettingsDlg.h"
 #include "SoundPlayer.h"
+#include "StartFile.h"
 #include "app/dialogs/TestCenterDlg.h"
 #include "TrayMenu2.h"
+#include "TypingWatch.h"
 #include "UpdateChecker.h"
 
 #include <QAction>
@@ -52,9 +54,6 @@ const char* const kStatusPresent = ":/Dorvex/images/Orvilink.png";
 const char* const kStatusOtherMode = ":/Dorvex/images/Connected_16.png";
 
 const QString kMinDelay = QStringLiteral("mindelay");
-
-// How long the tray icon's message about the file named at start stays.
-const int kNoticeMs = 20000;
 
 } // namespace
 
@@ -111,7 +110,8 @@ template <typename Run> auto DorvexAgent::inFront(Run run) -> decltype(run())
     return modal(run);
 }
 
-DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWindow(nullptr), d_focus(&focus)
+DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus)
+    : QMainWindow(nullptr), d_focus(&focus), d_rule(focus)
 {
     s_instance = this;
     d_ownSoundPlayer = std::make_unique<SoundPlayer>();
@@ -131,12 +131,19 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
             Qt::QueuedConnection);
     connect(d_paramEngine, &ParamEngine::emitClipboard, d_keyTransmitter, &KeyTransmitter::transmitClipboard,
             Qt::QueuedConnection);
+    d_typingWatch = new TypingWatch(focus, d_rule, *d_keyTransmitter, this);
     connect(this, &DorvexAgent::notifyScan, this, &DorvexAgent::executeScan);
 
     d_settings = new Settings(this);
     d_deviceManager = new DeviceManager(d_settings, this);
+    d_firstDialogs = new FirstDialogs(this);
+    connect(d_firstDialogs, &FirstDialogs::allClosed, this, &DorvexAgent::readStartFile);
     DialogHost& host = *this;
     d_dispatcher = std::make_unique<ScanDispatcher>(*d_paramEngine, *d_settings, host, *d_ownSoundPlayer);
+    // Told once the transmitter has dropped the rest, outside its loop.
+    connect(
+        d_typingWatch, &TypingWatch::typingStopped, this,
+        [this](const QString& text) { d_dispatcher->reportTypingStopped(text); }, Qt::QueuedConnection);
 
     auto* central = new QWidget;
     auto* column = new QVBoxLayout(central);
@@ -179,11 +186,11 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
     // The first dialog opens once the event loop runs, after start-up has finished. A file named on
     // the command line waits for it: its keystrokes need the payment software the user picks there.
     if (!d_settings->testCenterDone())
-        queueFirstDialog([this] { runTestcenterDlg(true); });
+        d_firstDialogs->queue([this] { runTestcenterDlg(true); });
     else if (!d_settings->currentBankName().isEmpty())
         setTargetApplication();
     else
-        queueFirstDialog([this] { runSettingsDlg(SettingsDlg::BankingSection); });
+        d_firstDialogs->queue([this] { runSettingsDlg(SettingsDlg::BankingSection); });
 
     auto* reload = new QShortcut(QKeySequence(tr("CTRL+SHIFT+R")), this);
     connect(reload, &QShortcut::activated, this, &DorvexAgent::notifyConfigChanged);
@@ -193,17 +200,19 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
     rememberFront();
     if (!d_trayMode)
         placeWindow();
-    d_frontWatch = new FrontWatch(
-        focus,
+    d_startFile = new StartFile(
+        focus, d_rule, host,
         [this] {
-            return !d_busy && d_blockDepth == 0 && !QApplication::activeModalWidget() &&
+            return !d_busy && d_blockDepth == 0 && d_firstDialogs->pending() == 0 &&
+                   !d_keyTransmitter->isPerforming() && !QApplication::activeModalWidget() &&
                    !QApplication::activePopupWidget();
         },
-        this);
-    connect(d_frontWatch, &FrontWatch::anotherApplicationInFront, this, [this](FocusLayer::ProcessSerial front) {
-        d_startTarget = front;
-        s_frontProcess = front;
-        readStartFile();
+        d_trayIcon, d_noticeLabel, this, this);
+    connect(d_startFile, &StartFile::due, this, [this](const QString& path, FocusLayer::ProcessSerial target) {
+        s_frontProcess = target;
+        d_startFileReading = path;
+        readIntoFront([&] { d_deviceManager->loadFromFile(path); });
+        d_startFileReading.clear();
     });
 
     updatePenMode();
@@ -219,41 +228,16 @@ DorvexAgent::DorvexAgent(KeyboardLayer& keyboard, FocusLayer& focus) : QMainWind
         d_busy = false;
     }
     if (!d_keyTransmitter->canType())
-        showNoKeyboard();
+        reportNoKeyboard();
 
     // The boxes above run loops of their own, which would open a queued first dialog over them: the
     // first dialogs go out only now that every box of the construction is closed.
-    d_constructing = false;
-    for (const std::function<void()>& post : d_heldFirstDialogs)
-        post();
-    d_heldFirstDialogs.clear();
-}
-
-void DorvexAgent::queueFirstDialog(std::function<void()> run)
-{
-    // Counted, not flagged: a first dialog may queue the next one while it runs (a payment software
-    // chosen in first steps that the configuration lacks is named in a box, and the settings follow),
-    // and the start file waits for that one too.
-    ++d_firstDialogsPending;
-    auto post = [this, run] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, run] {
-                run();
-                if (--d_firstDialogsPending == 0)
-                    readStartFile();
-            },
-            Qt::QueuedConnection);
-    };
-    if (d_constructing)
-        d_heldFirstDialogs.append(post);
-    else
-        post();
+    d_firstDialogs->release();
 }
 
 void DorvexAgent::scanFileAtStart(const QString& path)
 {
-    d_startFile = path;
+    d_startFile->name(path);
     readStartFile();
 }
 
@@ -266,63 +250,18 @@ template <typename Read> void DorvexAgent::readIntoFront(Read read)
 
 bool DorvexAgent::startFileWaits() const
 {
-    return d_frontWatch->isWatching();
+    return d_startFile->waits();
 }
 
-bool DorvexAgent::startFileGoesTo(FocusLayer::ProcessSerial front)
+const StartNotice& DorvexAgent::startNotice() const
 {
-    if (front == FocusLayer::NoProcess)
-        return false;
-    return front == d_startTarget || FrontWatch::takesKeystrokesAtOnce(*d_focus, front);
+    return d_startFile->notice();
 }
 
 void DorvexAgent::readStartFile()
 {
-    if (d_startFile.isEmpty() || d_firstDialogsPending > 0 || d_frontWatch->isWatching())
-        return;
-    // Started from a terminal, the terminal is in front: typed there, the bill's lines would wait in its
-    // input and its shell would run them as commands. The file goes to the next application the user
-    // brings to the front instead, and so it does when the desktop cannot tell whose the window in front is.
-    if (!startFileGoesTo(s_frontProcess)) {
-        tellStartFileWaits(d_startFile);
-        d_frontWatch->start(s_frontProcess);
-        return;
-    }
-    const QString path = d_startFile;
-    d_startFile.clear();
-    showNotice(QString());
-    d_startFileReading = path;
-    readIntoFront([&] { d_deviceManager->loadFromFile(path); });
-    d_startFileReading.clear();
-}
-
-void DorvexAgent::tellStartFileWaits(const QString& path)
-{
-    const QString text = tr("Dorvex tippt die Rechnung aus „%1“ erst ein, wenn Sie ein anderes Programm in den "
-                            "Vordergrund holen: Klicken Sie in das Eingabefeld Ihrer Zahlungssoftware. In das "
-                            "Fenster, aus dem Dorvex gestartet wurde, tippt es nichts.")
-                             .arg(QFileInfo(path).fileName());
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-    showNotice(text);
-}
-
-void DorvexAgent::showNotice(const QString& text)
-{
-    if (d_trayIcon) {
-        if (!text.isEmpty())
-            d_trayIcon->showMessage(tr("Dorvex"), text, QSystemTrayIcon::Information, kNoticeMs);
-        return;
-    }
-    // The small window grows by the notice's lines and shrinks again without it; it keeps its width.
-    d_noticeLabel->setText(text);
-    d_noticeLabel->setVisible(!text.isEmpty());
-    if (!text.isEmpty()) {
-        const int width = d_logoLabel->width();
-        d_noticeLabel->setFixedSize(width, d_noticeLabel->heightForWidth(width));
-    }
-    if (isVisible())
-        setFixedSize(minimumSizeHint());
+    if (d_firstDialogs->pending() == 0)
+        d_startFile->readInto(s_frontProcess);
 }
 
 DorvexAgent::~DorvexAgent()
@@ -368,14 +307,10 @@ void DorvexAgent::giveFocusBack()
     restoreFront();
 }
 
-void DorvexAgent::awaitTyping()
+bool DorvexAgent::awaitTyping()
 {
     d_keyTransmitter->catchUp();
-}
-
-void DorvexAgent::reportNoPaymentSoftware()
-{
-    showNoPaymentSoftware();
+    return !d_typingWatch->stopped();
 }
 
 bool DorvexAgent::canType()
@@ -383,23 +318,11 @@ bool DorvexAgent::canType()
     return d_keyTransmitter->canType();
 }
 
-void DorvexAgent::reportNoKeyboard()
-{
-    showNoKeyboard();
-}
-
-bool DorvexAgent::frontTakesKeystrokes()
+TypingRule::Verdict DorvexAgent::settleTarget()
 {
     // A file read by a command of ours is typed into the application it gave the focus to, which the
     // desktop may not show in front yet; a slip into the one in front.
-    const FocusLayer::ProcessSerial target =
-        d_readTarget != FocusLayer::NoProcess ? d_readTarget : d_focus->frontProcess();
-    return d_focus->ownerOf(target) != FocusLayer::Owner::Starter;
-}
-
-void DorvexAgent::reportStarterInFront()
-{
-    showStarterInFront();
+    return d_typingWatch->settleOn(d_readTarget != FocusLayer::NoProcess ? d_readTarget : d_focus->frontProcess());
 }
 
 QList<QAction*> DorvexAgent::actionList() const
@@ -636,7 +559,7 @@ bool DorvexAgent::setTargetApplication(MissingReport report)
                                              "vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus.")
                                               .arg(QString::fromLatin1(name)));
         });
-        queueFirstDialog([this] { runSettingsDlg(SettingsDlg::BankingSection); });
+        d_firstDialogs->queue([this] { runSettingsDlg(SettingsDlg::BankingSection); });
         return false;
     case ParamEngine::ScriptInvalid:
     case ParamEngine::NoFile:
@@ -919,11 +842,13 @@ void DorvexAgent::handleRecognized(QString text, QImage img, int type)
     // its entries: dropped too. The failure sound tells the user to scan the slip again once the window
     // is closed.
     if (type != DeviceManager::NoCode) {
-        const char* open = signalsBlocked()                  ? "a dialog"
-                           : QApplication::activePopupWidget() ? "a menu"
-                                                             : nullptr;
+        // A clipboard write waiting for its paste serves the loop: the run before is still being typed.
+        const char* open = signalsBlocked()                    ? "a dialog of the program is open"
+                           : QApplication::activePopupWidget() ? "a menu of the program is open"
+                           : d_keyTransmitter->isPerforming()  ? "the slip before is still being typed"
+                                                               : nullptr;
         if (open) {
-            qWarning("Scan result dropped: %s of the program is open", open);
+            qWarning("Scan result dropped: %s", open);
             d_dispatcher->playSound(false);
             return;
         }
@@ -937,7 +862,7 @@ void DorvexAgent::executeScan(QString line, QImage img, int type)
     d_dispatcher->executeScan(line, img, type);
 }
 
-void DorvexAgent::showNoPaymentSoftware()
+void DorvexAgent::reportNoPaymentSoftware()
 {
     raise();
     modal([&] {
@@ -954,32 +879,21 @@ void DorvexAgent::showNoPaymentSoftware()
     // waits for the settings like a first dialog and is typed into the payment software chosen there.
     // When the settings end with no script loaded (cancelled, say) and no other first dialog follows,
     // the file goes: the box has said why, and reading it again would only bring the box back.
-    d_startFile = d_startFileReading;
-    queueFirstDialog([this] {
+    d_startFile->name(d_startFileReading);
+    d_firstDialogs->queue([this] {
         runSettingsDlg(SettingsDlg::BankingSection);
         const QByteArray chosen = d_settings->currentBankName();
-        if (d_firstDialogsPending == 1 && !holdsScriptOf(chosen))
-            d_startFile.clear();
+        if (d_firstDialogs->pending() == 1 && !holdsScriptOf(chosen))
+            d_startFile->drop();
     });
 }
 
-void DorvexAgent::showNoKeyboard()
+void DorvexAgent::reportNoKeyboard()
 {
     raise();
     modal([&] {
         return MyMessageBox::critical(dialogParent(), tr("Dorvex"),
                                       tr("Dorvex kann keine Tastenanschläge an andere Programme senden: Die Tastatur "
                                          "des Desktops ist nicht erreichbar. Es wird nichts eingetippt."));
-    });
-}
-
-void DorvexAgent::showStarterInFront()
-{
-    inFront([&] {
-        return MyMessageBox::information(
-            dialogParent(), tr("Dorvex"),
-            tr("Der Beleg wurde nicht eingetippt: Im Vordergrund steht das Fenster, aus dem Dorvex gestartet wurde "
-               "(etwa ein Terminal), wo seine Zeilen als Befehle ausgeführt werden könnten. Klicken Sie in das "
-               "Eingabefeld Ihrer Zahlungssoftware und lesen Sie den Beleg noch einmal ein."));
     });
 }

@@ -4,6 +4,7 @@
 // transmitter, the settings and the document reader, builds the actions and menus, hands every scan
 // result to its scan dispatcher and runs the settings, test-center and about dialogs.
 #include "DialogHost.h"
+#include "TypingRule.h"
 #include "platform/focus/FocusLayer.h"
 
 #include <QByteArray>
@@ -16,7 +17,7 @@
 #include <memory>
 
 class DeviceManager;
-class FrontWatch;
+class FirstDialogs;
 class KeyboardLayer;
 class KeyTransmitter;
 class ParamEngine;
@@ -27,7 +28,10 @@ class QProgressBar;
 class ScanDispatcher;
 class Settings;
 class SoundPlayer;
+class StartFile;
+class StartNotice;
 class TrayMenu2;
+class TypingWatch;
 class UpdateChecker;
 
 // Appended to the version text; empty for a release.
@@ -61,14 +65,16 @@ public:
     void activateMenu();
 
     // Reads the file named on the command line: at once, or after the first dialogs when any are due.
-    // Its keystrokes go to the application in front at start only when that is another application; the
-    // terminal the program was started from, or a window the desktop cannot name, passes the file on to
-    // the next application the user brings to the front, and the program says so without taking the focus.
+    // Its keystrokes go to the application in front at start only when the typing rule lets it have them;
+    // a terminal, the desktop or a window the desktop cannot tell about passes the file on to the next
+    // application the user brings to the front that the rule lets have it, and the program says so without
+    // taking the focus (StartFile).
     void scanFileAtStart(const QString& path);
     // True while the file named at start waits for another application to come to the front.
     bool startFileWaits() const;
-    // The small window's line that tells where the file named at start goes (menu-bar mode; the tray
-    // icon's message says it in tray mode). Hidden when there is nothing to tell.
+    // What tells where the file named at start goes: beside the tray icon, or in the small window's line
+    // (menu-bar mode), hidden when there is nothing to tell.
+    const StartNotice& startNotice() const;
     QLabel* noticeLabel() const { return d_noticeLabel; }
 
     // Whether a payment software that the configuration lacks is named in a box on every load or once
@@ -180,12 +186,11 @@ private:
     int runModal(const std::function<int()>& run) override;
     int runInFront(const std::function<int()>& run) override;
     void giveFocusBack() override;
-    void awaitTyping() override;
+    bool awaitTyping() override;
     void reportNoPaymentSoftware() override;
     bool canType() override;
     void reportNoKeyboard() override;
-    bool frontTakesKeystrokes() override;
-    void reportStarterInFront() override;
+    TypingRule::Verdict settleTarget() override;
 
     void rememberFront();
     // False when the focus could not be given back (no application remembered, or it has gone).
@@ -198,20 +203,9 @@ private:
     // Runs a result dialog or box modally in front, then gives the focus back to the application that
     // had it (normally the payment software).
     template <typename Run> auto inFront(Run run) -> decltype(run());
-    // A first dialog, queued until the event loop runs; the start file is read after the last of them.
-    void queueFirstDialog(std::function<void()> run);
     void readStartFile();
-    // Whether the file named at start may be typed into `front` now.
-    bool startFileGoesTo(FocusLayer::ProcessSerial front);
-    // Says where the file named at start goes: on standard error, and in the tray icon's message or the
-    // small window, neither of which takes the focus.
-    void tellStartFileWaits(const QString& path);
-    void showNotice(const QString& text);
     // True when the engine holds the script of the payment software `name`, loaded without error.
     bool holdsScriptOf(const QByteArray& name) const;
-    void showNoPaymentSoftware();
-    void showNoKeyboard();
-    void showStarterInFront();
 
     ParamEngine* d_paramEngine = nullptr;
     DeviceManager* d_deviceManager = nullptr;
@@ -243,19 +237,13 @@ private:
     bool d_busy = false;
     bool d_scanFromFileAllowed = false;
     int d_blockDepth = 0;
-    // First dialogs queued and not yet closed; the start file is read when none is left.
-    int d_firstDialogsPending = 0;
-    // While the constructor runs, first dialogs wait here and are queued only once it has shown its
-    // boxes: one modal window at a time.
-    bool d_constructing = true;
-    QList<std::function<void()>> d_heldFirstDialogs;
-    QString d_startFile;
+    // The start file is read when the last of them has closed.
+    FirstDialogs* d_firstDialogs = nullptr;
+    StartFile* d_startFile = nullptr;
     // The start file while it is being read: when no payment software is chosen yet, it waits for the
     // settings that the box about it opens.
     QString d_startFileReading;
-    // The application the user brought to the front for the file named at start, while it waited.
-    FocusLayer::ProcessSerial d_startTarget = FocusLayer::NoProcess;
-    FrontWatch* d_frontWatch = nullptr;
+    TypingWatch* d_typingWatch = nullptr;
     // The application that a file read by a command of ours is meant for, given the focus just before;
     // NoProcess while no such read runs (a slip's keystrokes go to the application in front).
     FocusLayer::ProcessSerial d_readTarget = FocusLayer::NoProcess;
@@ -265,6 +253,7 @@ private:
     bool d_trayMode = false;
 
     FocusLayer* d_focus = nullptr;
+    TypingRule d_rule;
     std::unique_ptr<SoundPlayer> d_ownSoundPlayer;
     std::unique_ptr<ScanDispatcher> d_dispatcher;
 

@@ -1,11 +1,10 @@
 #pragma once
-// Waits for the user to bring another application to the front. A file named at start is not typed into
-// the window that was in front then when that window belongs to a process the program was started from
-// (the terminal whose shell would run the bill's lines as commands) or to one the desktop cannot name:
-// it goes to the next application the user brings to the front instead. The watch looks at the desktop's
-// front a few times a second; a window of the program itself or of one of its starters never counts, nor
-// does the refused window coming back, and nothing is looked at while the program has a window or menu
-// of its own open.
+// Waits for the user to bring an application to the front that takes keystrokes. A file named at start is
+// not typed into the window that was in front then when the typing rule refuses it (a terminal, the
+// desktop, a window it cannot tell about): it goes to the next application the user brings to the front
+// that the rule lets have it. The watch looks at the desktop's front a few times a second, and at nothing
+// while the program has a window or menu of its own open or is typing.
+#include "TypingRule.h"
 #include "platform/focus/FocusLayer.h"
 
 #include <QObject>
@@ -19,26 +18,23 @@ class FrontWatch : public QObject
 public:
     static constexpr int kIntervalMs = 250;
 
-    // `mayLook` is asked before each look: false while a window of the program is open.
-    FrontWatch(FocusLayer& focus, std::function<bool()> mayLook, QObject* parent);
+    // `mayLook` is asked before each look: false while a window of the program is open. `focus` and
+    // `rule` must outlive the watch.
+    FrontWatch(FocusLayer& focus, const TypingRule& rule, std::function<bool()> mayLook, QObject* parent);
 
-    // Whether keystrokes may go to `front` at once, without the user having brought it there: only into
-    // another application's window.
-    static bool takesKeystrokesAtOnce(FocusLayer& focus, FocusLayer::ProcessSerial front);
-
-    // Starts waiting for a front other than `refused`.
-    void start(FocusLayer::ProcessSerial refused);
+    void start() { d_timer.start(); }
+    void stop() { d_timer.stop(); }
     bool isWatching() const { return d_timer.isActive(); }
 
 signals:
-    // Another application came to the front; the watch has stopped.
-    void anotherApplicationInFront(FocusLayer::ProcessSerial front);
+    // An application that takes keystrokes came to the front; the watch has stopped.
+    void takerInFront(FocusLayer::ProcessSerial front);
 
 private:
     void look();
 
     FocusLayer& d_focus;
+    const TypingRule& d_rule;
     std::function<bool()> d_mayLook;
-    FocusLayer::ProcessSerial d_refused = FocusLayer::NoProcess;
     QTimer d_timer;
 };

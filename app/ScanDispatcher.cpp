@@ -96,10 +96,18 @@ void ScanDispatcher::showInternalError()
     });
 }
 
-void ScanDispatcher::signalTyped(bool ok, const QImage& img, const QString& text)
+bool ScanDispatcher::signalTyped(bool ok, const QImage& img, const QString& text)
 {
-    d_host.awaitTyping();
+    if (!d_host.awaitTyping())
+        return false;
     signalResult(ok, img, text);
+    return true;
+}
+
+void ScanDispatcher::reportTypingStopped(const QString& text)
+{
+    playSound(false);
+    d_host.runInFront([&] { return int(MyMessageBox::information(d_host.dialogParent(), agentText("Dorvex"), text)); });
 }
 
 void ScanDispatcher::reportNoPaymentSoftware()
@@ -118,14 +126,20 @@ template <typename Dialog> void ScanDispatcher::showTyped(const QString& text, c
 
 bool ScanDispatcher::keyboardReady(const QImage& img, const QString& text)
 {
+    // The window of this run is settled once the keys of the run before have gone where they were meant to.
+    d_host.awaitTyping();
     if (!d_host.canType()) {
         signalResult(false, img, text);
         d_host.reportNoKeyboard();
         return false;
     }
-    if (!d_host.frontTakesKeystrokes()) {
+    const TypingRule::Verdict verdict = d_host.settleTarget();
+    if (verdict != TypingRule::Verdict::Takes) {
         signalResult(false, img, text);
-        d_host.reportStarterInFront();
+        d_host.runInFront([&] {
+            return int(MyMessageBox::information(d_host.dialogParent(), agentText("Dorvex"),
+                                                 TypingRule::refusalText(verdict)));
+        });
         return false;
     }
     return true;
@@ -146,8 +160,8 @@ void ScanDispatcher::executeQrCode(const QString& text, const QImage& img)
             signalResult(true, img, text);
             break;
         }
-        signalTyped(true, img, text);
-        showTyped<QrCodeSuccessDlg>(text, img);
+        if (signalTyped(true, img, text))
+            showTyped<QrCodeSuccessDlg>(text, img);
         break;
     case ParamEngine::UnknownLayout:
     case ParamEngine::RunFailed:
@@ -180,8 +194,8 @@ void ScanDispatcher::executeCodeline(const QString& firstLine, const QImage& img
                 signalResult(true, img, line);
                 return;
             }
-            signalTyped(true, img, line);
-            showTyped<CodelineSuccessDlg>(line, img);
+            if (signalTyped(true, img, line))
+                showTyped<CodelineSuccessDlg>(line, img);
             return;
         case ParamEngine::UnknownLayout:
         case ParamEngine::BadCheckDigit: {
@@ -240,12 +254,13 @@ void ScanDispatcher::executeIban(const QString& iban, const QImage& img)
         signalResult(true, img, iban);
         return;
     }
-    signalTyped(code == ParamEngine::Ok, img, iban);
+    const bool typed = signalTyped(code == ParamEngine::Ok, img, iban);
     if (code != ParamEngine::Ok) {
         showEngineError();
         return;
     }
-    showTyped<CodelineSuccessDlg>(iban, img);
+    if (typed)
+        showTyped<CodelineSuccessDlg>(iban, img);
 }
 
 void ScanDispatcher::playSound(bool ok)

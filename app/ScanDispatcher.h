@@ -31,8 +31,12 @@ public:
     // The sound of the outcome, then the scan saved when the settings ask for it.
     void signalResult(bool ok, const QImage& img, const QString& text);
     // The same once the run's keystrokes are typed: for an outcome that a dialog or box shows, whose
-    // sound must not announce it ahead of the typing.
-    void signalTyped(bool ok, const QImage& img, const QString& text);
+    // sound must not announce it ahead of the typing. False, with nothing signalled, when the typing was
+    // stopped: the box about the stop tells the outcome instead.
+    bool signalTyped(bool ok, const QImage& img, const QString& text);
+    // The typing of a run was stopped (the window it went to lost the keyboard): the failure sound and
+    // the box with `text`, which names what was not typed.
+    void reportTypingStopped(const QString& text);
     void saveImage(const QImage& img, const QString& text);
 
     // Replaces the player of the success and failure sounds; not owned.
@@ -50,8 +54,8 @@ private:
     // The failure sound once the keystrokes queued before are typed, then the host's box about it.
     void reportNoPaymentSoftware();
     void showInternalError();
-    // False, with the failure told, when no keystroke could reach the desktop, or when they would reach a
-    // window of the program's starter: the run must not start.
+    // False, with the failure told, when no keystroke could reach the desktop, or when the typing rule
+    // refuses the window they would go to: the run must not start. The run before is typed first.
     bool keyboardReady(const QImage& img, const QString& text);
 
     ParamEngine& d_engine;

@@ -237,15 +237,106 @@ void KeyTransmitter::catchUp()
     d_keyboard.sync();
 }
 
+void KeyTransmitter::beginRun()
+{
+    d_lineStart = true;
+    d_fieldSoFar.clear();
+}
+
 void KeyTransmitter::perform(const Event& event)
 {
+    if (d_dropping) {
+        describe(event, &d_untypedShortcut, &d_untyped);
+        return;
+    }
     d_backlog.append(event);
     if (d_performing)
         return;
     d_performing = true;
-    while (!d_backlog.isEmpty())
-        performNow(d_backlog.takeFirst());
+    while (!d_backlog.isEmpty()) {
+        const Event next = d_backlog.takeFirst();
+        if (!guardAllows(next)) {
+            stop(next);
+            break;
+        }
+        performNow(next);
+    }
     d_performing = false;
+}
+
+bool KeyTransmitter::guardAllows(const Event& event)
+{
+    const bool postsKeys = !event.clipboard && (event.kind == KeyEvent::KeyDown || event.kind == KeyEvent::KeyUp ||
+                                                event.kind == KeyEvent::Character);
+    if (!d_guard || !postsKeys)
+        return true;
+    // The guard looks at where keys go now: the keys posted before must have gone already, or a change of
+    // focus the guard sees could still take them.
+    d_keyboard.sync();
+    return d_guard(d_lineStart);
+}
+
+void KeyTransmitter::stop(const Event& refused)
+{
+    d_untyped.clear();
+    d_untypedShortcut = s_modifiers.control || s_modifiers.option || s_modifiers.command;
+    describe(refused, &d_untypedShortcut, &d_untyped);
+    for (const Event& e : qAsConst(d_backlog))
+        describe(e, &d_untypedShortcut, &d_untyped);
+    d_backlog.clear();
+    // The rest of the stream waits in the event queue: delivered now, it only adds to what is described.
+    d_dropping = true;
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    d_dropping = false;
+    // A key left down would stay down for the user's own typing; releasing it types nothing.
+    while (!d_held.isEmpty())
+        postNamedKey(d_held.takeLast(), false);
+    d_keyboard.sync();
+    const QString fieldSoFar = d_fieldSoFar;
+    const QString untyped = d_untyped;
+    beginRun();
+    d_untyped.clear();
+    emit stopped(fieldSoFar, untyped);
+}
+
+void KeyTransmitter::describe(const Event& event, bool* shortcut, QString* text)
+{
+    if (event.clipboard) {
+        if (event.mimeType.isEmpty())
+            *text += QString::fromUtf8(event.utf8);
+        return;
+    }
+    const bool down = event.kind == KeyEvent::KeyDown;
+    switch (event.kind) {
+    case KeyEvent::KeyDown:
+    case KeyEvent::KeyUp:
+        switch (event.load) {
+        case KeyEvent::Control:
+        case KeyEvent::ControlL:
+        case KeyEvent::ControlR:
+        case KeyEvent::Alt:
+        case KeyEvent::Command:
+            *shortcut = down;
+            return;
+        case KeyEvent::Return:
+        case KeyEvent::Enter:
+            if (down && !*shortcut)
+                *text += QLatin1Char('\n');
+            return;
+        case KeyEvent::Tab:
+            if (down && !*shortcut)
+                *text += QLatin1Char('\t');
+            return;
+        default:
+            return;
+        }
+    case KeyEvent::Character:
+        if (!*shortcut)
+            *text += QChar::fromLatin1(char(KeyEvent::characterByte(event.load)));
+        return;
+    default:
+        return;
+    }
 }
 
 void KeyTransmitter::performNow(const Event& event)
@@ -264,10 +355,20 @@ void KeyTransmitter::performNow(const Event& event)
             return;
         }
         postNamedKey(s_keyCode[size_t(load)], kind == KeyEvent::KeyDown);
+        // The guard asks about the next line once, with the first key after the one that ended a field.
+        d_lineStart =
+            kind == KeyEvent::KeyDown && (load == KeyEvent::Return || load == KeyEvent::Enter || load == KeyEvent::Tab);
+        if (d_lineStart)
+            d_fieldSoFar.clear();
         return;
-    case KeyEvent::Character:
-        typeCharacter(KeyEvent::characterByte(load));
+    case KeyEvent::Character: {
+        const unsigned char c = KeyEvent::characterByte(load);
+        typeCharacter(c);
+        d_lineStart = false;
+        if (!s_modifiers.control && !s_modifiers.option && !s_modifiers.command)
+            d_fieldSoFar += QChar::fromLatin1(char(c));
         return;
+    }
     case KeyEvent::Pause:
         // A pause of zero or less (a delay switched off, or a value that wrapped) waits for nothing.
         if (load > 0)
@@ -299,6 +400,9 @@ void KeyTransmitter::postNamedKey(NamedKey key, bool down)
     default:
         break;
     }
+    d_held.removeAll(key);
+    if (down)
+        d_held.append(key);
     const KeyCode code = d_keyboard.keyCode(key);
     if (code != KeyboardLayer::NoKey)
         postKey(code, down);

@@ -2,7 +2,8 @@
 // Performs the key events of the output engine on the desktop: presses and releases keys, types
 // characters with whatever keys and modifiers the current keyboard layout needs, and waits for pauses.
 // It reaches the keyboard only through a KeyboardLayer, so it runs the same against the real desktop
-// and against the recording keyboard of the tests.
+// and against the recording keyboard of the tests. A guard may be asked before every key whether it may
+// still go out; once it says no, nothing of what is queued is typed, and the transmitter says what that was.
 #include "platform/keyboard/KeyboardLayer.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QMimeData;
 
@@ -35,6 +37,25 @@ public:
     // window shown meanwhile gets them either.
     void catchUp();
 
+    // Asked before every event that posts keys, once the desktop has taken the keys posted before it:
+    // whether they may still go out. `lineStart` is true for the first such event after beginRun() and
+    // for the first after a Return, an Enter or a Tab. Without a guard everything is typed.
+    using Guard = std::function<bool(bool lineStart)>;
+    void setGuard(Guard guard) { d_guard = std::move(guard); }
+    // The events from now on are a new run's: its first key starts a line, and the field that a stop
+    // reports as cut short is counted from here.
+    void beginRun();
+    // True while an event is being performed: a clipboard write waiting for a paste serves the event loop.
+    bool isPerforming() const { return d_performing; }
+
+signals:
+    // The guard refused a key: that event and every one queued behind it were dropped, the keys this
+    // transmitter held down released. `fieldSoFar` is what was typed of the field being typed then,
+    // `untyped` what the dropped events would have typed; in both, Return and Enter stand as line breaks
+    // and Tab as a tab, keys typed with Control, Alt or Command held leave nothing, and a clipboard write
+    // of text leaves its text.
+    void stopped(const QString& fieldSoFar, const QString& untyped);
+
 public slots:
     // One event of the key-event stream (see KeyEvent.h); the engine learns nothing of the outcome.
     void transmitKeyEvent(int kind, int load);
@@ -55,6 +76,12 @@ private:
     // Performs `event` after every event received before it; see d_backlog.
     void perform(const Event& event);
     void performNow(const Event& event);
+    // Whether the guard lets `event` go out; true for an event that posts no key.
+    bool guardAllows(const Event& event);
+    // Drops `refused` and everything queued behind it, releases the keys held down, and says so.
+    void stop(const Event& refused);
+    // Adds what `event` would have typed to `text`; `shortcut` follows the modifiers it presses.
+    static void describe(const Event& event, bool* shortcut, QString* text);
     void writeClipboard(const QString& mimeType, const QByteArray& utf8);
     void postNamedKey(KeyboardLayer::NamedKey key, bool down);
     void postKey(KeyboardLayer::KeyCode code, bool down);
@@ -72,4 +99,16 @@ private:
     // whether keys were posted since: only then can a paste still be on its way to fetch it.
     QPointer<QMimeData> d_written;
     bool d_keysSinceWrite = false;
+
+    Guard d_guard;
+    bool d_lineStart = true;
+    // The characters typed since the last Return, Enter or Tab of this run.
+    QString d_fieldSoFar;
+    // While a stop drops the queued events: what they would have typed, and whether a Control, Alt or
+    // Command key is held among them.
+    bool d_dropping = false;
+    QString d_untyped;
+    bool d_untypedShortcut = false;
+    // The named keys pressed and not yet released.
+    QList<KeyboardLayer::NamedKey> d_held;
 };

@@ -1,5 +1,7 @@
 #include "MyMessageBox.h"
 
+#include "FreshKeyFilter.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,6 +124,10 @@ MyMessageBox::MyMessageBox(Kind kind, QWidget* parent) : QDialog(parent), d_text
     // first button in the row.
     defaultButton->setDefault(true);
     defaultButton->setFocus();
+
+    // The box takes the focus from the program the user works in, often while a key is down there: only
+    // a key pressed and released while the box is shown answers it.
+    new FreshKeyFilter(this);
 }
 
 void MyMessageBox::setText(const QString& text, Qt::TextFormat format)

@@ -1,7 +1,8 @@
 #pragma once
 // The application's only message box: an icon, a text and one or two buttons, in four kinds.
 // It stays on top and raises itself, because the user is usually working in another program
-// (the payment software) when a message arrives.
+// (the payment software) when a message arrives; for the same reason a key answers it only when it was
+// pressed and released while the box is shown (a held or auto-repeated Return does not close it unseen).
 #include <QDialog>
 #include <QString>
 

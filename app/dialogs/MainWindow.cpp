@@ -77,14 +77,13 @@ QWidget* MainWindow::createTab(const QString& title)
     return page;
 }
 
-void MainWindow::bringIntoView(QWidget* first, QWidget* last)
+bool MainWindow::bringIntoView(QWidget* first, QWidget* last)
 {
     for (QWidget* w = first; w != nullptr; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<PageScrollArea*>(w)) {
-            area->showPart(first, last);
-            return;
-        }
+        if (auto* area = qobject_cast<PageScrollArea*>(w))
+            return area->showPart(first, last);
     }
+    return false;
 }
 
 void MainWindow::setCurrentTab(int index)

@@ -51,8 +51,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
     // Scrolls the page that holds them so that the part from the top of `first` to the bottom of `last`
-    // shows: what the user must read next, when it appears.
-    static void bringIntoView(QWidget* first, QWidget* last);
+    // shows: what the user must read next, when it appears. The control that has the focus stays in view,
+    // and the part shows only as far as that leaves room; true when it shows whole.
+    static bool bringIntoView(QWidget* first, QWidget* last);
 
     QTabWidget* d_tabs;
     float d_scale;

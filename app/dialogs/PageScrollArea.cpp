@@ -48,29 +48,78 @@ void PageScrollArea::showControl(QWidget* control)
         ensureWidgetVisible(control, d_margin, d_margin);
 }
 
-void PageScrollArea::showPart(QWidget* first, QWidget* last)
+bool PageScrollArea::showPart(QWidget* first, QWidget* last)
 {
     QWidget* page = widget();
     if (page == nullptr || !page->isAncestorOf(first) || !page->isAncestorOf(last))
-        return;
+        return false;
     // A label that just got its text, a stacked page that was just shown: their places and the page's
     // height come with the layout requests still waiting, and so does the range of the scroll bar.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
+    // Places of the view's top edge, as the scroll bar's values, from `low` to `high`.
+    struct Range
+    {
+        int low, high;
+        Range operator&(const Range& o) const { return {std::max(low, o.low), std::min(high, o.high)}; }
+        bool isEmpty() const { return low > high; }
+        // The part of this range inside `o`, or the end of `o` nearest to it.
+        Range within(const Range& o) const
+        {
+            return {std::clamp(low, o.low, o.high), std::clamp(high, o.low, o.high)};
+        }
+    };
+    const int room = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    const Range scrollable{bar->minimum(), bar->maximum()};
+    // The edges that show the stretch from `from` to `to` of the page whole, and those that also keep a
+    // margin round it; a stretch taller than the view shows from its top.
+    const auto showing = [room](int from, int to, int margin, Range* withMargin) {
+        if (to - from > room) {
+            *withMargin = {from, from};
+            return Range{from, from};
+        }
+        margin = std::max(0, std::min(margin, (room - (to - from)) / 2));
+        *withMargin = {to + margin - room, from - margin};
+        return Range{to - room, from};
+    };
+
     const int top = first->mapTo(page, QPoint(0, 0)).y();
     const int bottom = last->mapTo(page, QPoint(0, last->height())).y();
-    const int room = viewport()->height();
-    const int margin = std::max(0, std::min(d_margin, (room - (bottom - top)) / 2));
-    QScrollBar* bar = verticalScrollBar();
-    const auto place = [&](int value) {
-        value = std::clamp(value, bar->minimum(), bar->maximum());
-        // Wherever the edge moves, the part stays whole in view.
-        bar->setValue(edgeClearOfText(value, std::max(bar->minimum(), bottom - room), std::min(bar->maximum(), top)));
-    };
-    if (top - margin < bar->value() || bottom - top + 2 * margin > room)
-        place(top - margin);
-    else if (bottom + margin > bar->value() + room)
-        place(bottom + margin - room);
+    Range partWithMargin{};
+    const Range part = showing(top, bottom, d_margin, &partWithMargin);
+
+    // The control with the focus stays whole in view, with its margin where there is room for it.
+    Range keep = scrollable, keepWithMargin = scrollable;
+    bool focusHeld = false;
+    QWidget* focus = window()->focusWidget();
+    if (focus != nullptr && page->isAncestorOf(focus) && focus->isVisibleTo(page)) {
+        const int focusTop = focus->mapTo(page, QPoint(0, 0)).y();
+        Range withMargin{};
+        const Range whole = showing(focusTop, focusTop + focus->height(), d_margin, &withMargin) & scrollable;
+        if (!whole.isEmpty()) {
+            keep = whole;
+            keepWithMargin = withMargin.within(keep);
+            focusHeld = true;
+        }
+    }
+
+    // Scrolled only as far as needed: not at all when the part already shows with its margin.
+    int value = bar->value();
+    if (value > partWithMargin.high)
+        value = partWithMargin.high;
+    else if (value < partWithMargin.low)
+        value = partWithMargin.low;
+    value = std::clamp(value, keepWithMargin.low, keepWithMargin.high);
+
+    // Wherever the edge moves to spare a line of text, the part stays whole in view when it can, the
+    // focused control always; a part that cannot show whole shows from where it was placed.
+    Range edge = part & keep;
+    if (edge.isEmpty())
+        edge = focusHeld ? keep : Range{value, value};
+    if (value != bar->value())
+        bar->setValue(edgeClearOfText(std::clamp(value, edge.low, edge.high), edge.low, edge.high));
+    return !(Range{bar->value(), bar->value()} & part).isEmpty();
 }
 
 int PageScrollArea::edgeClearOfText(int value, int low, int high) const

@@ -21,10 +21,13 @@ public:
 
     // Scrolls the page up or down so that the part of it from the top of `first` to the bottom of `last`
     // (both on this area's page) shows whole, with as much of the margin as there is room for; a part
-    // taller than the viewport shows from its top. The view's top edge then cuts no line of text in two:
-    // it moves to the nearest place, with the part still whole in view, where the text above ends or two
-    // of its lines meet. Whatever the page changed just before is laid out first.
-    void showPart(QWidget* first, QWidget* last);
+    // taller than the viewport shows from its top. The control of the page that has the dialog's keyboard
+    // focus stays whole in view all the same: the user sees where a key goes, and the part then shows only
+    // as far as that leaves room. The view's top edge then cuts no line of text in two: it moves to the
+    // nearest place, with the part and the focused control still in view, where the text above ends or two
+    // of its lines meet. Whatever the page changed just before is laid out first. True when the part
+    // shows whole (from its top, when taller than the view).
+    bool showPart(QWidget* first, QWidget* last);
 
 private:
     // The top edge nearest to `value`, between `low` and `high`, that cuts no control showing text between

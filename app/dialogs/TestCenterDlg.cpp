@@ -73,7 +73,8 @@ TestCenterDlg::TestCenterDlg(QWidget* parent, const AppPath& path, bool firstSte
     : MainWindow(parent), d_pages(nullptr), d_next(nullptr), d_prev(nullptr), d_fertig(nullptr), d_line(nullptr),
       d_konto(nullptr), d_refNr(nullptr), d_betrag(nullptr), d_image(nullptr), d_penStatus(nullptr), d_step(0),
       d_appPath(path), d_gratulation(nullptr), d_resultText(nullptr), d_targets(nullptr), d_busy(false),
-      d_deviceSeen(false), d_scanOk(false), d_note(nullptr), d_animation(nullptr), d_welcome(nullptr)
+      d_deviceSeen(false), d_scanOk(false), d_note(nullptr), d_animation(nullptr), d_welcome(nullptr),
+      d_close(nullptr)
 {
     QWidget* tab = createTab(firstSteps ? tr("Dorvex Erste Schritte (1/3)") : tr("Test Center"));
     d_pages = new QStackedLayout(tab);
@@ -94,14 +95,14 @@ TestCenterDlg::TestCenterDlg(QWidget* parent, const AppPath& path, bool firstSte
         connect(modeButton, &QPushButton::clicked, this, &TestCenterDlg::handleRepeat);
     }
     d_step = 1;
-    QPushButton* close = addCloseButton({modeButton});
+    d_close = addCloseButton({modeButton});
     if (d_fertig) {
         // Once a payment software is picked, Return means "done" and stores it; before that it closes.
-        auto followChoice = [this, close] {
+        auto followChoice = [this] {
             if (!getTarget().isEmpty())
                 d_fertig->setDefault(true);
             else
-                close->setDefault(true);
+                d_close->setDefault(true);
         };
         connect(d_targets, QOverload<int>::of(&QComboBox::currentIndexChanged), this, followChoice);
     }
@@ -137,8 +138,9 @@ QWidget* TestCenterDlg::buildTargetPage(QWidget* tab)
 
     // On a low screen the note and the example lie below the chooser, out of view: once the user has
     // picked a payment software, in the chooser's list or with the keys on the closed chooser, they are
-    // what to read next, and the page scrolls to them. After the list has closed and handed the focus
-    // back to the chooser, which scrolls the chooser itself into view.
+    // what to read next, and the page scrolls to them as far as the chooser stays in view: it keeps the
+    // focus, and the next arrow key picks again, which the user must see. After the list has closed and
+    // handed the focus back to the chooser.
     connect(d_targets, QOverload<int>::of(&QComboBox::activated), this, [this] {
         QTimer::singleShot(0, this, [this] {
             if (!getTarget().isEmpty())
@@ -362,8 +364,14 @@ void TestCenterDlg::succeed(const QString& account, const QString& reference, co
     d_betrag->setText(amount);
     d_gratulation->setCurrentIndex(1);
     d_scanOk = true;
-    // The result lies at the bottom of the page, below the fold of a low screen: it comes into view.
-    bringIntoView(d_gratulation->currentWidget(), d_gratulation->currentWidget());
+    // The result lies at the bottom of the page, below the fold of a low screen: it comes into view. Where
+    // it cannot show together with the input line that has the focus, the focus goes to the bar's Close
+    // button, the default one, which Return pressed already: what has the focus stays in view.
+    QWidget* result = d_gratulation->currentWidget();
+    if (!bringIntoView(result, result)) {
+        d_close->setFocus(Qt::OtherFocusReason);
+        bringIntoView(result, result);
+    }
 }
 
 void TestCenterDlg::fail()

@@ -89,4 +89,6 @@ private:
     QWidget* d_animation;
     // The first line of the scan-test page, shown again with "Wiederholen".
     QWidget* d_welcome;
+    // The bar's Close button, the default one.
+    QPushButton* d_close;
 };

@@ -1,9 +1,9 @@
 #pragma once
 // The desktop's idea of the application in front: which one holds the keyboard focus now, handing the
-// focus back to one remembered earlier, and whose it is. The program needs this because its own dialogs
-// take the focus, and the keystrokes it types must land in the user's payment software afterwards, never
-// in the terminal it was started from. One implementation per windowing system, plus one that records
-// for the tests.
+// focus back to one remembered earlier, whose it is and what kind of window it is. The program needs this
+// because its own dialogs take the focus, and the keystrokes it types must land in the user's payment
+// software afterwards, never in a terminal or on the desktop. One implementation per windowing system,
+// plus one that records for the tests.
 #include <QtGlobal>
 
 class FocusLayer
@@ -23,6 +23,17 @@ public:
         Unknown           // the desktop cannot tell whose it is (no process named for it), or none is in front
     };
 
+    // What kind of window a front application is, as far as typing into it goes.
+    enum class Kind
+    {
+        Application, // an application's window whose process holds no terminal
+        Terminal,    // its process holds the master side of a pseudo-terminal: a terminal emulator, whoever
+                     // started it and whatever runs inside (a shell, tmux, screen, an editor), or a program
+                     // with a shell of its own. Typed lines could run as commands there.
+        Desktop,     // the desktop itself: its background window, the root window, the window manager's own
+        Unknown      // the layer cannot tell: no process is known for it, or its process cannot be looked into
+    };
+
     virtual ~FocusLayer();
 
     // The application in front now, NoProcess when none can be told.
@@ -34,4 +45,11 @@ public:
 
     // Whose `process` is; Unknown for NoProcess.
     virtual Owner ownerOf(ProcessSerial process) = 0;
+
+    // What kind of window `process` is; Unknown for NoProcess.
+    virtual Kind kindOf(ProcessSerial process) = 0;
+
+    // Whether keys posted now go to `process`: the desktop's keyboard focus is in its window. Cheap enough
+    // to be asked before every key; false for NoProcess.
+    virtual bool hasKeyboardFocus(ProcessSerial process) = 0;
 };

@@ -29,3 +29,15 @@ FocusLayer::Owner RecordingFocusLayer::ownerOf(ProcessSerial process)
         return Owner::Unknown;
     return d_owners.value(process, Owner::OtherApplication);
 }
+
+FocusLayer::Kind RecordingFocusLayer::kindOf(ProcessSerial process)
+{
+    if (process == NoProcess)
+        return Kind::Unknown;
+    return d_kinds.value(process, Kind::Application);
+}
+
+bool RecordingFocusLayer::hasKeyboardFocus(ProcessSerial process)
+{
+    return process != NoProcess && process == d_front;
+}

@@ -27,6 +27,8 @@ public:
 
     // Whose `process` is from now on; every other one is another application's (NoProcess nobody's).
     void setOwner(ProcessSerial process, Owner owner) { d_owners.insert(process, owner); }
+    // What kind `process` is from now on; every other one is an application (NoProcess unknown).
+    void setKind(ProcessSerial process, Kind kind) { d_kinds.insert(process, kind); }
 
     const QVector<Event>& events() const { return d_events; }
     void clearEvents() { d_events.clear(); }
@@ -35,9 +37,13 @@ public:
     ProcessSerial frontProcess() override;
     bool setFrontProcess(ProcessSerial process) override;
     Owner ownerOf(ProcessSerial process) override;
+    Kind kindOf(ProcessSerial process) override;
+    // The application in front has the keyboard.
+    bool hasKeyboardFocus(ProcessSerial process) override;
 
 private:
     ProcessSerial d_front = NoProcess;
     QHash<ProcessSerial, Owner> d_owners;
+    QHash<ProcessSerial, Kind> d_kinds;
     QVector<Event> d_events;
 };

@@ -1,6 +1,7 @@
 #include "X11FocusLayer.h"
 
 #include "ProcessAncestry.h"
+#include "PseudoTerminal.h"
 
 #include <QByteArray>
 #include <QVector>
@@ -46,6 +47,9 @@ private:
 
 int ErrorTrap::s_errors = 0;
 
+// Deeper than the windows of any toolkit stand inside each other.
+const int kMaxDepth = 16;
+
 } // namespace
 
 struct X11FocusLayer::Private
@@ -56,9 +60,17 @@ struct X11FocusLayer::Private
     Atom netSupported = 0;
     Atom netSupportingWmCheck = 0;
     Atom netWmPid = 0;
-    // The X server tells the process behind each of its local clients, and its numbers are this
-    // machine's: the program's own connection was found under the program's own process id.
-    bool serverKnowsProcesses = false;
+    Atom netWmWindowType = 0;
+    Atom netWmWindowTypeDesktop = 0;
+    // What the X server says of the process behind its clients, judged by what it says of the program's
+    // own connection.
+    enum class ServerPids
+    {
+        Silent, // nothing (no resource extension with client ids, or a client over the network)
+        Ours,   // the program's own process id: its numbers are this machine's and this namespace's
+        Foreign // another number: the program runs in a process namespace of its own
+    };
+    ServerPids serverPids = ServerPids::Silent;
 
     // The one 32-bit value of `property` on `w` when it has the type `type`, 0 when it is missing or
     // of another type (or `w` is gone).
@@ -126,20 +138,22 @@ struct X11FocusLayer::Private
         return trap.failed() || pid < 0 ? 0 : pid;
     }
 
-    // Whether the server's process ids can be compared with this machine's: the server has the
-    // resource extension with client ids (1.2), and finds this connection under this process's id.
-    bool askServerForProcesses()
+    // What the server says of this program's own connection: it has the resource extension with client
+    // ids (1.2), and names this process's id or another one.
+    ServerPids askServerForProcesses()
     {
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XResQueryExtension(display, &event, &error) || !XResQueryVersion(display, &major, &minor) ||
             (major < 1 || (major == 1 && minor < 2)))
-            return false;
+            return ServerPids::Silent;
         const Window probe = XCreateWindow(display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, 0,
                                            nullptr);
-        const bool mine = serverPid(probe) == ::getpid();
+        const qint64 pid = serverPid(probe);
         XDestroyWindow(display, probe);
         XSync(display, False);
-        return mine;
+        if (pid == 0)
+            return ServerPids::Silent;
+        return pid == ::getpid() ? ServerPids::Ours : ServerPids::Foreign;
     }
 
     // The process id that the window's application names on it, 0 when it names none.
@@ -176,6 +190,64 @@ struct X11FocusLayer::Private
         return trap.failed() || !ok || parent == rootReturn ? 0 : parent;
     }
 
+    // The processes behind `w` whose numbers this program can look up: the one the server knows first (0
+    // when it tells none), then the one the application names; empty when there is none.
+    QVector<qint64> processesBehind(Window w)
+    {
+        QVector<qint64> pids;
+        if (serverPids == ServerPids::Foreign)
+            return pids;
+        pids.append(serverPids == ServerPids::Ours ? serverPid(w) : 0);
+        // Without a window manager the focus may rest on a window inside an application's top-level
+        // window, which is where the application names its process. A few levels suffice for any toolkit.
+        qint64 named = 0;
+        for (int depth = 0; w != 0 && named == 0 && depth < kMaxDepth; ++depth) {
+            named = pidProperty(w);
+            if (named == 0)
+                w = parentOf(w);
+        }
+        // A process id names a process of the machine the application runs on; another machine's number
+        // says nothing about this one's processes.
+        if (named > 0) {
+            const QByteArray machine = clientMachine(w);
+            char host[256] = {};
+            if (machine.isEmpty() || (::gethostname(host, sizeof host - 1) == 0 && machine == QByteArray(host)))
+                pids.append(named);
+        }
+        if (pids.size() == 1 && pids.first() == 0)
+            pids.clear();
+        return pids;
+    }
+
+    // Whether `w` is of the desktop's type, as its application says on it or on the window that holds it.
+    bool isDesktopType(Window w)
+    {
+        for (int depth = 0; w != 0 && depth < kMaxDepth; ++depth) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            bool named = false, desktop = false;
+            ErrorTrap trap(display);
+            if (XGetWindowProperty(display, w, netWmWindowType, 0, 32, False, XA_ATOM, &type, &format, &count, &after,
+                                   &data) == Success &&
+                type == XA_ATOM && format == 32 && data) {
+                named = true;
+                const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
+                for (unsigned long i = 0; i < count && !desktop; ++i)
+                    desktop = atoms[i] == netWmWindowTypeDesktop;
+            }
+            if (data)
+                XFree(data);
+            if (trap.failed())
+                return false;
+            if (named)
+                return desktop;
+            w = parentOf(w);
+        }
+        return false;
+    }
+
     // The window may have been destroyed or unmapped since it was remembered.
     bool isViewable(Window w)
     {
@@ -196,7 +268,9 @@ X11FocusLayer::X11FocusLayer() : d(new Private)
     d->netSupported = XInternAtom(d->display, "_NET_SUPPORTED", False);
     d->netSupportingWmCheck = XInternAtom(d->display, "_NET_SUPPORTING_WM_CHECK", False);
     d->netWmPid = XInternAtom(d->display, "_NET_WM_PID", False);
-    d->serverKnowsProcesses = d->askServerForProcesses();
+    d->netWmWindowType = XInternAtom(d->display, "_NET_WM_WINDOW_TYPE", False);
+    d->netWmWindowTypeDesktop = XInternAtom(d->display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    d->serverPids = d->askServerForProcesses();
 }
 
 X11FocusLayer::~X11FocusLayer()
@@ -261,36 +335,16 @@ FocusLayer::Owner X11FocusLayer::ownerOf(ProcessSerial process)
 {
     if (!d->display || process == NoProcess)
         return Owner::Unknown;
-    const Window window = static_cast<Window>(process);
     // Two witnesses, each taken when it can be trusted: the server, which knows the process behind a
     // local client whether or not it names itself, and the process id the application names on its
     // window. Where they disagree, the one that names a starter wins.
-    QVector<qint64> pids;
-    if (d->serverKnowsProcesses) {
-        if (const qint64 pid = d->serverPid(window))
-            pids.append(pid);
-    }
-    // Without a window manager the focus may rest on a window inside an application's top-level
-    // window, which is where the application names its process. A few levels suffice for any toolkit.
-    Window w = window;
-    qint64 named = 0;
-    for (int depth = 0; w != 0 && named == 0 && depth < 16; ++depth) {
-        named = d->pidProperty(w);
-        if (named == 0)
-            w = d->parentOf(w);
-    }
-    // A process id names a process of the machine the application runs on; another machine's number
-    // says nothing about this one's processes.
-    if (named > 0) {
-        const QByteArray machine = d->clientMachine(w);
-        char host[256] = {};
-        if (machine.isEmpty() || (::gethostname(host, sizeof host - 1) == 0 && machine == QByteArray(host)))
-            pids.append(named);
-    }
+    const QVector<qint64> pids = d->processesBehind(static_cast<Window>(process));
     if (pids.isEmpty())
         return Owner::Unknown;
     Owner owner = Owner::OtherApplication;
     for (const qint64 pid : pids) {
+        if (pid == 0)
+            continue;
         const Owner o = processancestry::ownerOfProcess(pid);
         if (o == Owner::Starter)
             return o;
@@ -298,4 +352,56 @@ FocusLayer::Owner X11FocusLayer::ownerOf(ProcessSerial process)
             owner = o;
     }
     return owner;
+}
+
+FocusLayer::Kind X11FocusLayer::kindOf(ProcessSerial process)
+{
+    if (!d->display || process == NoProcess)
+        return Kind::Unknown;
+    const Window window = static_cast<Window>(process);
+    // The window manager's own window holds the focus when the user clicked the bare desktop.
+    if (window == d->root || window == d->windowProperty(d->root, d->netSupportingWmCheck) || d->isDesktopType(window))
+        return Kind::Desktop;
+    // Either witness holding a terminal makes it one. The server's word, when its process can be looked
+    // into, settles the rest: an application in a sandbox names a number of its own namespace on its window,
+    // which may be no process here, or one that cannot be looked into.
+    const QVector<qint64> pids = d->processesBehind(window);
+    if (pids.isEmpty())
+        return Kind::Unknown;
+    bool untold = false;
+    bool serverTold = false;
+    for (int i = 0; i < pids.size(); ++i) {
+        if (pids[i] == 0)
+            continue;
+        switch (pseudoterminal::heldBy(pids[i])) {
+        case pseudoterminal::Holding::Master:
+            return Kind::Terminal;
+        case pseudoterminal::Holding::CannotTell:
+            untold = true;
+            break;
+        case pseudoterminal::Holding::NoMaster:
+            serverTold |= i == 0;
+            break;
+        }
+    }
+    return untold && !serverTold ? Kind::Unknown : Kind::Application;
+}
+
+bool X11FocusLayer::hasKeyboardFocus(ProcessSerial process)
+{
+    if (!d->display || process == NoProcess)
+        return false;
+    // The server sends a key to the window holding the input focus (or to one inside it under the pointer);
+    // the focus may rest on a window inside the application's top-level one.
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(d->display, &focus, &revertTo);
+    if (focus == None || focus == PointerRoot)
+        return false;
+    for (int depth = 0; focus != 0 && depth < kMaxDepth; ++depth) {
+        if (focus == static_cast<Window>(process))
+            return true;
+        focus = d->parentOf(focus);
+    }
+    return false;
 }

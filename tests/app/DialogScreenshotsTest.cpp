@@ -524,12 +524,35 @@ void expectNoTextCutAtTheTop(PageScrollArea* area)
     }
 }
 
+// Whatever has the keyboard focus in the dialog shows: a control of the page whole in the page's view
+// (controls outside the page, the tab bar and the button bar, always show).
+void expectFocusInView(MainWindow& dlg)
+{
+    PageScrollArea* area = areaOf(dlg);
+    QWidget* focus = dlg.focusWidget();
+    ASSERT_NE(focus, nullptr);
+    if (area->widget()->isAncestorOf(focus)) {
+        EXPECT_TRUE(inView(area, focus)) << describe(focus).toStdString() << " at " << area->verticalScrollBar()->value();
+    }
+}
+
+// Whether the page's view can show the stretch from the top of `first` to the bottom of `last` whole.
+bool fitsTogether(PageScrollArea* area, QWidget* first, QWidget* last)
+{
+    const int top = first->mapTo(area->widget(), QPoint(0, 0)).y();
+    const int bottom = last->mapTo(area->widget(), QPoint(0, last->height())).y();
+    return bottom - top <= area->viewport()->height();
+}
+
 // What the user must read next comes into view when it appears, on every screen, with no line of text
-// cut at the view's top edge: after a test scan the result from its first line ("Gratulation! ...") to "Ihr
-// Gerät ist nun betriebsbereit", which lies below the fold of a low screen, and after "Wiederholen" (the
-// keyboard's Space on the button) the page from its welcome with the cursor in the input line; in the
-// first steps, once a payment software is picked, in the chooser's list or with the arrow keys on the
-// closed chooser, the note on the cursor and the example's animation. A picture of each.
+// cut at the view's top edge, and whatever has the focus stays in view: after a test scan the result from
+// its first line ("Gratulation! ...") to "Ihr Gerät ist nun betriebsbereit", which lies below the fold of a
+// low screen (where it cannot show with the input line that had the focus, the focus goes to the bar's
+// Close button), and after "Wiederholen" (the keyboard's Space on the button) the page from its welcome
+// with the cursor in the input line; in the first steps, once a payment software is picked, in the
+// chooser's list or with the arrow keys on the closed chooser (Down, Down, Up), the note on the cursor
+// and the example's animation as far as the chooser, which keeps the focus, stays in view with the
+// entry picked. A picture of each.
 TEST_F(LargeDialogs, TestCenterBringsWhatToReadNextIntoView)
 {
     const QList<testsupport::QrBillFixture> corpus = testsupport::qrBillCorpus({"png"});
@@ -555,6 +578,9 @@ TEST_F(LargeDialogs, TestCenterBringsWhatToReadNextIntoView)
                            static_cast<QWidget*>(last)}) {
             EXPECT_TRUE(inView(area, w)) << describe(w).toStdString() << " at " << area->verticalScrollBar()->value();
         }
+        // The input line keeps the focus where the view holds it with the result.
+        EXPECT_EQ(dlg.focusWidget() == dlg.line(), fitsTogether(area, dlg.line(), last));
+        expectFocusInView(dlg);
         expectNoTextCutAtTheTop(area);
         shoot(dlg, "testcenter_result_in_view");
 
@@ -577,17 +603,26 @@ TEST_F(LargeDialogs, TestCenterBringsWhatToReadNextIntoView)
         shoot(dlg, "testcenter_repeated");
         dlg.hide();
     }
-    // The first steps after a pick: the note on the cursor and the example's animation in view; a picture.
-    const auto expectExampleInView = [&](MainWindow& dlg, const char* picture) {
+    // The first steps after a pick: the chooser with the focus and its entry in view, the note on the
+    // cursor below it, the example's animation where the view holds it with the chooser; a picture.
+    const auto expectPickInView = [&](TestCenterDlg& dlg, const QString& entry, const char* picture) {
         PageScrollArea* area = areaOf(dlg);
         QLabel* note = labelWith(dlg, QStringLiteral("Hinweis:"));
         QLabel* animation = nullptr;
         for (QLabel* label : area->widget()->findChildren<QLabel*>())
             animation = label->movie() != nullptr ? label : animation;
         ASSERT_TRUE(note && animation);
+        EXPECT_EQ(QApplication::focusWidget(), dlg.targets());
+        EXPECT_FALSE(dlg.targets()->view()->window()->isVisible());
+        EXPECT_EQ(dlg.getTarget(), entry);
+        EXPECT_TRUE(inView(area, dlg.targets())) << area->verticalScrollBar()->value();
         EXPECT_TRUE(inView(area, note)) << area->verticalScrollBar()->value();
-        EXPECT_TRUE(inView(area, animation)) << area->verticalScrollBar()->value();
-        shoot(dlg, QString::fromLatin1(picture));
+        if (fitsTogether(area, dlg.targets(), animation)) {
+            EXPECT_TRUE(inView(area, animation)) << area->verticalScrollBar()->value();
+        }
+        expectNoTextCutAtTheTop(area);
+        if (picture != nullptr)
+            shoot(dlg, QString::fromLatin1(picture));
     };
     {
         TestCenterDlg dlg(nullptr, d_settings->d_appPath, true);
@@ -601,20 +636,31 @@ TEST_F(LargeDialogs, TestCenterBringsWhatToReadNextIntoView)
         QTest::keyClick(list, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !list->window()->isVisible(); }));
         QTest::qWait(50);
-        EXPECT_EQ(dlg.getTarget(), "Texteditor Kontrolle");
-        expectExampleInView(dlg, "testcenter_firststeps_example_in_view");
+        expectPickInView(dlg, "Texteditor Kontrolle", "testcenter_firststeps_example_in_view");
         dlg.hide();
     }
     {
-        // The arrow key on the closed chooser, as a user who does not open the list picks.
+        // The arrow keys on the closed chooser, as a user who does not open the list picks: each one picks
+        // the next entry or the one before, which shows in the chooser.
         TestCenterDlg dlg(nullptr, d_settings->d_appPath, true);
         showActive(dlg);
         ASSERT_EQ(QApplication::focusWidget(), dlg.targets());
-        QTest::keyClick(dlg.targets(), Qt::Key_Down);
-        QTest::qWait(50);
-        EXPECT_FALSE(dlg.targets()->view()->window()->isVisible());
-        EXPECT_EQ(dlg.getTarget(), dlg.targets()->itemText(1));
-        expectExampleInView(dlg, "testcenter_firststeps_keyboard_pick_in_view");
+        const struct
+        {
+            Qt::Key key;
+            int entry;
+            const char* picture;
+        } steps[] = {
+            {Qt::Key_Down, 1, nullptr},
+            {Qt::Key_Down, 2, nullptr},
+            {Qt::Key_Up, 1, "testcenter_firststeps_keyboard_pick_in_view"},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.entry);
+            QTest::keyClick(dlg.targets(), step.key);
+            QTest::qWait(50);
+            expectPickInView(dlg, dlg.targets()->itemText(step.entry), step.picture);
+        }
         dlg.hide();
     }
 }

@@ -140,6 +140,19 @@ const Entry kEntries[] = {
      "Le résultat de l'expression \"%1\" dépasse %2 octets.",
      "Il risultato dell'espressione \"%1\" supera %2 byte."},
 
+    // Where a bill's keystrokes may go, the typing watch, the file named at start
+    {"TypingRule", "Im Vordergrund steht ein Terminal, wo die Zeilen des Belegs als Befehle ausgeführt werden könnten.",
+     nullptr, kOurs, kOurs, kOurs},
+    {"TypingRule", "Im Vordergrund steht der Desktop, kein Programm.", nullptr, kOurs, kOurs, kOurs},
+    {"TypingRule",
+     "Der Beleg wurde nicht eingetippt: %1 Klicken Sie in das Eingabefeld Ihrer Zahlungssoftware und lesen Sie den "
+     "Beleg noch einmal ein.",
+     nullptr, kOurs, kOurs, kOurs},
+    {"TypingWatch", "Dorvex hat das Eintippen angehalten: %1", nullptr, kOurs, kOurs, kOurs},
+    {"TypingWatch", "Nicht oder nur zum Teil eingetippt wurden:", nullptr, kOurs, kOurs, kOurs},
+    {"StartFile", "Die Datei „%1“ gibt es nicht. Es wird nichts eingetippt.", nullptr, kOurs, kOurs, kOurs},
+    {"StartNotice", "Schliessen", nullptr, "Close", "Fermer", "Chiudi"},
+
     // Update checker
     {"UpdateChecker", "Dorvex Update", "Dorvex Update", kOurs, kOurs, kOurs},
     {"UpdateChecker", "Ein Update ist verfügbar. Möchten Sie den Dorvex aktualisieren?",

@@ -544,4 +544,84 @@ TEST_F(KeyTransmitterRecording, CatchUpPerformsTheQueueThenWaitsForTheDesktop)
     key(KeyEvent::KeyUp, KeyEvent::F2);
 }
 
+// A guard is asked before every key, with the first key of a run and the first after a Return, an Enter or
+// a Tab as line starts. Once it refuses, neither that event nor any queued behind it is performed: the keys
+// held down are released, and the transmitter tells what was typed of the field cut short and what the rest
+// would have typed (a clipboard write its text, a key pressed with Control held nothing). The next run is
+// typed again.
+TEST_F(KeyTransmitterRecording, AGuardThatRefusesStopsTheRestOfTheQueue)
+{
+    QList<bool> asked;
+    int allowed = 1000;
+    transmitter.setGuard([&](bool lineStart) {
+        asked << lineStart;
+        return asked.size() <= allowed;
+    });
+    QStringList stops;
+    QObject::connect(&transmitter, &KeyTransmitter::stopped,
+                     [&](const QString& fieldSoFar, const QString& untyped) { stops << fieldSoFar << untyped; });
+    auto queue = [&](int kind, int load) {
+        QMetaObject::invokeMethod(&transmitter, "transmitKeyEvent", Qt::QueuedConnection, Q_ARG(int, kind),
+                                  Q_ARG(int, load));
+    };
+    auto queueAll = [&](const QVector<QPair<int, int>>& events) {
+        for (const QPair<int, int>& e : events)
+            queue(e.first, e.second);
+    };
+    const KeyboardLayer::KeyCode control = named(NamedKey::Control);
+
+    transmitter.beginRun();
+    // The first line, "ab", then "c" of the second.
+    const QVector<QPair<int, int>> firstLine = {{KeyEvent::Character, 'a'},
+                                                {KeyEvent::Character, 'b'},
+                                                {KeyEvent::KeyDown, KeyEvent::Return},
+                                                {KeyEvent::KeyUp, KeyEvent::Return},
+                                                {KeyEvent::Character, 'c'}};
+    queueAll(firstLine);
+    queueAll({{KeyEvent::Pause, 5},
+              {KeyEvent::KeyDown, KeyEvent::Tab},
+              {KeyEvent::KeyUp, KeyEvent::Tab},
+              {KeyEvent::Character, 'd'}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, (QList<bool>{true, false, false, true, false, false, true, false}));
+    EXPECT_EQ(typedText(layer.events(), baseLayout()), "abcd");
+    EXPECT_TRUE(stops.isEmpty());
+
+    // Refused at the 'v' of a paste, while Control is held.
+    asked.clear();
+    allowed = 6;
+    layer.clearEvents();
+    transmitter.beginRun();
+    queueAll(firstLine);
+    queueAll({{KeyEvent::KeyDown, KeyEvent::ControlL},
+              {KeyEvent::Character, 'v'},
+              {KeyEvent::KeyUp, KeyEvent::ControlL},
+              {KeyEvent::Character, 'd'},
+              {KeyEvent::KeyDown, KeyEvent::Tab},
+              {KeyEvent::KeyUp, KeyEvent::Tab}});
+    QMetaObject::invokeMethod(&transmitter, "transmitClipboard", Qt::QueuedConnection, Q_ARG(QString, {}),
+                              Q_ARG(QByteArray, "Rest"));
+    queue(KeyEvent::Character, 'e');
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked.size(), 7);
+    EXPECT_EQ(stops, QStringList({"c", "d\tReste"}));
+    ASSERT_FALSE(layer.events().isEmpty());
+    EXPECT_EQ(layer.events().last(), Event::key(control, false, None));
+    EXPECT_EQ(layer.events().value(layer.events().size() - 2), Event::key(control, true, C));
+    EXPECT_EQ(typedText(layer.events(), baseLayout()), "abc");
+    // Nothing was left in the queue.
+    layer.clearEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(layer.events().isEmpty());
+
+    asked.clear();
+    allowed = 1000;
+    transmitter.beginRun();
+    queue(KeyEvent::Character, 'f');
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, QList<bool>({true}));
+    EXPECT_EQ(typedText(layer.events(), baseLayout()), "f");
+    EXPECT_EQ(stops.size(), 2);
+}
+
 } // namespace

@@ -67,6 +67,7 @@ public:
     }
 
     void setActive(unsigned long window) { setWindow(d_root, d_netActive, window); }
+    unsigned long checkWindow() const { return d_check; }
     // Leaves the check window's own property out, as after a window manager died.
     void breakCheckWindow()
     {
@@ -205,18 +206,18 @@ QByteArray hostName()
     return QByteArray(host);
 }
 
-// A window of another application, which names no process on it (as many X toolkits do not), started by
-// the test; its id once it shows, 0 when it does not.
-unsigned long otherApplicationsWindow(QProcess& process)
+// The window that `program`, started by the test with `args`, shows under the class name `name`; its id
+// once it is on the screen, 0 when it does not come.
+unsigned long startedWindow(QProcess& process, const QString& program, const QStringList& args, const QString& name)
 {
-    process.start("xmessage", {"-name", "otherapplication", "-geometry", "+600+100", "other"});
+    process.start(program, args);
     if (!process.waitForStarted(10000))
         return 0;
     unsigned long id = 0;
     (void)QTest::qWaitFor(
         [&] {
             QProcess search;
-            search.start("xdotool", {"search", "--classname", "otherapplication"});
+            search.start("xdotool", {"search", "--onlyvisible", "--classname", name});
             search.waitForFinished(5000);
             id = search.readAllStandardOutput().split('\n').value(0).toULong();
             return id != 0;
@@ -225,9 +226,16 @@ unsigned long otherApplicationsWindow(QProcess& process)
     return id;
 }
 
-// The owners the layer tells in a process of its own, started by this test (so this test is among its
-// starters), for `windows`; empty when the probe did not answer.
-QList<int> ownersFromAChild(const QList<unsigned long>& windows)
+// A window of another application, which names no process on it (as many X toolkits do not).
+unsigned long otherApplicationsWindow(QProcess& process)
+{
+    return startedWindow(process, "xmessage", {"-name", "otherapplication", "-geometry", "+600+100", "other"},
+                         "otherapplication");
+}
+
+// What the layer tells of `windows` (owner and kind) in a process of its own, started by this test (so this
+// test is among its starters) through `wrapper` when one is given; empty when the probe did not answer.
+QList<QPair<int, int>> probeFromAChild(const QList<unsigned long>& windows, const QStringList& wrapper = {})
 {
     QStringList ids;
     for (unsigned long w : windows)
@@ -236,14 +244,68 @@ QList<int> ownersFromAChild(const QList<unsigned long>& windows)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DORVEX_OWNER_PROBE", ids.join(','));
     probe.setProcessEnvironment(env);
-    probe.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11Focus.OwnerProbe"});
+    QStringList command = wrapper;
+    command << QCoreApplication::applicationFilePath() << "--gtest_filter=X11Focus.OwnerProbe";
+    probe.start(command.takeFirst(), command);
     if (!probe.waitForFinished(30000))
         return {};
+    QList<QPair<int, int>> told;
+    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 4 && words[0] == "owner" && words[2] == "kind")
+            told << qMakePair(words[1].toInt(), words[3].toInt());
+    }
+    return told;
+}
+
+QList<int> ownersFromAChild(const QList<unsigned long>& windows)
+{
     QList<int> owners;
-    for (const QByteArray& line : probe.readAllStandardOutput().split('\n'))
-        if (line.startsWith("owner "))
-            owners << line.mid(6).toInt();
+    for (const QPair<int, int>& told : probeFromAChild(windows))
+        owners << told.first;
     return owners;
+}
+
+// A terminal emulator's window, whose shell only waits.
+unsigned long terminalWindow(QProcess& process)
+{
+    return startedWindow(process, "xterm",
+                         {"-name", "terminalwindow", "-geometry", "40x5+100+300", "-e", "sleep", "60"},
+                         "terminalwindow");
+}
+
+// The first window inside `w` that is on the screen, 0 when it holds none.
+unsigned long firstChild(Display* display, unsigned long w)
+{
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    unsigned long child = 0;
+    if (XQueryTree(display, w, &rootReturn, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && child == 0; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                child = children[i];
+        }
+    }
+    if (children)
+        XFree(children);
+    return child;
+}
+
+// Gives the input focus to `w` and waits until the server says it has it.
+bool focusOn(Display* display, unsigned long w)
+{
+    return QTest::qWaitFor(
+        [&] {
+            XSetInputFocus(display, w, RevertToPointerRoot, CurrentTime);
+            XSync(display, False);
+            Window focus = 0;
+            int revertTo = 0;
+            XGetInputFocus(display, &focus, &revertTo);
+            return focus == w;
+        },
+        5000);
 }
 
 } // namespace
@@ -256,7 +318,7 @@ TEST(X11Focus, OwnerProbe)
         GTEST_SKIP() << "run by OwnerOfAWindowFollowsItsProcess";
     X11FocusLayer layer;
     for (const QByteArray& id : ids.split(','))
-        std::printf("owner %d\n", int(layer.ownerOf(id.toULong())));
+        std::printf("owner %d kind %d\n", int(layer.ownerOf(id.toULong())), int(layer.kindOf(id.toULong())));
     std::fflush(stdout);
 }
 
@@ -299,5 +361,97 @@ TEST(X11Focus, OwnerOfAWindowFollowsItsProcess)
     other.waitForFinished();
     QTest::qWait(100);
     EXPECT_EQ(int(layer.ownerOf(otherWindow)), int(Owner::Unknown));
+    XCloseDisplay(display);
+}
+
+// What kind a window is: a terminal emulator's window, and a window inside it, is a terminal, whoever
+// started it; another application's and this test's own are applications, also where the window names a
+// process that is not there; the root window, the window
+// manager's own and a window of the desktop's type are the desktop; no window, or one whose process has
+// ended, cannot be told. Keys go to the window holding the input focus and to the top-level window around
+// it, and nowhere the layer can name while the focus follows the pointer or rests nowhere. Seen from a
+// process namespace of its own, whose process ids say nothing of the desktop's, no window can be told.
+TEST(X11Focus, KindOfAWindowAndWhereKeysGo)
+{
+    using Kind = FocusLayer::Kind;
+    FakeWindowManager wm;
+    X11FocusLayer layer;
+    ASSERT_TRUE(layer.isAvailable());
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    auto own = showWindow("own", 100);
+    QProcess terminal, other;
+    const unsigned long terminalId = terminalWindow(terminal);
+    ASSERT_NE(terminalId, 0ul);
+    const unsigned long insideTerminal = firstChild(display, terminalId);
+    ASSERT_NE(insideTerminal, 0ul);
+    const unsigned long otherWindow = otherApplicationsWindow(other);
+    ASSERT_NE(otherWindow, 0ul);
+    const Window desktop = XCreateSimpleWindow(display, root, 0, 0, 50, 50, 0, 0, 0);
+    const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    Atom desktopType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    XChangeProperty(display, desktop, type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&desktopType), 1);
+    const Window insideDesktop = XCreateSimpleWindow(display, desktop, 0, 0, 10, 10, 0, 0, 0);
+    // A window of this test that names a number of a sandbox's own, no process here: the server's word counts.
+    QProcess gone;
+    gone.start("true", QStringList());
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 gonePid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    const Window sandboxed = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    nameOn(display, sandboxed, gonePid, hostName());
+    XSync(display, False);
+
+    const struct
+    {
+        const char* name;
+        unsigned long window;
+        Kind kind;
+    } cases[] = {
+        {"a terminal", terminalId, Kind::Terminal},
+        {"a window inside a terminal", insideTerminal, Kind::Terminal},
+        {"another application", otherWindow, Kind::Application},
+        {"this test's own window", own->winId(), Kind::Application},
+        {"a window naming no process here", sandboxed, Kind::Application},
+        {"the root window", root, Kind::Desktop},
+        {"the window manager's own", wm.checkWindow(), Kind::Desktop},
+        {"a window of the desktop's type", desktop, Kind::Desktop},
+        {"a window inside it", insideDesktop, Kind::Desktop},
+        {"no window", FocusLayer::NoProcess, Kind::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(int(layer.kindOf(c.window)), int(c.kind)) << c.name;
+
+    ASSERT_TRUE(focusOn(display, insideTerminal));
+    EXPECT_TRUE(layer.hasKeyboardFocus(terminalId));
+    EXPECT_TRUE(layer.hasKeyboardFocus(insideTerminal));
+    EXPECT_FALSE(layer.hasKeyboardFocus(otherWindow));
+    EXPECT_FALSE(layer.hasKeyboardFocus(FocusLayer::NoProcess));
+    for (const Window focus : {Window(PointerRoot), Window(None)}) {
+        XSetInputFocus(display, focus, RevertToNone, CurrentTime);
+        XSync(display, False);
+        EXPECT_FALSE(layer.hasKeyboardFocus(terminalId));
+        EXPECT_FALSE(layer.hasKeyboardFocus(root));
+    }
+
+    // From a process namespace of its own, when the system lets the test make one.
+    const QList<QPair<int, int>> apart =
+        probeFromAChild({terminalId, otherWindow, own->winId()}, {"unshare", "--pid", "--fork", "--mount-proc"});
+    if (apart.isEmpty()) {
+        std::fprintf(stderr, "no process namespace of its own here: that part is left out\n");
+    } else {
+        const QPair<int, int> untold(int(FocusLayer::Owner::Unknown), int(Kind::Unknown));
+        EXPECT_EQ(apart, (QList<QPair<int, int>>{untold, untold, untold}));
+    }
+
+    for (QProcess* p : {&terminal, &other}) {
+        p->kill();
+        p->waitForFinished();
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(int(layer.kindOf(terminalId)), int(Kind::Unknown));
+    XDestroyWindow(display, desktop);
     XCloseDisplay(display);
 }

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QSpacerItem>
 #include <QTest>
 #include <QVBoxLayout>
@@ -154,6 +155,96 @@ TEST(MessageBox, ReturnAnswersWithTheFocusedButton)
                               });
     EXPECT_FALSE(run.result);
     EXPECT_FALSE(run.leftOpen);
+}
+
+// Plays a sequence of key events into the box as the window system delivers them: to the focused widget,
+// a press first offered to the shortcuts. Each step is a letter and the event's time: "P" a press, "R" a
+// release, in lower case as the toolkit marks an auto-repeat ("r40 p40": the pair of one repeat).
+void playKeys(MyMessageBox& box, const char* steps, int key, Qt::KeyboardModifiers modifiers)
+{
+    const QString text = modifiers == Qt::NoModifier && key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    for (const QString& step : QString::fromLatin1(steps).split(' ', Qt::SkipEmptyParts)) {
+        const bool press = step[0].toUpper() == 'P';
+        const bool repeat = step[0].isLower();
+        const ulong time = step.mid(1).toULong();
+        QWidget* target = box.focusWidget() != nullptr ? box.focusWidget() : &box;
+        if (press && qt_sendShortcutOverrideEvent(target, time, key, modifiers, text, repeat))
+            continue; // a shortcut took it
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, text, repeat);
+        event.setTimestamp(time);
+        QApplication::sendEvent(target, &event);
+    }
+}
+
+// A key answers the box only when it was pressed and released while the box was shown: a key held down in
+// the payment software as the box appears, its auto-repeat (as the toolkit marks it, in a pair it could not
+// mark, or as presses alone) or the release of a key pressed there leaves the box open; a fresh press and
+// release then answers it, as it does at once, also when held until it repeats. Return, Escape, Space on
+// the focused button and a button's mnemonic alike.
+TEST(MessageBox, OnlyAKeyPressedWhileTheBoxIsShownAnswers)
+{
+    struct Case
+    {
+        const char* name;
+        Helper helper;
+        const char* focus; // the button with the focus; the default one when null
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* steps;
+        bool answered; // by the steps; otherwise a fresh press and release afterwards answers
+        bool result;
+    };
+    const Case cases[] = {
+        {"Return held, repeating", &MyMessageBox::information, nullptr, Qt::Key_Return, Qt::NoModifier,
+         "r1000 p1000 r1040 p1040 R1070", false, true},
+        {"Return held, a repeat not marked", &MyMessageBox::critical, nullptr, Qt::Key_Return, Qt::NoModifier,
+         "r1000 p1000 R1040 P1040 r1080 p1080 R1100", false, true},
+        {"Return held, the first repeat not marked", &MyMessageBox::critical, nullptr, Qt::Key_Return,
+         Qt::NoModifier, "R1000 P1000 R1040", false, true},
+        {"Return held, repeating as presses alone", &MyMessageBox::question, nullptr, Qt::Key_Return,
+         Qt::NoModifier, "P1000 P1040 P1080 R1100", false, true},
+        {"Return pressed before the box", &MyMessageBox::information, nullptr, Qt::Key_Return, Qt::NoModifier,
+         "R1000", false, true},
+        {"Enter held, repeating", &MyMessageBox::warning, nullptr, Qt::Key_Enter, Qt::KeypadModifier,
+         "r1000 p1000 R1070", false, true},
+        {"Escape held, repeating", &MyMessageBox::question, nullptr, Qt::Key_Escape, Qt::NoModifier,
+         "r1000 p1000 r1040 p1040 R1070", false, false},
+        {"Space on No held, repeating", &MyMessageBox::question, "&No", Qt::Key_Space, Qt::NoModifier,
+         "r1000 p1000 r1040 p1040 R1070", false, false},
+        {"Space on No held, a repeat not marked", &MyMessageBox::question, "&No", Qt::Key_Space, Qt::NoModifier,
+         "r1000 p1000 R1040 P1040 R1070", false, false},
+        {"Alt+N held, repeating", &MyMessageBox::question, nullptr, Qt::Key_N, Qt::AltModifier,
+         "r1000 p1000 r1040 p1040 R1070", false, false},
+        {"fresh Return", &MyMessageBox::information, nullptr, Qt::Key_Return, Qt::NoModifier, "P1000 R1090", true,
+         true},
+        {"fresh Return held until it repeats", &MyMessageBox::question, nullptr, Qt::Key_Return, Qt::NoModifier,
+         "P1000 r1600 p1600 r1640 p1640 R1650", true, true},
+        {"fresh Return after one held before", &MyMessageBox::critical, nullptr, Qt::Key_Return, Qt::NoModifier,
+         "r1000 p1000 R1040 P1200 R1290", true, true},
+        {"fresh Escape", &MyMessageBox::question, nullptr, Qt::Key_Escape, Qt::NoModifier, "P1000 R1090", true,
+         false},
+        {"fresh Space on No", &MyMessageBox::question, "&No", Qt::Key_Space, Qt::NoModifier, "P1000 R1090", true,
+         false},
+        {"fresh Alt+N", &MyMessageBox::question, nullptr, Qt::Key_N, Qt::AltModifier, "P1000 R1090", true, false},
+        {"fresh Alt+Y", &MyMessageBox::question, "&No", Qt::Key_Y, Qt::AltModifier, "P1000 R1090", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool openAfterSteps = false;
+        const BoxRun run = runBox([&] { return c.helper(nullptr, "T", "Text", Qt::PlainText); },
+                                  [&](MyMessageBox& box) {
+                                      if (c.focus != nullptr)
+                                          buttonNamed(box, c.focus)->setFocus();
+                                      playKeys(box, c.steps, c.key, c.modifiers);
+                                      openAfterSteps = box.isVisible();
+                                      if (openAfterSteps)
+                                          playKeys(box, "P5000 R5090", c.key, c.modifiers);
+                                  });
+        EXPECT_TRUE(run.opened);
+        EXPECT_EQ(openAfterSteps, !c.answered);
+        EXPECT_FALSE(run.leftOpen);
+        EXPECT_EQ(run.result, c.result);
+    }
 }
 
 // Clicks into the first characters of the message text.

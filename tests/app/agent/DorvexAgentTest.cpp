@@ -5,6 +5,8 @@
 #include "reading/DeviceManager.h"
 #include "app/FrontWatch.h"
 #include "app/ScanDispatcher.h"
+#include "app/StartNotice.h"
+#include "app/TypingWatch.h"
 #include "app/dialogs/SettingsDlg.h"
 #include "app/dialogs/TestCenterDlg.h"
 #include "tests/reading/PdfSamples.h"
@@ -593,7 +595,9 @@ TEST_F(Agent, WindowsAfterARunWaitUntilItsKeysAreTyped)
         ASSERT_GT(keys, 0);
         EXPECT_EQ(catcher().classNames(), QStringList({c.window}));
         EXPECT_EQ(keysAtWindow, keys);
-        EXPECT_EQ(keyboard.syncs().value(0), keys);
+        // The last wait for the desktop is the window's; the ones before came before each key, as the
+        // typing watch looks where the next key goes.
+        EXPECT_EQ(keyboard.syncs().value(keyboard.syncs().size() - 1), keys);
         if (c.sound) {
             EXPECT_EQ(probe.keys.value(probe.keys.size() - 1), keys);
         }
@@ -706,61 +710,76 @@ TEST_F(Agent, NoKeyboardFailsEveryRunWithItsBox)
     EXPECT_EQ(typedText(*events), editorControlText(corpusPayload("qr-minimal-setup.png")));
 }
 
-// A file named at start goes to the application in front only when that is another application. The
-// terminal the program was started from, a window the desktop cannot name, or none at all: the file
-// waits, the small window says where it will go, and neither the program's own window, nor the refused
-// one again, nor anything while a dialog of the program is open takes it. The next application the user
-// brings to the front gets the bill, with the focus handed to it first, and the notice goes.
-TEST_F(Agent, StartFileGoesToTheNextOtherApplicationOnly)
+// A file named at start goes to the application in front only when the typing rule lets it have
+// keystrokes. A terminal, whether it started the program or not, the desktop, a window the desktop cannot
+// tell about, or none at all: the file waits, the small window says where it will go, and neither the
+// program's own window, nor any of those, nor anything while a dialog of the program is open takes it.
+// The next application the user brings to the front that takes keystrokes gets the bill, with the focus
+// handed to it first, and the notice goes.
+TEST_F(Agent, StartFileGoesOnlyToAnApplicationThatTakesKeystrokes)
 {
     using Owner = FocusLayer::Owner;
+    using Kind = FocusLayer::Kind;
     const QString bill = testsupport::fixture("/qrbills/set-b/qrbill_ex1.png");
     ASSERT_TRUE(QFileInfo::exists(bill)) << "the fixture is missing: " << bill.toStdString();
     const QString typed = editorControlText(
         testsupport::readFile(testsupport::fixture("/qrbills/set-b/qrbill_ex1-png.payload.txt")));
-    const FocusLayer::ProcessSerial ownWindow = 99;
+    const FocusLayer::ProcessSerial ownWindow = 99, starter = 41, unknown = 42, terminal = 44, desktop = 45;
+    auto describeDesktop = [&] {
+        focus.setOwner(ownWindow, Owner::ThisProgram);
+        focus.setOwner(starter, Owner::Starter);
+        focus.setKind(starter, Kind::Terminal);
+        focus.setOwner(unknown, Owner::Unknown);
+        focus.setKind(unknown, Kind::Unknown);
+        focus.setKind(terminal, Kind::Terminal);
+        focus.setKind(desktop, Kind::Desktop);
+    };
     const struct
     {
         const char* name;
         FocusLayer::ProcessSerial atStart;
-        Owner owner;
-        FocusLayer::ProcessSerial next; // brought to the front by the user; 0: typed at once
-        Owner nextOwner;
     } cases[] = {
-        {"another application", 64, Owner::OtherApplication, 0, Owner::OtherApplication},
-        {"the terminal that started it", 41, Owner::Starter, 64, Owner::OtherApplication},
-        {"a window nobody can name", 42, Owner::Unknown, 43, Owner::Unknown},
-        {"nothing in front", FocusLayer::NoProcess, Owner::Unknown, 64, Owner::OtherApplication},
+        {"another application", kPaymentSoftware},      {"the terminal that started it", starter},
+        {"a terminal that did not start it", terminal}, {"the desktop", desktop},
+        {"a window nobody can tell about", unknown},    {"nothing in front", FocusLayer::NoProcess},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         storeChoice(true, kEditor);
+        describeDesktop();
         focus.setFront(c.atStart);
-        focus.setOwner(c.atStart, c.owner);
-        focus.setOwner(c.next, c.nextOwner);
-        focus.setOwner(ownWindow, Owner::ThisProgram);
         DorvexAgent agent(keyboard, focus);
         agent.setSoundPlayer(&sounds);
         QSignalSpy keys(agent.paramEngine(), &ParamEngine::emitKeyEvent);
         agent.scanFileAtStart(bill);
         QTest::qWait(30);
-        if (c.next == 0) {
+        if (c.atStart == kPaymentSoftware) {
             EXPECT_EQ(typedText(keys), typed);
             EXPECT_FALSE(agent.startFileWaits());
             EXPECT_TRUE(agent.noticeLabel()->isHidden());
-            EXPECT_EQ(focus.events().last(), (RecordingFocusLayer::Event{RecordingFocusLayer::Event::Restore, 64}));
+            EXPECT_EQ(focus.events().last(),
+                      (RecordingFocusLayer::Event{RecordingFocusLayer::Event::Restore, kPaymentSoftware}));
         } else {
             EXPECT_TRUE(agent.startFileWaits());
             EXPECT_FALSE(agent.noticeLabel()->isHidden());
+            EXPECT_TRUE(agent.startNotice().isTelling());
             EXPECT_TRUE(agent.noticeLabel()->text().contains(QString::fromUtf8("„qrbill_ex1.png“")))
                 << agent.noticeLabel()->text().toStdString();
-            for (const FocusLayer::ProcessSerial front : {ownWindow, c.atStart}) {
+            // Every refused window once, after the terminal that started the program; after the others, the
+            // program's own window and the one in front at start.
+            const QList<FocusLayer::ProcessSerial> fronts =
+                c.atStart == starter
+                    ? QList<FocusLayer::ProcessSerial>{ownWindow, terminal, desktop, unknown, FocusLayer::NoProcess,
+                                                       starter}
+                    : QList<FocusLayer::ProcessSerial>{ownWindow, c.atStart};
+            for (const FocusLayer::ProcessSerial front : fronts) {
                 focus.setFront(front);
                 QTest::qWait(2 * FrontWatch::kIntervalMs);
             }
-            // The user opens the settings and brings the other application to the front meanwhile.
+            EXPECT_EQ(typedText(keys), "");
+            // The user opens the settings and brings the payment software to the front meanwhile.
             catcher().onOpen = [&](QWidget*) {
-                focus.setFront(c.next);
+                focus.setFront(kPaymentSoftware);
                 QTest::qWait(2 * FrontWatch::kIntervalMs);
                 return false;
             };
@@ -771,9 +790,10 @@ TEST_F(Agent, StartFileGoesToTheNextOtherApplicationOnly)
             EXPECT_TRUE(QTest::qWaitFor([&] { return typedText(keys) == typed; }, 5000));
             EXPECT_FALSE(agent.startFileWaits());
             EXPECT_TRUE(agent.noticeLabel()->isHidden());
-            EXPECT_EQ(DorvexAgent::s_frontProcess, c.next);
+            EXPECT_FALSE(agent.startNotice().isTelling());
+            EXPECT_EQ(DorvexAgent::s_frontProcess, kPaymentSoftware);
             EXPECT_EQ(focus.events().last(),
-                      (RecordingFocusLayer::Event{RecordingFocusLayer::Event::Restore, c.next}));
+                      (RecordingFocusLayer::Event{RecordingFocusLayer::Event::Restore, kPaymentSoftware}));
         }
         QTest::qWait(2 * FrontWatch::kIntervalMs);
         EXPECT_EQ(typedText(keys), typed); // once
@@ -782,47 +802,129 @@ TEST_F(Agent, StartFileGoesToTheNextOtherApplicationOnly)
     }
 }
 
-// A slip read, or a file picked from the tray, while the terminal that started the program is in front
-// (or is the application the picker gives the focus back to): the box says why, the failure sound plays,
+// A file named at start that does not exist, or cannot be read (here a folder by a picture's name), is told
+// in a box at once, even with a terminal in front, and on a new user's first start as soon as the first
+// steps close: it is never announced as waiting, and nothing is typed.
+TEST_F(Agent, StartFileThatCannotBeReadIsToldAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ordner.png"));
+    const struct
+    {
+        QString path;
+        bool firstStart;
+        QString told;
+    } cases[] = {
+        {dir.filePath("tippfehler.png"), false,
+         QString::fromUtf8("Die Datei „tippfehler.png“ gibt es nicht. Es wird nichts eingetippt.")},
+        {dir.filePath("ordner.png"), false,
+         QString::fromUtf8("Die Datei „ordner.png“ kann nicht gelesen werden. Es wird nichts eingetippt.")},
+        {dir.filePath("tippfehler.png"), true,
+         QString::fromUtf8("Die Datei „tippfehler.png“ gibt es nicht. Es wird nichts eingetippt.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        storeChoice(!c.firstStart, kEditor);
+        focus.setFront(41);
+        focus.setKind(41, FocusLayer::Kind::Terminal);
+        DorvexAgent agent(keyboard, focus);
+        QSignalSpy keys(agent.paramEngine(), &ParamEngine::emitKeyEvent);
+        agent.scanFileAtStart(c.path);
+        if (c.firstStart) {
+            EXPECT_FALSE(agent.startFileWaits());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return catcher().seen.size() == 2; }, 5000));
+            ASSERT_EQ(catcher().classNames(), QStringList({"TestCenterDlg", "MyMessageBox"}));
+            catcher().seen.removeFirst();
+        }
+        ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
+        EXPECT_EQ(catcher().seen[0].text, c.told);
+        EXPECT_FALSE(agent.startFileWaits());
+        EXPECT_TRUE(agent.noticeLabel()->isHidden());
+        focus.setFront(kPaymentSoftware);
+        QTest::qWait(2 * FrontWatch::kIntervalMs);
+        EXPECT_EQ(typedText(keys), "");
+        EXPECT_EQ(catcher().seen.size(), 1);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A slip read, or a file picked from the tray, while a window that the typing rule refuses is in front (or
+// is the application the picker gives the focus back to): the box says why, the failure sound plays,
 // nothing is typed. A parameter code still applies, and once the payment software is in front the next
 // slip is typed.
-TEST_F(Agent, ReadIntoTheStartersWindowIsToldNotTyped)
+TEST_F(Agent, ReadIntoARefusedWindowIsToldNotTyped)
 {
+    using Owner = FocusLayer::Owner;
+    using Kind = FocusLayer::Kind;
     storeChoice(true, kEditor);
     QSettings().setValue("Settings/OkSoundEnabled", true);
     QSettings().setValue("Settings/FailSoundEnabled", true);
-    const FocusLayer::ProcessSerial terminal = 41;
-    focus.setOwner(terminal, FocusLayer::Owner::Starter);
+    const FocusLayer::ProcessSerial starter = 41;
+    focus.setOwner(starter, Owner::Starter);
     DorvexAgent& agent = makeAgent();
     agent.deviceManager()->setPdfConverter(testsupport::stageDir() + "/bin/pdftopng");
     const QByteArray payload = corpusPayload("qr-minimal-setup.png");
-    const QString told = QString::fromUtf8(
-        "Der Beleg wurde nicht eingetippt: Im Vordergrund steht das Fenster, aus dem Dorvex gestartet wurde (etwa "
-        "ein Terminal), wo seine Zeilen als Befehle ausgeführt werden könnten. Klicken Sie in das Eingabefeld Ihrer "
-        "Zahlungssoftware und lesen Sie den Beleg noch einmal ein.");
-
-    focus.setFront(terminal);
-    agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
-    ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
-    EXPECT_EQ(catcher().seen[0].text, told);
-    EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    const QString told = QString::fromUtf8("Der Beleg wurde nicht eingetippt: %1 Klicken Sie in das Eingabefeld Ihrer "
+                                           "Zahlungssoftware und lesen Sie den Beleg noch einmal ein.");
+    const QString commands = QString::fromUtf8("wo die Zeilen des Belegs als Befehle ausgeführt werden könnten.");
+    const struct
+    {
+        const char* name;
+        FocusLayer::ProcessSerial window;
+        Owner owner;
+        Kind kind;
+        QString reason;
+    } cases[] = {
+        {"the program that started it", starter, Owner::Starter, Kind::Application,
+         QString::fromUtf8("Im Vordergrund steht das Fenster, aus dem Dorvex gestartet wurde, ") + commands},
+        {"a terminal that did not start it", 44, Owner::OtherApplication, Kind::Terminal,
+         QString::fromUtf8("Im Vordergrund steht ein Terminal, ") + commands},
+        {"the desktop", 45, Owner::OtherApplication, Kind::Desktop,
+         QString::fromUtf8("Im Vordergrund steht der Desktop, kein Programm.")},
+        {"a window of the program", 99, Owner::ThisProgram, Kind::Application,
+         QString::fromUtf8("Im Vordergrund steht ein Fenster von Dorvex.")},
+        {"a window nobody can tell about", 42, Owner::Unknown, Kind::Unknown,
+         QString::fromUtf8("Dorvex kann nicht erkennen, zu welchem Programm das Fenster im Vordergrund gehört, und "
+                           "tippt darum nichts hinein.")},
+        {"a window whose process cannot be looked into", 43, Owner::OtherApplication, Kind::Unknown,
+         QString::fromUtf8("Dorvex kann nicht erkennen, zu welchem Programm das Fenster im Vordergrund gehört, und "
+                           "tippt darum nichts hinein.")},
+        {"no window", FocusLayer::NoProcess, Owner::Unknown, Kind::Unknown,
+         QString::fromUtf8("Im Vordergrund steht kein Fenster.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        catcher().seen.clear();
+        sounds.played.clear();
+        focus.setOwner(c.window, c.owner);
+        focus.setKind(c.window, c.kind);
+        focus.setFront(c.window);
+        agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
+        ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
+        EXPECT_EQ(catcher().seen[0].text, told.arg(c.reason));
+        EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    }
+    focus.setFront(starter);
     agent.handleRecognized("params:mindelay=5", QImage(), DeviceManager::QrCode);
     EXPECT_EQ(QSettings().value("Params/mindelay").toString(), "5");
     QTest::qWait(30);
     EXPECT_EQ(typedText(*events), "");
+    EXPECT_TRUE(keyboard.events().isEmpty());
 
     // The tray's file pick, the terminal remembered in front as the popup opened, the payment software in
     // front as the picker closes.
     const QString pdf = testsupport::fixture("/qrbills/set-a/fpdf-qr-minimal-setup.pdf");
     ASSERT_TRUE(QFileInfo::exists(pdf)) << "the fixture is missing: " << pdf.toStdString();
+    catcher().seen.clear();
     agent.handlePenAvailable(true, "SN0000004711");
-    DorvexAgent::s_frontProcess = terminal;
+    DorvexAgent::s_frontProcess = 44;
     focus.setFront(kPaymentSoftware);
     catcher().onOpen = picking(pdf);
     agent.scanFileAction()->trigger();
     catcher().onOpen = nullptr;
-    ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox", "QFileDialog", "MyMessageBox"}));
-    EXPECT_EQ(catcher().seen[2].text, told);
+    ASSERT_EQ(catcher().classNames(), QStringList({"QFileDialog", "MyMessageBox"}));
+    EXPECT_EQ(catcher().seen[1].text, told.arg(cases[1].reason));
     QTest::qWait(30);
     EXPECT_EQ(typedText(*events), "");
 
@@ -830,9 +932,163 @@ TEST_F(Agent, ReadIntoTheStartersWindowIsToldNotTyped)
     sounds.played.clear();
     agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
     QTest::qWait(30);
-    EXPECT_EQ(catcher().seen.size(), 3);
+    EXPECT_EQ(catcher().seen.size(), 2);
     EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
     EXPECT_EQ(typedText(*events), editorControlText(payload));
+}
+
+// While a bill is being typed, the window it goes to stops taking keystrokes after the fifth line: the user
+// clicks into a terminal or into another application, or the rule, asked again before every line, finds a
+// terminal in it. Not one key more goes out; the box names the fields not typed, with the failure sound and
+// without the success dialog. The next slip, with the payment software in front again, is typed whole.
+TEST_F(Agent, TypingStopsWhenItsWindowStopsTakingKeystrokes)
+{
+    using Kind = FocusLayer::Kind;
+    // Lets `click` run once it has posted the `clickAfter`-th press of the Return key.
+    struct ClickingKeyboard : RecordingKeyboardLayer
+    {
+        int returns = 0;
+        int clickAfter = 0;
+        std::function<void()> click;
+        bool post(KeyCode code, bool down, Modifiers flags) override
+        {
+            const bool posted = RecordingKeyboardLayer::post(code, down, flags);
+            if (down && code == namedKeyCode(NamedKey::KeypadEnter) && ++returns == clickAfter && click)
+                click();
+            return posted;
+        }
+        int returnsPosted() const
+        {
+            int n = 0;
+            for (const Event& e : events())
+                n += e.type == Event::Key && e.down && e.code == namedKeyCode(NamedKey::KeypadEnter);
+            return n;
+        }
+    } clicking;
+    storeChoice(true, kEditor);
+    QSettings().setValue("Settings/OkImageEnabled", true);
+    QSettings().setValue("Settings/OkSoundEnabled", true);
+    QSettings().setValue("Settings/FailSoundEnabled", true);
+    const FocusLayer::ProcessSerial terminal = 44, other = 46;
+    focus.setKind(terminal, Kind::Terminal);
+    DorvexAgent agent(clicking, focus);
+    agent.setSoundPlayer(&sounds);
+    const QByteArray payload = corpusPayload("qrbill_ex1.png");
+    const QStringList lines = editorControlText(payload).split('\n');
+    const QString terminalReason =
+        QString::fromUtf8("Im Vordergrund steht ein Terminal, wo die Zeilen des Belegs als Befehle ausgeführt werden "
+                          "könnten.");
+    const struct
+    {
+        const char* name;
+        std::function<void()> click;
+        QString reason;
+    } cases[] = {
+        {"a terminal comes to the front", [&] { focus.setFront(terminal); }, terminalReason},
+        {"another application comes to the front", [&] { focus.setFront(other); },
+         QString::fromUtf8("Ein anderes Fenster kam in den Vordergrund.")},
+        {"the window turns out to hold a terminal", [&] { focus.setKind(kPaymentSoftware, Kind::Terminal); },
+         terminalReason},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        focus.setFront(kPaymentSoftware);
+        focus.setKind(kPaymentSoftware, Kind::Application);
+        catcher().seen.clear();
+        sounds.played.clear();
+        clicking.clearEvents();
+        clicking.returns = 0;
+        clicking.clickAfter = 5;
+        clicking.click = c.click;
+        agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
+        QTest::qWait(30);
+        EXPECT_EQ(clicking.returnsPosted(), 5);
+        // Nothing but releases after the fifth line's Return: no key of the sixth line.
+        const QVector<RecordingKeyboardLayer::Event> posted = clicking.events();
+        int lastDown = -1;
+        for (int i = 0; i < posted.size(); ++i)
+            if (posted[i].type == RecordingKeyboardLayer::Event::Key && posted[i].down)
+                lastDown = i;
+        ASSERT_GE(lastDown, 0);
+        EXPECT_EQ(posted[lastDown].code, RecordingKeyboardLayer::namedKeyCode(KeyboardLayer::NamedKey::KeypadEnter));
+        ASSERT_EQ(catcher().classNames(), QStringList({"MyMessageBox"}));
+        const QString text = catcher().seen[0].text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("Dorvex hat das Eintippen angehalten: ") + c.reason +
+                                    QString::fromUtf8(" Nicht oder nur zum Teil eingetippt wurden:\n\n– ") + lines[5] +
+                                    QString::fromUtf8("\n– ") + lines[6]))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("– ") + lines[16] + QString::fromUtf8("\n– … und 17 weitere")))
+            << text.toStdString();
+        EXPECT_EQ(sounds.played, QStringList({"ocr_error.wav"}));
+    }
+
+    focus.setFront(kPaymentSoftware);
+    focus.setKind(kPaymentSoftware, Kind::Application);
+    catcher().seen.clear();
+    sounds.played.clear();
+    clicking.clearEvents();
+    clicking.click = nullptr;
+    agent.handleRecognized(QString::fromUtf8(payload), QImage(), DeviceManager::QrCode);
+    QTest::qWait(30);
+    EXPECT_EQ(clicking.returnsPosted(), 34);
+    EXPECT_EQ(catcher().classNames(), QStringList({"QrCodeSuccessDlg"}));
+    EXPECT_EQ(sounds.played, QStringList({"ocr_read.wav"}));
+}
+
+// What a stop tells: the fields not typed, whole, the one cut short first; empty fields and the keys
+// between them leave nothing; a long list ends with how many more there were.
+TEST(TypingWatch, StopTextNamesTheFieldsNotTyped)
+{
+    const QString head = QString::fromUtf8("Dorvex hat das Eintippen angehalten: Grund. ");
+    const QString list = QString::fromUtf8("Nicht oder nur zum Teil eingetippt wurden:\n");
+    const QString tail = QString::fromUtf8("\n\nPrüfen Sie, was in Ihrer Zahlungssoftware steht, und lesen Sie den "
+                                           "Beleg noch einmal ein.");
+    QString fourteen, fourteenTold;
+    for (int i = 1; i <= 14; ++i) {
+        fourteen += QStringLiteral("Feld %1\t").arg(i);
+        if (i <= 12)
+            fourteenTold += QString::fromUtf8("\n– Feld %1").arg(i);
+    }
+    const struct
+    {
+        QString fieldSoFar;
+        QString untyped;
+        QString told;
+    } cases[] = {
+        {"Konto: CH44", "31999\nBetrag: 12.50\n",
+         head + list + QString::fromUtf8("\n– Konto: CH4431999\n– Betrag: 12.50") + tail},
+        {"", "A\t\t \tB", head + list + QString::fromUtf8("\n– A\n– B") + tail},
+        {"Mitteilung: Rechnung 4711", "", head + list + QString::fromUtf8("\n– Mitteilung: Rechnung 4711") + tail},
+        {"", "\n\t",
+         head + QString::fromUtf8("Die Felder des Belegs sind eingetippt, die Tasten danach (etwa Tabulator oder "
+                                  "Eingabe) nicht mehr.")},
+        {"", fourteen, head + list + fourteenTold + QString::fromUtf8("\n– … und 2 weitere") + tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.untyped.toStdString());
+        EXPECT_EQ(TypingWatch::stopText("Grund.", c.fieldSoFar, c.untyped), c.told);
+    }
+}
+
+// Where the start file's notice stands beside the tray icon: below an icon in the upper half of the screen,
+// above one in the lower half, its right edge under the icon's, and always inside the free area.
+TEST(StartNotice, StandsBesideTheIconInsideTheFreeArea)
+{
+    const QSize size(340, 120);
+    const struct
+    {
+        const char* name;
+        QRect area;
+        QRect icon;
+        QPoint at;
+    } cases[] = {
+        {"panel at the top right", {0, 24, 1280, 696}, {1250, 0, 24, 24}, {934, 28}},
+        {"panel at the bottom right", {0, 0, 1280, 696}, {1250, 700, 24, 20}, {934, 576}},
+        {"icon at the left edge", {0, 24, 1280, 696}, {0, 0, 24, 24}, {0, 28}},
+        {"icon off the free area's right", {0, 24, 1280, 696}, {1300, 0, 24, 24}, {940, 28}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StartNotice::placeBeside(c.icon, size, c.area, 4), c.at) << c.name;
 }
 
 // Parameter codes are stored, not typed; "mindelay" applies at once, bounded, and again at every start.

@@ -14,10 +14,10 @@ TextWindow::~TextWindow()
     }
 }
 
-bool TextWindow::start(const QString& title)
+bool TextWindow::start(const QString& title, const QStringList& more)
 {
     d_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    d_process.start(QStringLiteral(DORVEX_TEXTWINDOW), {title});
+    d_process.start(QStringLiteral(DORVEX_TEXTWINDOW), QStringList{title} + more);
     if (!d_process.waitForStarted(10000))
         return false;
     const QByteArray line = nextLine(10000);
@@ -69,4 +69,9 @@ void TextWindow::activateWindow()
     if (!tool.waitForFinished(10000))
         tool.kill();
     tool.waitForFinished();
+}
+
+void TextWindow::activateWhenItHolds(const QString& text, const QString& window)
+{
+    ask("activate-when " + window.toLatin1() + ' ' + text.toUtf8().toBase64());
 }

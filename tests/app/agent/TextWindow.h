@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 class TextWindow
 {
@@ -13,8 +14,9 @@ public:
     TextWindow(const TextWindow&) = delete;
     TextWindow& operator=(const TextWindow&) = delete;
 
-    // Starts the window titled `title` and waits until it shows; false when it did not.
-    bool start(const QString& title);
+    // Starts the window titled `title` (with `more` arguments: "desktop" for a desktop's background) and
+    // waits until it shows; false when it did not.
+    bool start(const QString& title, const QStringList& more = {});
     unsigned long winId() const { return d_window; }
     qint64 processId() const { return d_process.processId(); }
 
@@ -25,6 +27,8 @@ public:
     void clear();
     // Asks the window manager to bring it to the front with the focus, as a click on it would.
     void activateWindow();
+    // Has the window bring `window` to the front as soon as it holds `text`, once.
+    void activateWhenItHolds(const QString& text, const QString& window);
 
 private:
     // The next line the window tells, waiting for it up to `ms`; empty when none comes.

@@ -68,4 +68,16 @@ unsigned long inputFocus()
     return focus;
 }
 
+void setAutoRepeat(bool on)
+{
+    if (Display* display = XOpenDisplay(nullptr)) {
+        if (on)
+            XAutoRepeatOn(display);
+        else
+            XAutoRepeatOff(display);
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+}
+
 } // namespace xkbstate

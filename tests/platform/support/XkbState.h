@@ -14,5 +14,7 @@ void lockGroup(int group);
 bool modifierKeyHeld();
 // The window that has the server's input focus (the one keystrokes reach), or 0.
 unsigned long inputFocus();
+// Whether a key held down repeats, for the whole server.
+void setAutoRepeat(bool on);
 
 } // namespace xkbstate

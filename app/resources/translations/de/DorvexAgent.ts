@@ -64,19 +64,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Der Beleg wurde nicht eingetippt: Im Vordergrund steht das Fenster, aus dem Dorvex gestartet wurde (etwa ein Terminal), wo seine Zeilen als Befehle ausgeführt werden könnten. Klicken Sie in das Eingabefeld Ihrer Zahlungssoftware und lesen Sie den Beleg noch einmal ein.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Die Zahlungssoftware '%1' ist in der Konfigurationsdatei nicht vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus.</source>
         <translation>Die Zahlungssoftware '%1' ist in der Konfigurationsdatei nicht vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus</translation>
     </message>
     <message>
         <source>Dorvex kann keine Tastenanschläge an andere Programme senden: Die Tastatur des Desktops ist nicht erreichbar. Es wird nichts eingetippt.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Dorvex tippt die Rechnung aus „%1“ erst ein, wenn Sie ein anderes Programm in den Vordergrund holen: Klicken Sie in das Eingabefeld Ihrer Zahlungssoftware. In das Fenster, aus dem Dorvex gestartet wurde, tippt es nichts.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -64,20 +64,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Der Beleg wurde nicht eingetippt: Im Vordergrund steht das Fenster, aus dem Dorvex gestartet wurde (etwa ein Terminal), wo seine Zeilen als Befehle ausgeführt werden könnten. Klicken Sie in das Eingabefeld Ihrer Zahlungssoftware und lesen Sie den Beleg noch einmal ein.</source>
-        <translation>The slip was not typed: the window in front is the one Dorvex was started from (a terminal, say), where its lines could run as commands. Click into the input field of your payment software and read the slip again.</translation>
-    </message>
-    <message>
         <source>Die Zahlungssoftware '%1' ist in der Konfigurationsdatei nicht vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus.</source>
         <translation>The payables software '%1' do not exist. Please choose your payables software. You can do this in the settings</translation>
     </message>
     <message>
         <source>Dorvex kann keine Tastenanschläge an andere Programme senden: Die Tastatur des Desktops ist nicht erreichbar. Es wird nichts eingetippt.</source>
         <translation>Dorvex cannot send keystrokes to other programs: the desktop's keyboard cannot be reached. Nothing is typed.</translation>
-    </message>
-    <message>
-        <source>Dorvex tippt die Rechnung aus „%1“ erst ein, wenn Sie ein anderes Programm in den Vordergrund holen: Klicken Sie in das Eingabefeld Ihrer Zahlungssoftware. In das Fenster, aus dem Dorvex gestartet wurde, tippt es nichts.</source>
-        <translation>Dorvex types the bill from “%1” only once you bring another program to the front: click into the input field of your payment software. It types nothing into the window Dorvex was started from.</translation>
     </message>
     <message>
         <source>Ein interner Fehler ist aufgetreten.</source>

@@ -64,20 +64,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Der Beleg wurde nicht eingetippt: Im Vordergrund steht das Fenster, aus dem Dorvex gestartet wurde (etwa ein Terminal), wo seine Zeilen als Befehle ausgeführt werden könnten. Klicken Sie in das Eingabefeld Ihrer Zahlungssoftware und lesen Sie den Beleg noch einmal ein.</source>
-        <translation>Le bulletin n'a pas été saisi : la fenêtre au premier plan est celle depuis laquelle Dorvex a été lancé (un terminal, par exemple), où ses lignes pourraient être exécutées comme des commandes. Cliquez dans le champ de saisie de votre logiciel de paiement et lisez à nouveau le bulletin.</translation>
-    </message>
-    <message>
         <source>Die Zahlungssoftware '%1' ist in der Konfigurationsdatei nicht vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus.</source>
         <translation>Le logiciel de paiement '%1' n'existe pas. Veuillez choisir s'il vous plaît votre logiciel de paiement dans le menu paramètres</translation>
     </message>
     <message>
         <source>Dorvex kann keine Tastenanschläge an andere Programme senden: Die Tastatur des Desktops ist nicht erreichbar. Es wird nichts eingetippt.</source>
         <translation>Dorvex ne peut pas envoyer de frappes de touches aux autres programmes : le clavier du bureau n'est pas accessible. Rien n'est saisi.</translation>
-    </message>
-    <message>
-        <source>Dorvex tippt die Rechnung aus „%1“ erst ein, wenn Sie ein anderes Programm in den Vordergrund holen: Klicken Sie in das Eingabefeld Ihrer Zahlungssoftware. In das Fenster, aus dem Dorvex gestartet wurde, tippt es nichts.</source>
-        <translation>Dorvex ne saisit la facture de « %1 » que lorsque vous amenez un autre programme au premier plan : cliquez dans le champ de saisie de votre logiciel de paiement. Il ne saisit rien dans la fenêtre depuis laquelle Dorvex a été lancé.</translation>
     </message>
     <message>
         <source>Ein interner Fehler ist aufgetreten.</source>

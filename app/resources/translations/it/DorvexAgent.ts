@@ -64,20 +64,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Der Beleg wurde nicht eingetippt: Im Vordergrund steht das Fenster, aus dem Dorvex gestartet wurde (etwa ein Terminal), wo seine Zeilen als Befehle ausgeführt werden könnten. Klicken Sie in das Eingabefeld Ihrer Zahlungssoftware und lesen Sie den Beleg noch einmal ein.</source>
-        <translation>La polizza non è stata digitata: la finestra in primo piano è quella da cui Dorvex è stato avviato (ad esempio un terminale), dove le sue righe potrebbero essere eseguite come comandi. Clicchi nel campo di immissione del Suo software di pagamento e legga di nuovo la polizza.</translation>
-    </message>
-    <message>
         <source>Die Zahlungssoftware '%1' ist in der Konfigurationsdatei nicht vorhanden. Wählen Sie bitte eine gültige Zahlungssoftware aus.</source>
         <translation>La software di pagamento '%1' non esiste. Pregasi scegliere la Sua software creditori nel menu impostazioni</translation>
     </message>
     <message>
         <source>Dorvex kann keine Tastenanschläge an andere Programme senden: Die Tastatur des Desktops ist nicht erreichbar. Es wird nichts eingetippt.</source>
         <translation>Dorvex non può inviare battute di tasti ad altri programmi: la tastiera del desktop non è raggiungibile. Non viene digitato nulla.</translation>
-    </message>
-    <message>
-        <source>Dorvex tippt die Rechnung aus „%1“ erst ein, wenn Sie ein anderes Programm in den Vordergrund holen: Klicken Sie in das Eingabefeld Ihrer Zahlungssoftware. In das Fenster, aus dem Dorvex gestartet wurde, tippt es nichts.</source>
-        <translation>Dorvex digita la fattura di «%1» solo quando porta in primo piano un altro programma: clicchi nel campo di immissione del Suo software di pagamento. Nella finestra da cui Dorvex è stato avviato non digita nulla.</translation>
     </message>
     <message>
         <source>Ein interner Fehler ist aufgetreten.</source>
