@@ -7,8 +7,9 @@
 # DORVEX_TEST_TIMEOUT seconds unless it gives its own. scripts/test gives the same limit to every other test.
 find_package(GTest REQUIRED)
 
-# Generous for the sanitizer build on a loaded machine: the longest test takes about six minutes there.
-set(DORVEX_TEST_TIMEOUT 1500)
+# Ten minutes: half again the longest test in the sanitizer build, and short enough that a hang in its last
+# test still fails the whole run well within the half hour CI gives it. The longest tests name their own.
+set(DORVEX_TEST_TIMEOUT 600)
 
 function(dorvex_add_test name)
   cmake_parse_arguments(T "DISPLAY;OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
