@@ -27,6 +27,8 @@ namespace {
 
 // How often the end is looked for where the system gives no descriptor to wait on.
 constexpr useconds_t kPollIntervalUs = 2000;
+// How often what the caller does meanwhile runs.
+constexpr qint64 kMeanwhileEveryMs = 20;
 
 // How a child ended: its status, and the resources it used.
 struct End
@@ -57,7 +59,7 @@ enum class Wait
 #if defined(__linux__) && defined(SYS_pidfd_open)
 // Waits on a descriptor of the process, which becomes readable when it ends: no polling. Returns false
 // when the system offers none.
-bool waitOnDescriptor(pid_t pid, int timeoutMs, Wait* outcome)
+bool waitOnDescriptor(pid_t pid, int timeoutMs, const std::function<void()>& meanwhile, Wait* outcome)
 {
     const int fd = int(syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0)
@@ -72,24 +74,26 @@ bool waitOnDescriptor(pid_t pid, int timeoutMs, Wait* outcome)
             break;
         }
         pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, int(left));
+        const int ready = poll(&p, 1, meanwhile ? int(std::min<qint64>(left, kMeanwhileEveryMs)) : int(left));
         if (ready > 0) {
             *outcome = Wait::Ended;
             break;
         }
         if (ready < 0 && errno != EINTR)
             break;
+        if (meanwhile)
+            meanwhile();
     }
     close(fd);
     return *outcome != Wait::Lost;
 }
 #endif
 
-Wait waitFor(pid_t pid, int timeoutMs, End* end)
+Wait waitFor(pid_t pid, int timeoutMs, End* end, const std::function<void()>& meanwhile = {})
 {
 #if defined(__linux__) && defined(SYS_pidfd_open)
     Wait outcome = Wait::Lost;
-    if (waitOnDescriptor(pid, timeoutMs, &outcome)) {
+    if (waitOnDescriptor(pid, timeoutMs, meanwhile, &outcome)) {
         if (outcome == Wait::TimedOut)
             return outcome;
         return reap(pid, end) ? Wait::Ended : Wait::Lost;
@@ -97,6 +101,8 @@ Wait waitFor(pid_t pid, int timeoutMs, End* end)
 #endif
     QElapsedTimer clock;
     clock.start();
+    QElapsedTimer meanwhileClock;
+    meanwhileClock.start();
     for (;;) {
         const pid_t done = wait4(pid, &end->status, WNOHANG, &end->usage);
         if (done == pid)
@@ -106,6 +112,10 @@ Wait waitFor(pid_t pid, int timeoutMs, End* end)
         if (clock.elapsed() >= timeoutMs)
             return Wait::TimedOut;
         usleep(kPollIntervalUs);
+        if (meanwhile && meanwhileClock.elapsed() >= kMeanwhileEveryMs) {
+            meanwhile();
+            meanwhileClock.restart();
+        }
     }
 }
 
@@ -187,6 +197,12 @@ rlimit within(int resource, rlim_t soft, rlim_t hard)
     return {std::min(soft, hard), hard};
 }
 
+qint64 cpuNsOf(const rusage& usage)
+{
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000 +
+           (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
+}
+
 bool stoppedByCpuLimit(const End& end, const Limits& limits)
 {
     if (limits.cpuSeconds <= 0 || !WIFSIGNALED(end.status))
@@ -249,33 +265,45 @@ pid_t start(const QString& program, const QStringList& arguments, const Limits& 
     return pid;
 }
 
-void stop(pid_t pid)
+qint64 end(pid_t pid, int graceMs)
 {
     if (pid <= 0)
-        return;
-    kill(pid, SIGKILL);
-    End end;
-    reap(pid, &end);
+        return -1;
+    End ended;
+    const Wait waited = graceMs > 0 ? waitFor(pid, graceMs, &ended) : Wait::TimedOut;
+    if (waited == Wait::Lost)
+        return -1;
+    if (waited == Wait::TimedOut) {
+        kill(pid, SIGKILL);
+        if (!reap(pid, &ended))
+            return -1;
+    }
+    return cpuNsOf(ended.usage);
 }
 
-int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits)
+int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits,
+        const std::function<void()>& meanwhile, qint64* usedNs)
 {
+    qint64 ignored = 0;
+    usedNs = usedNs ? usedNs : &ignored;
+    *usedNs = 0;
     const pid_t pid = start(program, arguments, limits, {});
     if (pid < 0)
         return kNotStarted;
-    End end;
-    switch (waitFor(pid, timeoutMs, &end)) {
+    End ended;
+    switch (waitFor(pid, timeoutMs, &ended, meanwhile)) {
     case Wait::Ended:
+        *usedNs = cpuNsOf(ended.usage);
         break;
     case Wait::TimedOut:
-        stop(pid);
+        *usedNs = std::max<qint64>(0, end(pid));
         return kTimedOut;
     case Wait::Lost:
         return kCrashed;
     }
-    if (WIFEXITED(end.status))
-        return WEXITSTATUS(end.status);
-    return stoppedByCpuLimit(end, limits) ? kCpuLimit : kCrashed;
+    if (WIFEXITED(ended.status))
+        return WEXITSTATUS(ended.status);
+    return stoppedByCpuLimit(ended, limits) ? kCpuLimit : kCrashed;
 }
 
 } // namespace childprocess

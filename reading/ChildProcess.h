@@ -8,6 +8,7 @@
 // program, and as much again in faults when the reader next writes to its memory.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <sys/types.h>
 
 namespace childprocess {
@@ -28,10 +29,12 @@ struct Limits
 
 // Runs program (a path; it is not looked up in PATH) with the arguments as they stand, no shell, its
 // standard streams on the null device, in the caller's environment and folder, within limits and without
-// a core file. Waits at most timeoutMs; a program still running then is killed. Returns its exit code or
-// one of the results above. The program is killed too when the calling thread ends before it does (the
-// caller killed, or ended by a signal), so it is to be started from a thread that outlives it.
-int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits = {});
+// a core file. Waits at most timeoutMs, running meanwhile (when given) every few milliseconds; a program still
+// running then is killed. Returns its exit code or one of the results above, and in usedNs (when given) the
+// processor time it used, in nanoseconds. The program is killed too when the calling thread ends before it
+// does (the caller killed, or ended by a signal), so it is to be started from a thread that outlives it.
+int run(const QString& program, const QStringList& arguments, int timeoutMs, const Limits& limits = {},
+        const std::function<void()>& meanwhile = {}, qint64* usedNs = nullptr);
 
 // What a program started beside the caller gets in place of the null device: descriptors of the caller that
 // become its standard input and output, and its descriptor 3 (-1: the null device; for 3, none).
@@ -46,7 +49,8 @@ struct Channels
 // could not be started. The caller collects its end (waitpid, or stop).
 pid_t start(const QString& program, const QStringList& arguments, const Limits& limits, const Channels& channels);
 
-// Kills a program that start() started and collects its end.
-void stop(pid_t pid);
+// Ends a program that start() started: gives it graceMs to end by itself (0: none), kills it then, and collects
+// its end. Returns the processor time it used in all, in nanoseconds; -1 when its end could not be collected.
+qint64 end(pid_t pid, int graceMs = 0);
 
 } // namespace childprocess

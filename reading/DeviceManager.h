@@ -4,6 +4,7 @@
 // its signals. It never shows anything itself; the controller connects the signals directly, so every
 // receiver runs inside the call that emits.
 #include "PictureShelf.h"
+#include "QrSearch.h"
 #include "UnitBackoff.h"
 
 #include <QByteArray>
@@ -16,7 +17,6 @@
 
 class ByteImage;
 class QElapsedTimer;
-class QrSearch;
 class QTime;
 class Recognizer;
 class Settings;
@@ -70,9 +70,10 @@ public:
     // An image or PDF file (the name decides: ".pdf" in any case takes the PDF road). True when a QR code
     // was found and reported.
     bool loadFromFile(const QString& path);
-    // Pages 1 to 5 of a PDF, searched from the last to the first; a page with more area than an A3 sheet
-    // at a lower resolution, so that no page costs more than an A3 page at 200 dpi. True when a QR code
-    // was found and reported; every failure is reported through sigCriticalMsg.
+    // Pages 1 to 5 of a PDF, searched from the last to the first, the payment part's window of every page
+    // before the whole pages, all of them within the document's bound (QrSearch); a page with more area than
+    // an A3 sheet at a lower resolution, so that no page costs more than an A3 page at 200 dpi. True when a
+    // QR code was found and reported; every failure is reported through sigCriticalMsg.
     bool readFromPdf(const QString& path);
 
     // The QR search in one page (findQrCode), reported with the page image; true when a code was reported.
@@ -89,8 +90,10 @@ public:
     // The helper the QR search runs its bounded decoders in (QrSearch); by default "qrsearch" in the
     // program's folder.
     void setQrSearchHelper(const QString& program);
-    // The processor time a page's search may use in the helpers (QrSearch::kPageCpuMs).
+    // The processor time a page's search may use in the helpers (QrSearch::kPageCpuMs), and a whole
+    // document's search (QrSearch::kDocumentCpuMs).
     void setQrSearchCpuMs(int ms);
+    void setQrSearchDocumentCpuMs(int ms);
     void setPdfTimeout(int ms) { d_pdfTimeoutMs = ms; }
     // Milliseconds of a steady clock: the scanner poll measures with it how long a unit that does not
     // answer held the thread, and when to try it again. A monotonic clock unless set.
@@ -131,9 +134,10 @@ private:
         // The first QR-bill found, else the first parameter code, else the first other code; empty when the
         // page holds none, and when its search was given up before it found a bill.
         QByteArray payload;
-        // The search was stopped at its bound (QrSearch) before it found a bill.
-        bool givenUp = false;
+        // Why the search was given up before it found a bill (QrSearch).
+        QrSearch::Failure failure = QrSearch::Failure::None;
     };
+    class DocumentRead;
     // The QR code of one page: the payment part's QR window first, then the whole page.
     PageFinding searchPage(const ByteImage& image, int dpi);
     // The code searchPage found, empty when there is none or the search was given up.
@@ -168,6 +172,8 @@ private:
     int16_t d_connection = -1;
     bool d_connected = false;
     bool d_busy = false;
+    // A document is being read (DocumentRead).
+    bool d_reading = false;
     int16_t d_model = 0;
     // The user has been asked to reset a unit that would not reset; not asked again until a unit connects
     // or none is found.

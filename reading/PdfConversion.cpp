@@ -1,5 +1,7 @@
 #include "PdfConversion.h"
 
+#include "WhileWaiting.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -45,7 +47,8 @@ int PdfConversion::run(const QString& pdf)
     // A hostile or broken PDF can keep the renderer busy for ever, and the program waits for it with the
     // scanner poll standing still: the converter is stopped when it has used its processor time, or when
     // it has run for the time limit (it may also be waiting, or get little of the processor).
-    const int result = childprocess::run(d_converter, arguments, d_timeoutMs, d_limits);
+    const int result =
+        childprocess::run(d_converter, arguments, d_timeoutMs, d_limits, whilewaiting::serveWindows, &d_cpuNs);
     if (result == kTimedOut)
         qWarning().noquote() << "PDF converter stopped after" << d_timeoutMs << "ms";
     else if (result == kCpuLimit)

@@ -22,13 +22,15 @@ public:
 
     // What one run may use. A bill's PDF takes a fraction of a second and some tens of megabytes; a
     // hostile one (a content stream of gigabytes of blanks packs into a few megabytes) would keep the
-    // converter busy for minutes, and the program waits for it.
-    static constexpr int kCpuSeconds = 8;
+    // converter busy for minutes, and the program waits for it. Its processor time is the document's
+    // (QrSearch::kDocumentCpuMs), of which the search of its pages gets what it leaves.
 #if defined(__SANITIZE_ADDRESS__)
+    static constexpr int kCpuSeconds = 16;
     // AddressSanitizer reserves terabytes of address space as the program starts: a build with it runs its
     // converter without a memory limit.
     static constexpr qint64 kMemoryBytes = 0;
 #else
+    static constexpr int kCpuSeconds = 4;
     static constexpr qint64 kMemoryBytes = qint64(512) << 20;
 #endif
 
@@ -45,6 +47,11 @@ public:
     // Converts pages 1 to 5 of pdf at kResolution. Returns the converter's exit code (converterexit::Code)
     // or one of the results above.
     int run(const QString& pdf);
+    // The processor time the converter used, in milliseconds.
+    qint64 cpuMs() const
+    {
+        return d_cpuNs / 1000000;
+    }
 
     // The page files the converter wrote, as absolute paths, last page first.
     QStringList pageFiles() const;
@@ -77,4 +84,5 @@ private:
     childprocess::Limits d_limits;
     QTemporaryDir d_dir;
     QString d_root; // file-name root of the pages inside d_dir
+    qint64 d_cpuNs = 0;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <zlib.h>
 
 namespace picturefile {
 
@@ -23,7 +24,20 @@ struct JpegFrame
     int vSampling[4] = {};
     bool buffered = false;
     int scans = 0;
+    // What the decoder keeps of the segments around the picture (Extras).
+    qint64 keptText = 0;
+    qint64 keptData = 0;
 };
+
+// The JPEG segments the decoder keeps whole, wherever they stand in the file: comments (COM) and the
+// application data it reads (Exif in APP1, the colour profile in APP2). Every other segment it skips.
+void keepJpegSegment(int marker, int length, JpegFrame* frame)
+{
+    if (marker == 0xFE)
+        frame->keptText += length;
+    else if (marker == 0xE1 || marker == 0xE2)
+        frame->keptData += length;
+}
 
 // Restores a device's position when it goes.
 class KeepPosition
@@ -111,7 +125,11 @@ void countJpegScans(QIODevice* device, JpegFrame* frame)
         // Every other marker here heads a segment; its length leads past it.
         uchar high = 0;
         uchar low = 0;
-        if (!bytes.next(&high) || !bytes.next(&low) || !bytes.skip(std::max(0, ((high << 8) | low) - 2)))
+        if (!bytes.next(&high) || !bytes.next(&low))
+            return;
+        const int length = std::max(0, ((high << 8) | low) - 2);
+        keepJpegSegment(byte, length, frame);
+        if (!bytes.skip(length))
             return;
     }
 }
@@ -175,8 +193,10 @@ bool readJpegFrame(QIODevice* device, JpegFrame* frame)
                 countJpegScans(device, frame);
                 return frame->width > 0 && frame->height > 0;
             }
-        } else if (!device->seek(device->pos() + length)) {
-            return false;
+        } else {
+            keepJpegSegment(marker, length, frame);
+            if (!device->seek(device->pos() + length))
+                return false;
         }
     }
     return false;
@@ -200,37 +220,113 @@ qint64 jpegCoefficientBytes(const JpegFrame& frame)
     return blocks * 64 * 2;
 }
 
-// The number of a PNG's chunks that hold packed text: compressed text, international text marked
-// compressed, and the colour profile; counted up to the end of the picture, or of the file before it, or up
-// to one too many.
-int countPackedPngText(QIODevice* device)
+// What a PNG's decoder keeps beside the picture (Extras): its chunks of text, its colour profile, its
+// suggested palettes and Exif data, up to the end of the picture or of the file, or up to one packed chunk too
+// many. The text of a packed chunk is counted as it unpacks.
+struct PngExtras
+{
+    int packed = 0; // chunks of packed text: compressed text, international text marked compressed, the profile
+    qint64 keptText = 0;
+    qint64 keptData = 0;
+};
+
+// The most the PNG decoder unpacks of one chunk: it drops a chunk whose text unpacks to more.
+constexpr qint64 kMaxUnpackedChunk = 8000000;
+
+// How many bytes the zlib stream in the next `packed` bytes of the device unpacks to, up to
+// kMaxUnpackedChunk; what is left of the chunk is read too.
+qint64 unpackedSize(QIODevice* device, qint64 packed)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return kMaxUnpackedChunk;
+    std::vector<char> in(1 << 16);
+    std::vector<char> out(1 << 16);
+    qint64 unpacked = 0;
+    int status = Z_OK;
+    while (packed > 0 && status == Z_OK && unpacked < kMaxUnpackedChunk) {
+        const qint64 got = device->read(in.data(), std::min<qint64>(packed, qint64(in.size())));
+        if (got <= 0)
+            break;
+        packed -= got;
+        z.next_in = reinterpret_cast<Bytef*>(in.data());
+        z.avail_in = uInt(got);
+        while (z.avail_in > 0 && status == Z_OK && unpacked < kMaxUnpackedChunk) {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            status = inflate(&z, Z_NO_FLUSH);
+            unpacked += qint64(out.size()) - z.avail_out;
+        }
+    }
+    inflateEnd(&z);
+    if (packed > 0)
+        device->seek(device->pos() + packed);
+    return std::min(unpacked, kMaxUnpackedChunk);
+}
+
+bool readPngExtras(QIODevice* device, PngExtras* extras)
 {
     char signature[8];
     if (!readBytes(device, signature, 8))
-        return 0;
-    int packed = 0;
+        return false;
     for (;;) {
         char head[8];
         if (!readBytes(device, head, 8))
-            return packed;
-        const quint32 length = bigEndian32(head);
+            return true;
+        const qint64 length = bigEndian32(head);
         const QByteArray type(head + 4, 4);
         if (type == "IEND")
-            return packed;
-        qint64 rest = qint64(length) + 4; // the data and the checksum
-        if (type == "zTXt" || type == "iCCP") {
-            ++packed;
-        } else if (type == "iTXt") {
-            // The keyword (up to 79 bytes), its end, then the compression flag.
-            const QByteArray start = device->read(std::min<qint64>(length, 81));
-            const int end = start.indexOf('\0');
-            if (end >= 0 && end + 1 < start.size() && start[end + 1] != '\0')
-                ++packed;
+            return true;
+        qint64 rest = length;
+        if (type == "tEXt") {
+            extras->keptText += length;
+        } else if (type == "zTXt" || type == "iTXt" || type == "iCCP") {
+            // Before the text: the keyword (up to 79 bytes) and its end; an international text's compression flag
+            // and method, its language tag and translated keyword (each up to its end); the packing method.
+            const QByteArray start = device->read(std::min<qint64>(length, 1024));
             rest -= start.size();
+            int at = start.indexOf('\0') + 1;
+            bool packed = type != "iTXt";
+            if (type == "iTXt" && at > 0 && at + 1 < start.size()) {
+                packed = start[at] != '\0';
+                at += 2;
+                for (int field = 0; field < 2 && at > 0; ++field)
+                    at = start.indexOf('\0', at) + 1;
+            } else if (at > 0) {
+                ++at; // the packing method
+            }
+            if (at <= 0 || at > start.size()) {
+                // Fields longer than looked at (an international text's translated keyword has no bound): the
+                // decoder keeps the chunk whole.
+                extras->keptText += length;
+            } else if (packed) {
+                if (++extras->packed > kMaxPackedTextChunks)
+                    return false;
+                if (!device->seek(device->pos() - (start.size() - at)))
+                    return false;
+                rest += start.size() - at;
+                const qint64 before = device->pos();
+                const qint64 unpacked = unpackedSize(device, rest);
+                rest -= device->pos() - before;
+                (type == "iCCP" ? extras->keptData : extras->keptText) += at + unpacked;
+            } else {
+                extras->keptText += length;
+            }
+        } else if (type == "sPLT" || type == "eXIf") {
+            extras->keptData += length;
         }
-        if (packed > kMaxPackedTextChunks || !device->seek(device->pos() + rest))
-            return packed;
+        // The data left, and the checksum.
+        if (!device->seek(device->pos() + rest + 4))
+            return true;
     }
+}
+
+// The memory what a decoder keeps beside the picture takes, from the bytes of text and other data it keeps:
+// the decoder's copy, and Qt's reader turns every text into two of its own in UTF-16 (the picture's text
+// and its description), the other data into one more copy.
+qint64 extrasBytes(qint64 text, qint64 data)
+{
+    return text * 6 + data * 3;
 }
 
 qint64 pictureBytes(const QSize& size, int bitsPerPixel)
@@ -268,26 +364,40 @@ Plan plan(QImageReader& reader)
     p.verdict = Verdict::TooLarge;
     if (device->isSequential())
         return p;
-    // The PNG decoder unpacks every chunk of packed text before the picture, already when it is asked for
-    // the picture's size: they are counted first.
-    if (p.format == "png") {
+    // What the decoder keeps beside the picture is read from the file before the decoder sees any of it: Qt's
+    // readers keep every comment and text a picture carries, and the colour profile, already when asked for
+    // the picture's size. A few kilobytes of packed text unpack to megabytes, and a file can hold thousands of
+    // comments before its picture.
+    JpegFrame frame;
+    qint64 extras = 0;
+    {
         KeepPosition keep(device);
-        if (!device->seek(start) || countPackedPngText(device) > kMaxPackedTextChunks)
+        if (!device->seek(start))
             return p;
+        if (p.format == "png") {
+            PngExtras png;
+            if (!readPngExtras(device, &png))
+                return p;
+            extras = extrasBytes(png.keptText, png.keptData);
+        } else if (p.format == "jpeg") {
+            if (!readJpegFrame(device, &frame) || frame.scans > kMaxJpegScans)
+                return p;
+            extras = extrasBytes(frame.keptText, frame.keptData);
+        }
     }
+    if (extras > kMaxDecodeBytes)
+        return p;
     p.size = reader.size();
+    // A BMP stored from its top row down says so by a negative height.
+    if (p.format == "bmp" && p.size.height() < 0 && p.size.height() > -kMaxSide - 1)
+        p.size.setHeight(-p.size.height());
     if (!p.size.isValid() || p.size.isEmpty() || p.size.width() > kMaxSide || p.size.height() > kMaxSide ||
         qint64(p.size.width()) * p.size.height() > kMaxPixels)
-        return p;
-    KeepPosition keep(device);
-    if (!device->seek(start))
         return p;
 
     p.decoded = p.size;
     if (p.format == "jpeg") {
-        JpegFrame frame;
-        if (!readJpegFrame(device, &frame) || QSize(frame.width, frame.height) != p.size ||
-            frame.scans > kMaxJpegScans)
+        if (QSize(frame.width, frame.height) != p.size)
             return p;
         // libjpeg scales by eighths while it decodes: the largest scale whose picture is not more than a page
         // is read at.
@@ -313,6 +423,7 @@ Plan plan(QImageReader& reader)
             bits = QImage::toPixelFormat(format).bitsPerPixel();
         p.cost = pictureBytes(p.size, bits) + qint64(p.size.width()) * 8 * 4;
     }
+    p.cost += extras;
     p.reduce = reductionFor(p.decoded);
     if (p.cost > kMaxDecodeBytes)
         return p;

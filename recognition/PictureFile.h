@@ -3,7 +3,8 @@
 // is decoded. A bill comes as a PNG, a JPEG or a BMP (what scanners and their software write); every other
 // format Qt could read (an icon, a cursor, a GIF...) is refused, whatever the file is called. The cost is
 // reckoned from what the decoder really delivers and keeps: the picture at the size its own header gives
-// (not a directory entry around it), and a progressive JPEG's coefficients of the whole picture beside it.
+// (not a directory entry around it), a progressive JPEG's coefficients of the whole picture beside it, and
+// every comment, text and colour profile the file carries, which the decoder keeps whole wherever they stand.
 // A picture larger than any bill needs is read at the resolution the search uses: a JPEG scaled down while
 // it is decoded, the others reduced as they are turned grey.
 #include <QByteArray>
@@ -19,13 +20,13 @@ namespace picturefile {
 constexpr int kMaxSide = 12000;
 constexpr qint64 kMaxPixels = 48000000;
 // The most memory decoding a picture may take: the picture as the decoder delivers it (16-bit colour takes
-// eight bytes a pixel) and the decoder's own buffers.
+// eight bytes a pixel), the decoder's own buffers, and what it keeps beside the picture.
 constexpr qint64 kMaxDecodeBytes = qint64(192) << 20;
 // The most pixels a page is read at: an A4 page at 300 dpi and some room. A larger picture is read at a
 // lower resolution: a QR-bill's code is 46 mm wide, and its modules keep several pixels each at 200 dpi.
 constexpr qint64 kMaxReadPixels = 12000000;
 // A PNG's packed text: each chunk of it unpacks to megabytes, which the decoder unpacks whatever the
-// reader needs; a picture never carries more than a few.
+// reader needs (and the reckoning once more, to count them); a picture never carries more than a few.
 constexpr int kMaxPackedTextChunks = 8;
 // A JPEG's scans: the decoder goes through the whole picture for each, and a scan can take a dozen bytes of
 // the file; a progressive picture has about ten.

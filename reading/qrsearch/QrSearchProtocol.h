@@ -21,11 +21,22 @@ enum Job : uint32_t
 
 constexpr uint32_t kRequestMagic = 0x44515231; // "DQR1"
 constexpr uint32_t kReplyMagic = 0x44515241;   // "DQRA"
+constexpr uint32_t kReadyMagic = 0x44515252;   // "DQRR"
 
 // A side of a page the helper takes: what a grey image can hold.
 constexpr uint32_t kMaxSide = 65535;
 // The longest payload a reply carries: a QR code holds at most a few kilobytes.
 constexpr uint32_t kMaxPayload = 1 << 16;
+
+// The helper's first word, once its decoders are set up and it waits for its first job: the processor time it
+// has used so far, in nanoseconds. Its start-up is its own: the reader bills a job only what the helper uses
+// after it.
+struct Ready
+{
+    uint32_t magic;
+    uint32_t reserved;
+    uint64_t cpuNs;
+};
 
 // One job: the reader sends it once the page is in the memory file, and waits for the reply.
 struct Request

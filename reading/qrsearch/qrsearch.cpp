@@ -9,7 +9,7 @@
  * The reader runs its first decoder itself (its search is bounded by its own limits) and hands each of the
  * others here as a job of its own, one at a time (QrSearchProtocol.h); when a job has used the processor time
  * the reader allows that decoder on a page, the reader kills this process and starts another for the next
- * job.
+ * job. It says when it is ready, with what its start has used, so that the reader bills none of that to a job.
  *
  * Ends with 0 when the reader closes the socket, with 2 on a request it does not understand.
  */
@@ -19,6 +19,7 @@
 #include "recognition/Recognizer.h"
 
 #include <cerrno>
+#include <ctime>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -62,6 +63,11 @@ int main()
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     Recognizer recognizer(nullptr, QByteArray(), false);
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    const Ready ready{kReadyMagic, 0, uint64_t(used.tv_sec) * 1000000000u + uint64_t(used.tv_nsec)};
+    if (!writeAll(STDIN_FILENO, &ready, sizeof ready))
+        return 0;
     for (;;) {
         Request request{};
         if (!readAll(STDIN_FILENO, &request, sizeof request))

@@ -16,6 +16,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QTimer>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -47,6 +49,24 @@ protected:
         const QString path = d_dir.filePath(name);
         EXPECT_TRUE(page.saveToFile(path.toUtf8().constData()));
         return path;
+    }
+
+    // A shell script in the test's folder, to be run as a program.
+    QString script(const QString& name, const QByteArray& body)
+    {
+        QFile f(d_dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return f.fileName();
+    }
+
+    // The QR search helper beside the test, started once the shell commands before have run.
+    QString helperAfter(const QString& name, const QByteArray& before)
+    {
+        return script(name,
+                      before + "\nexec '" + QFile::encodeName(QCoreApplication::applicationDirPath()) + "/qrsearch'");
     }
 
     QTemporaryDir d_dir;
@@ -82,19 +102,26 @@ TEST_F(FileReading, PageWithoutCodeIsReportedAsNothingFound)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
-TEST_F(FileReading, UnreadableFileGivesNoSignal)
+// A file that is no picture, or is missing, gives no result; the user, who named it, is told that it could not
+// be read, and the log says which.
+TEST_F(FileReading, UnreadableFileIsTold)
 {
     QFile broken(d_dir.filePath(QStringLiteral("broken.png")));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not an image");
     broken.close();
 
-    qrsamples::LogCapture log;
-    EXPECT_FALSE(reader->loadFromFile(broken.fileName()));
-    EXPECT_FALSE(reader->loadFromFile(d_dir.filePath(QStringLiteral("missing.png"))));
-    EXPECT_TRUE(record->recognized.isEmpty());
-    EXPECT_TRUE(record->messages.isEmpty());
-    EXPECT_TRUE(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")));
+    for (const QString& path : {broken.fileName(), d_dir.filePath(QStringLiteral("missing.png"))}) {
+        SCOPED_TRACE(path.toStdString());
+        record->messages.clear();
+        qrsamples::LogCapture log;
+        EXPECT_FALSE(reader->loadFromFile(path));
+        EXPECT_TRUE(record->recognized.isEmpty());
+        ASSERT_EQ(record->messages.size(), 1);
+        EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from file"));
+        EXPECT_EQ(record->messages[0].text, QStringLiteral("The file could not be read"));
+        EXPECT_TRUE(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load ") + path));
+    }
 }
 
 // Opens the FIFO for writing whenever someone waits to read it, so that a reader blocked in its open
@@ -130,9 +157,9 @@ private:
 };
 
 // Anything but a regular file is refused before it is opened, as a file that cannot be read: a FIFO would
-// block the open until someone writes to it, a folder has nothing to read. On the image road that is the
-// log line and no signal, on the PDF road (also straight from the file picker) the user hears that the PDF
-// could not be opened. The next file is read.
+// block the open until someone writes to it, a folder has nothing to read. On the image road the user hears
+// that the file could not be read, on the PDF road (also straight from the file picker) that the PDF could
+// not be opened. The next file is read.
 TEST_F(FileReading, OnlyRegularFilesAreOpened)
 {
     const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
@@ -157,7 +184,7 @@ TEST_F(FileReading, OnlyRegularFilesAreOpened)
         bool viaPicker; // the file picker hands a PDF straight to the PDF road
         QString message;
     } cases[] = {
-        {fifoPng, false, {}},
+        {fifoPng, false, QStringLiteral("The file could not be read")},
         {fifoPdf, false, QStringLiteral("Error opening a PDF file")},
         {fifoPdf, true, QStringLiteral("Error opening a PDF file")},
         {folderPdf, false, QStringLiteral("Error opening a PDF file")},
@@ -174,14 +201,11 @@ TEST_F(FileReading, OnlyRegularFilesAreOpened)
             EXPECT_FALSE(watch.opened()) << "the file was opened";
             EXPECT_FALSE(QFileInfo::exists(converterOpened)) << "the converter was started";
             EXPECT_TRUE(record->recognized.isEmpty());
-            if (c.message.isEmpty()) {
-                EXPECT_TRUE(record->messages.isEmpty());
-                EXPECT_TRUE(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")));
-            } else {
-                ASSERT_EQ(record->messages.size(), 1);
-                EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from PDF"));
-                EXPECT_EQ(record->messages[0].text, c.message);
-            }
+            ASSERT_EQ(record->messages.size(), 1);
+            EXPECT_EQ(record->messages[0].title,
+                      c.path == fifoPng ? QStringLiteral("Read from file") : QStringLiteral("Read from PDF"));
+            EXPECT_EQ(record->messages[0].text, c.message);
+            EXPECT_EQ(log.contains(QStringLiteral("DeviceManager::loadFromFile: cannot load")), c.path == fifoPng);
         }
 
         reader->setPdfConverter(testsupport::stageDir() + QStringLiteral("/bin/pdftopng"));
@@ -286,9 +310,6 @@ TEST_F(FileReading, PageTiledWithFinderPatternsIsGivenUpAtItsBound)
             qrsamples::drawCode(page, code, c.at.x(), c.at.y(), mm(46) / double(code->width));
         const QString path = savePage(page, QStringLiteral("tiled.png"));
         EXPECT_LT(QFileInfo(path).size(), 64 << 10);
-        // The decoder that reads the bill at the top takes a few tenths of a second: room for that on a busy
-        // machine, whatever the bound.
-        reader->setQrSearchCpuMs(c.bill && !c.inWindow ? 3 * QrSearch::kPageCpuMs : QrSearch::kPageCpuMs);
 
         qrsamples::LogCapture log;
         QElapsedTimer clock;
@@ -323,45 +344,147 @@ TEST_F(FileReading, PageTiledWithFinderPatternsIsGivenUpAtItsBound)
     EXPECT_TRUE(record->messages.isEmpty());
 }
 
-// The decoders after the first run in a helper program. One that never answers is stopped at the bound, one
-// that ends without answering or cannot be started gives the read up, with the user told; nothing is
-// reported from such a read, and the next read with a working helper is read as itself.
-TEST_F(FileReading, HelperThatFailsGivesTheReadUp)
+// The decoders after the first run in a helper program, which says when it is ready. A helper that is
+// missing, ends before it is ready or never gets ready could not be started; one that ends in the middle of a
+// job, or answers nonsense, failed; one that uses up its job's time, or sends half an answer and no more, took
+// too long and was stopped. The user is told which, nothing is reported from such a read, and the next read
+// with a working helper is read as itself.
+TEST_F(FileReading, HelperThatFailsGivesTheReadUpAndSaysWhy)
 {
     // A bare code: the first decoder does not read it, the others do.
     const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
     ASSERT_FALSE(pngs.isEmpty());
     const testsupport::QrBillFixture bill = pngs.first();
-    auto script = [this](const QString& name, const QByteArray& body) {
-        QFile f(d_dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + body + "\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        return f.fileName();
+    // The helper's words on its socket (its standard input): ready, with no processor time used; the head of
+    // an answer of 100 bytes.
+    const QByteArray ready = "printf '\\122\\122\\121\\104\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0' >&0\n";
+    const QByteArray answerHead = "printf '\\101\\122\\121\\104\\144\\0\\0\\0xxxxxxxxxx' >&0\n";
+    const QString notStarted = QStringLiteral("The QR code search could not be started");
+    const QString failed = QStringLiteral("Searching the picture for a QR code failed");
+    const QString stopped = QStringLiteral("Searching the picture for a QR code took too long and was stopped");
+    const struct
+    {
+        QString helper;
+        QString message;
+    } cases[] = {
+        {d_dir.filePath(QStringLiteral("missing")), notStarted},
+        {script(QStringLiteral("ends"), "exit 3"), notStarted},
+        {script(QStringLiteral("never ready"), "while :; do :; done"), notStarted},
+        {script(QStringLiteral("ready, then ends"), ready + "exit 0"), failed},
+        {script(QStringLiteral("ready, then nonsense"), ready + "printf 'nonsense' >&0\nexec sleep 60"), failed},
+        {script(QStringLiteral("ready, then busy"), ready + "while :; do :; done"), stopped},
+        {script(QStringLiteral("half an answer"), ready + answerHead + "exec sleep 60"), stopped},
     };
-    const QString helpers[] = {script(QStringLiteral("busy"), "while :; do :; done"),
-                               script(QStringLiteral("ends"), "exit 3"), d_dir.filePath(QStringLiteral("missing"))};
     const QString working = QCoreApplication::applicationDirPath() + QStringLiteral("/qrsearch");
-    for (const QString& helper : helpers) {
-        SCOPED_TRACE(helper.toStdString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.helper.toStdString());
         record->recognized.clear();
         record->messages.clear();
-        reader->setQrSearchHelper(helper);
+        reader->setQrSearchHelper(c.helper);
         reader->setQrSearchCpuMs(300);
+        // A helper that never gets ready is stopped at the document's bound.
+        reader->setQrSearchDocumentCpuMs(600);
         EXPECT_FALSE(reader->loadFromFile(bill.file));
         EXPECT_TRUE(record->recognized.isEmpty());
         ASSERT_EQ(record->messages.size(), 1);
-        EXPECT_EQ(record->messages[0].text,
-                  QStringLiteral("Searching the picture for a QR code took too long and was stopped"));
+        EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from file"));
+        EXPECT_EQ(record->messages[0].text, c.message);
 
         record->messages.clear();
         reader->setQrSearchHelper(working);
         reader->setQrSearchCpuMs(QrSearch::kPageCpuMs);
+        reader->setQrSearchDocumentCpuMs(QrSearch::kDocumentCpuMs);
         EXPECT_TRUE(reader->loadFromFile(bill.file));
         ASSERT_EQ(record->recognized.size(), 1);
         EXPECT_EQ(record->recognized[0].text.toUtf8(), bill.payload);
         EXPECT_TRUE(record->messages.isEmpty());
+    }
+}
+
+// A helper's start is its own: a fresh helper that takes a second of processor time to start (loading, say,
+// on a slow disk) reads a bill whose job takes milliseconds within a job's bound of a third of a second. Each
+// read starts a fresh one.
+TEST_F(FileReading, HelpersStartIsNotBilledToItsJob)
+{
+    // A bare code: the first decoder does not read it, the others do.
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    const testsupport::QrBillFixture bill = pngs.first();
+    const QString slow =
+        helperAfter(QStringLiteral("slow start"), "i=0\nwhile [ $i -lt 1000000 ]; do i=$((i+1)); done");
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read);
+        record->recognized.clear();
+        record->messages.clear();
+        reader->setQrSearchHelper(slow);
+        reader->setQrSearchCpuMs(300);
+        EXPECT_TRUE(reader->loadFromFile(bill.file));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), bill.payload);
+        EXPECT_TRUE(record->messages.isEmpty());
+        // The next read with a helper of another name starts a fresh one.
+        reader->setQrSearchHelper(QCoreApplication::applicationDirPath() + QStringLiteral("/qrsearch"));
+    }
+}
+
+// While the reader waits on its helper (here one that takes a second to start), the program's windows are
+// served: a window asked to repaint is painted, and what was queued before goes on. Timers and input wait
+// until the read is done, so no scanner poll starts in the middle of it; a read asked for meanwhile (by what
+// was queued) is refused, and the read under way goes on to its bill. The same holds while the PDF converter
+// runs.
+TEST_F(FileReading, WindowsArePaintedWhileTheReaderWaits)
+{
+    // A bare code: the first decoder does not read it, the others do.
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
+    const testsupport::QrBillFixture bill = pngs.first();
+    reader->setQrSearchHelper(helperAfter(QStringLiteral("slow start"), "sleep 1"));
+    reader->setPdfConverter(
+        script(QStringLiteral("slow converter"),
+               "sleep 1\nexec '" + QFile::encodeName(testsupport::stageDir()) + "/bin/pdftopng' \"$@\""));
+    const QString pdf = testsupport::qrBillCorpus({"pdf"}).value(0).file;
+    ASSERT_FALSE(pdf.isEmpty());
+
+    struct Window : QWidget
+    {
+        std::function<void()> painted = [] {};
+        void paintEvent(QPaintEvent*) override { painted(); }
+    } window;
+    window.resize(200, 100);
+    window.show();
+    QCoreApplication::processEvents();
+
+    for (const QString& file : {bill.file, pdf}) {
+        SCOPED_TRACE(file.toStdString());
+        record->recognized.clear();
+        bool reading = false;
+        int paintedMeanwhile = 0;
+        bool tickedMeanwhile = false;
+        bool secondRead = true;
+        window.painted = [&] { paintedMeanwhile += reading ? 1 : 0; };
+        // A timer of its own (one of 0 ms is a queued call).
+        QTimer::singleShot(10, [&] { tickedMeanwhile = reading; });
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                window.update();
+                secondRead = reader->loadFromFile(bill.file);
+            },
+            Qt::QueuedConnection);
+
+        qrsamples::LogCapture log;
+        reading = true;
+        EXPECT_TRUE(reader->loadFromFile(file));
+        reading = false;
+        EXPECT_GT(paintedMeanwhile, 0);
+        EXPECT_FALSE(tickedMeanwhile);
+        EXPECT_FALSE(secondRead);
+        EXPECT_TRUE(log.contains(QStringLiteral("Not read while another document is being read")));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(),
+                  file == pdf ? testsupport::qrBillCorpus({"pdf"})[0].payload : bill.payload);
+        EXPECT_TRUE(record->messages.isEmpty());
+        QCoreApplication::processEvents();
     }
 }
 
@@ -387,10 +510,13 @@ qint64 peakGrowthWhile(const std::function<void()>& read)
 // A picture costs what it decodes to, not what a header around it announces, and the reading stays within
 // bounds of memory and time: an icon named as a PNG (its directory announcing 256 × 256, its picture 11999 ×
 // 11999 in 16-bit colour) is refused for its format, a progressive CMYK JPEG whose coefficients alone take
-// 384 MB and a JPEG of a hundred scans as too large; pictures larger than any bill needs are read at the
-// resolution the search uses, without the whole picture in grey beside them: an RGBA PNG of 6928 × 6928, a BMP
-// of 11999 × 4000 packed into a few kilobytes, a JPEG of 20 megapixels (scaled as it is decoded), whose bill
-// is read.
+// 384 MB and a JPEG of a hundred scans as too large; so are a JPEG with 105 MB of comments before its frame and
+// an RGBA PNG of 6928 × 6928 with eight chunks of packed text that unpack to 8 MB each, which the decoder keeps
+// (as text twice over) before the reading could look at the picture. Pictures larger than any bill needs are
+// read at the resolution the search uses, without the whole picture in grey beside them: an RGBA PNG of 6928 ×
+// 6928, a BMP of 11999 × 4000 packed into a few kilobytes, a JPEG of 20 megapixels (scaled as it is decoded),
+// whose bill is read; so is the bill of a JPEG with a few comments. After each the next picture is read as
+// itself.
 TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -402,13 +528,15 @@ TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
     const QString formatBox = QStringLiteral("Only PNG, JPEG and BMP pictures can be read");
     const QString largeBox = QStringLiteral("The picture is too large to be read");
     QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    const QImage billPage = qrsamples::a4Page(code, 200).toImage(false, false);
     const struct
     {
         const char* name;
         std::function<void(const QString&)> write;
-        QString box;      // the box the picture gets, or none
-        QSize read;       // else the size it is read at
+        QString box;                // the box the picture gets, or none
+        QSize read;                 // else the size it is read at
         bool bill;
+        qint64 fileBytes = 4 << 20; // the file's size at most
     } cases[] = {
         {"icon.png", [](const QString& p) { hostilefiles::writeLyingIcon(p, 11999, 11999); }, formatBox, {}, false},
         {"cmyk.jpg", [](const QString& p) { hostilefiles::writeProgressiveCmykJpegHeaders(p, 6928, 6928); },
@@ -429,14 +557,28 @@ TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
              EXPECT_TRUE(writer.write(picture));
          },
          {}, {3750, 3000}, true},
+        {"comments.jpg",
+         [](const QString& p) {
+             QImage white(400, 400, QImage::Format_Grayscale8);
+             white.fill(255);
+             hostilefiles::writeCommentedJpeg(p, white, 1600, 65533);
+         },
+         largeBox, {}, false, qint64(110) << 20},
+        {"text.png", [](const QString& p) { hostilefiles::writePackedTextPng(p, 6928, 6928, 8, 7900000); }, largeBox,
+         {}, false},
+        {"commented bill.jpg",
+         [&](const QString& p) { hostilefiles::writeCommentedJpeg(p, billPage, 32, 65533); }, {}, billPage.size(),
+         true},
     };
+    const QList<testsupport::QrBillFixture> pngs = testsupport::qrBillCorpus({"png"});
+    ASSERT_FALSE(pngs.isEmpty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         record->recognized.clear();
         record->messages.clear();
         const QString path = d_dir.filePath(QString::fromLatin1(c.name));
         c.write(path);
-        EXPECT_LT(QFileInfo(path).size(), 4 << 20);
+        EXPECT_LT(QFileInfo(path).size(), c.fileBytes);
 
         QElapsedTimer clock;
         clock.start();
@@ -451,14 +593,71 @@ TEST_F(FileReading, PicturesCostWhatTheyDecodeTo)
             ASSERT_EQ(record->messages.size(), 1);
             EXPECT_EQ(record->messages[0].title, QStringLiteral("Read from file"));
             EXPECT_EQ(record->messages[0].text, c.box);
-            continue;
+        } else {
+            EXPECT_TRUE(record->messages.isEmpty());
+            ASSERT_EQ(record->recognized.size(), 1);
+            EXPECT_EQ(record->recognized[0].image.size(), c.read);
+            EXPECT_EQ(record->recognized[0].text.toUtf8(), c.bill ? qrsamples::billPayload() : QByteArray());
         }
-        EXPECT_TRUE(record->messages.isEmpty());
+        QFile::remove(path);
+
+        record->recognized.clear();
+        record->messages.clear();
+        EXPECT_TRUE(reader->loadFromFile(pngs.first().file));
         ASSERT_EQ(record->recognized.size(), 1);
-        EXPECT_EQ(record->recognized[0].image.size(), c.read);
-        EXPECT_EQ(record->recognized[0].text.toUtf8(), c.bill ? qrsamples::billPayload() : QByteArray());
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), pngs.first().payload);
+        EXPECT_TRUE(record->messages.isEmpty());
     }
     QRcode_free(code);
+}
+
+// An 8-bit grey BMP of a page, stored from its bottom row up (as most writers store it) or from its top row
+// down (its height negative, as some scanners' software writes it): both are read as the page they show and
+// their bill reported.
+TEST_F(FileReading, BmpIsReadWhicheverWayItsRowsAreStored)
+{
+    auto bmp = [](const ByteImage& page, bool topDown) {
+        auto little = [](qint64 v, int bytes) {
+            QByteArray out;
+            for (int i = 0; i < bytes; ++i)
+                out += char((v >> (8 * i)) & 0xff);
+            return out;
+        };
+        const int stride = (page.width() + 3) / 4 * 4;
+        QByteArray pixels;
+        for (int row = 0; row < page.height(); ++row) {
+            const int y = topDown ? row : page.height() - 1 - row;
+            pixels += page.bytes().mid(y * page.width(), page.width()) + QByteArray(stride - page.width(), '\0');
+        }
+        QByteArray palette;
+        for (int i = 0; i < 256; ++i)
+            palette += QByteArray(3, char(i)) + '\0';
+        // The information header: its size, width, height, one plane, 8 bits, no packing, 200 dpi, a full palette.
+        const QByteArray info = little(40, 4) + little(page.width(), 4) +
+                                little(topDown ? -page.height() : page.height(), 4) + little(1, 2) + little(8, 2) +
+                                little(0, 4) + little(pixels.size(), 4) + little(7874, 4) + little(7874, 4) +
+                                little(256, 4) + little(0, 4);
+        const int offset = 14 + info.size() + palette.size();
+        return "BM" + little(offset + pixels.size(), 4) + little(0, 4) + little(offset, 4) + info + palette + pixels;
+    };
+    QRcode* code = qrsamples::encodeBytes(qrsamples::billPayload());
+    const ByteImage page = qrsamples::a4Page(code, 200);
+    QRcode_free(code);
+    for (const bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top down" : "bottom up");
+        const QString path = d_dir.filePath(QStringLiteral("page.bmp"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bmp(page, topDown));
+        file.close();
+        record->recognized.clear();
+
+        EXPECT_TRUE(reader->loadFromFile(path));
+        ASSERT_EQ(record->recognized.size(), 1);
+        EXPECT_EQ(record->recognized[0].text.toUtf8(), qrsamples::billPayload());
+        EXPECT_TRUE(record->recognized[0].image == page.toImage(false, false));
+        EXPECT_TRUE(record->messages.isEmpty());
+    }
 }
 
 // Only the last suffix decides: ".pdf.png" is an image.

@@ -125,6 +125,20 @@ QByteArray flatPng(int width, int height, int bits)
 
 } // namespace
 
+void writePackedTextPng(const QString& path, int width, int height, int chunks, int bytes)
+{
+    QByteArray png = flatPng(width, height, 8);
+    // The keyword, its end, the packing method (0), the packed text.
+    const QByteArray text =
+        pngChunk("zTXt", QByteArray("Comment") + '\0' + '\0' + packedRepeats(QByteArray(bytes, 'x'), 1));
+    // After the header: its 8 bytes of signature, then the header chunk of 13 bytes with its length, type and
+    // checksum.
+    const int afterHeader = 8 + 12 + 13;
+    for (int i = 0; i < chunks; ++i)
+        png.insert(afterHeader, text);
+    write(path, png);
+}
+
 void writeDeepPng(const QString& path, int width, int height)
 {
     write(path, flatPng(width, height, 16));
@@ -222,6 +236,24 @@ void writeManyScansJpeg(const QString& path, int width, int height, int scans)
     for (int i = written; i < scans; ++i)
         jpeg += lastScan;
     write(path, jpeg + QByteArray::fromHex("ffd9"));
+}
+
+void writeCommentedJpeg(const QString& path, const QImage& picture, int comments, int bytes)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "jpeg").write(picture);
+    const QByteArray jpeg = buffer.data();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    // The start of the picture, the comments, then the rest as written.
+    file.write(jpeg.left(2));
+    const QByteArray comment =
+        QByteArray::fromHex("fffe") + bigEndian(quint32(bytes + 2)).right(2) + QByteArray(bytes, 'x');
+    for (int i = 0; i < comments; ++i)
+        file.write(comment);
+    file.write(jpeg.mid(2));
 }
 
 } // namespace hostilefiles

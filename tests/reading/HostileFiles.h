@@ -3,6 +3,7 @@
 // them. Written straight from repeated packed data: making them costs milliseconds and no memory to speak of.
 #include "recognition/ByteImage.h"
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -41,5 +42,13 @@ void writeProgressiveCmykJpegHeaders(const QString& path, int width, int height)
 // A progressive JPEG of width × height grey pixels whose last scan is repeated until it has `scans` scans:
 // its decoder goes through the whole picture for every one.
 void writeManyScansJpeg(const QString& path, int width, int height, int scans);
+
+// A JPEG of picture whose frame comes after `comments` comment segments of `bytes` bytes each (at most 65533):
+// its decoder keeps every one of them, and Qt turns each into text twice over. Written a segment at a time.
+void writeCommentedJpeg(const QString& path, const QImage& picture, int comments, int bytes);
+
+// The PNG that writeFlatPng writes, with `chunks` chunks of packed text before its picture, each unpacking to
+// `bytes` bytes of one letter: a few kilobytes of the file that the decoder unpacks into megabytes of text.
+void writePackedTextPng(const QString& path, int width, int height, int chunks, int bytes);
 
 } // namespace hostilefiles

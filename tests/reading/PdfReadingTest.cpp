@@ -2,6 +2,7 @@
 // page order, the window, other codes beside the bill and pages too large to render, the converter's
 // failures, and the page files of this run and of other runs.
 #include "reading/PdfConversion.h"
+#include "reading/QrSearch.h"
 #include "recognition/ByteImage.h"
 #include "tests/recognition/QrSamples.h"
 #include "HostileFiles.h"
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -311,9 +313,10 @@ TEST_F(PdfReading, ConverterRendersLargePagesAtALowerResolution)
     }
 }
 
-// Five pages 1.5 m square without a code, and such pages beside a bill: each large page is read at
-// 47 dpi, 2776 pixels square (not 11811), and the log says so; the document ends with its "no code"
-// message, or with the bill, found on a blown-up bill page as on an A4 page, which stays at 200 dpi.
+// Five pages 1.5 m square without a code, and such pages beside a bill: each large page that is read is read
+// at 47 dpi, 2776 pixels square (not 11811), and the log says so; the document ends with its "no code"
+// message, or with the bill, found on a blown-up bill page as on an A4 page, which stays at 200 dpi. Every
+// page's window is looked at before the whole pages, so a bill away from the window has every page read.
 TEST_F(PdfReading, LargePagesAreReadAtALowerResolution)
 {
     const QByteArray bill = qrsamples::billPayload();
@@ -329,7 +332,7 @@ TEST_F(PdfReading, LargePagesAreReadAtALowerResolution)
          {},
          {},
          {"1", "2", "3", "4", "5"}},
-        {{CodeAt::LargePage, CodeAt::LargeBill}, bill, QSize(0, 0), {"2"}},
+        {{CodeAt::LargePage, CodeAt::LargeBill}, bill, QSize(0, 0), {"1", "2"}},
         {{CodeAt::LargeBill, CodeAt::LargePage}, bill, QSize(0, 0), {"1", "2"}},
         {{CodeAt::LargePage, CodeAt::PaymentPart, CodeAt::LargePage}, bill, QSize(442, 512), {"3"}},
     };
@@ -576,6 +579,58 @@ TEST_F(PdfReading, PageTiledWithFinderPatternsIsGivenUpAndTheRestRead)
     EXPECT_TRUE(log.contains(QStringLiteral("PDF page 2 given up")));
     expectOutcome(alone, {}, QStringLiteral("Searching a page of the PDF for a QR code took too long and was stopped"));
     expectOutcome(both, qrsamples::billPayload(), {});
+}
+
+// The processor time this thread, or this process's children that have ended (who: RUSAGE_THREAD,
+// RUSAGE_CHILDREN), have used so far, in milliseconds.
+qint64 cpuMs(int who)
+{
+    rusage used{};
+    getrusage(who, &used);
+    return (qint64(used.ru_utime.tv_sec) + used.ru_stime.tv_sec) * 1000 +
+           (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000;
+}
+
+// A document's pages add up, and all of them together stay within the document's bound of processor time,
+// this process's, its helpers' and the converter's together: five pages tiled with finder patterns,
+// each of which would use every decoder's bound, are given up and told, and a bill in the payment part of
+// page 1 behind four of them is typed, the quick look at every page's window coming before the whole pages.
+// The next document is read as itself.
+TEST_F(PdfReading, DocumentsPagesAddUpWithinItsBound)
+{
+    const QList<testsupport::QrBillFixture> pdfs = testsupport::qrBillCorpus({"pdf"});
+    ASSERT_FALSE(pdfs.isEmpty());
+    const QImage tiled = hostilefiles::finderPage(1654, 2339, 4, 8).toImage(false, false);
+    const QImage bill = qrsamples::pageWithCodes(210, 297, 200, {{qrsamples::billPayload(), 67, 297 - 105 + 17, 46}})
+                            .toImage(false, false);
+    const struct
+    {
+        const char* name;
+        QList<QImage> pages;
+        QByteArray read;
+    } cases[] = {
+        {"five tiled pages", {tiled, tiled, tiled, tiled, tiled}, {}},
+        {"a bill on page 1, four tiled pages after it", {bill, tiled, tiled, tiled, tiled}, qrsamples::billPayload()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = path(QStringLiteral("tiled.pdf"));
+        pdfsamples::writePagesPdf(pdf, c.pages);
+
+        // The reader reads on this thread; the recogniser's text engine keeps threads of its own.
+        const qint64 start = cpuMs(RUSAGE_THREAD) + cpuMs(RUSAGE_CHILDREN);
+        expectOutcome(pdf, c.read,
+                      QStringLiteral("Searching a page of the PDF for a QR code took too long and was stopped"));
+        // The reader goes with its helpers: their time is counted among this process's ended children.
+        record.reset();
+        reader.reset();
+        const qint64 readMs = cpuMs(RUSAGE_THREAD) + cpuMs(RUSAGE_CHILDREN) - start;
+        newReader();
+        // The bound, and what a job or the first decoder may use before the next look at it.
+        EXPECT_LT(readMs, QrSearch::kDocumentCpuMs * 5 / 4);
+
+        expectOutcome(pdfs.first().file, pdfs.first().payload, {});
+    }
 }
 
 // Whether the process has ended: gone, or a zombie that nobody has collected yet.

@@ -65,6 +65,14 @@ public:
         settings = std::make_unique<Settings>(nullptr);
         // The device messages are compared in German, whatever the machine's language.
         settings->setTranslation(QLocale::German);
+        newReader();
+    }
+
+    // A fresh reader in place of the one there is, which goes with its helpers.
+    void newReader()
+    {
+        record.reset();
+        reader.reset();
         reader = std::make_unique<DeviceManager>(settings.get(), nullptr);
         reader->setPdfConverter(testsupport::stageDir() + QStringLiteral("/bin/pdftopng"));
         record = std::make_unique<ReaderRecord>(*reader);
