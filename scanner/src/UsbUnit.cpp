@@ -414,7 +414,7 @@ int readPiece(DVInfo* rec, uint8_t endpoint, uint8_t* data, int length, int* got
         rc = libusb_bulk_transfer(rec->udev, endpoint, data, length, got, timeout);
         if (started || rc != 0 || *got != 0)
             break;
-        TraceText("readPiece - a zero-length packet before a block on endpoint %#x", endpoint);
+        TraceText("readPiece - a zero-length packet on endpoint %#x, read past", endpoint);
     }
     return rc;
 }
@@ -424,16 +424,10 @@ bool nothingBehind(DVInfo* rec, long length)
     PipeState& pipe = *rec->pipe;
     std::vector<uint8_t> scratch(kDrainPiece);
     int got = 0;
-    int rc = 0;
     // A block that fills its last packet may end with a zero-length packet: it carries no data, and the
-    // look goes on behind it. A unit that sends nothing else for ever proves nothing.
-    for (int look = 0; look <= kZeroLengthPackets; ++look) {
-        got = 0;
-        rc = libusb_bulk_transfer(rec->udev, rec->ep_read2, scratch.data(), kDrainPiece, &got, kDrainTimeoutMs);
-        if (rc != 0 || got != 0)
-            break;
-        TraceText("nothingBehind - a zero-length packet behind a block of %ld", length);
-    }
+    // look goes on behind it, as before a block's first byte. A unit that sends nothing else for ever proves
+    // nothing.
+    const int rc = readPiece(rec, rec->ep_read2, scratch.data(), kDrainPiece, &got, kDrainTimeoutMs, false);
     if (rc == LIBUSB_ERROR_TIMEOUT && got <= 0 && pipe.dataOwed == 0) {
         pipe.dataTrusted = true;
         return true;
