@@ -88,6 +88,12 @@ void ScanDispatcher::showEngineError()
     });
 }
 
+void ScanDispatcher::showInformation(const QString& text)
+{
+    d_host.runInFront(
+        [&] { return int(MyMessageBox::information(d_host.dialogParent(), agentText("Dorvex"), text)); });
+}
+
 void ScanDispatcher::showInternalError()
 {
     d_host.runModal([&] {
@@ -107,7 +113,7 @@ bool ScanDispatcher::signalTyped(bool ok, const QImage& img, const QString& text
 void ScanDispatcher::reportTypingStopped(const QString& text)
 {
     playSound(false);
-    d_host.runInFront([&] { return int(MyMessageBox::information(d_host.dialogParent(), agentText("Dorvex"), text)); });
+    showInformation(text);
 }
 
 void ScanDispatcher::reportNoPaymentSoftware()
@@ -136,10 +142,7 @@ bool ScanDispatcher::keyboardReady(const QImage& img, const QString& text)
     const TypingRule::Verdict verdict = d_host.settleTarget();
     if (verdict != TypingRule::Verdict::Takes) {
         signalResult(false, img, text);
-        d_host.runInFront([&] {
-            return int(MyMessageBox::information(d_host.dialogParent(), agentText("Dorvex"),
-                                                 TypingRule::refusalText(verdict)));
-        });
+        showInformation(TypingRule::refusalText(verdict));
         return false;
     }
     return true;
@@ -201,10 +204,7 @@ void ScanDispatcher::executeCodeline(const QString& firstLine, const QImage& img
         case ParamEngine::BadCheckDigit: {
             signalTyped(false, img, line);
             if (line.isEmpty()) {
-                d_host.runInFront([&] {
-                    return int(MyMessageBox::information(d_host.dialogParent(), agentText("Dorvex"),
-                                                         agentText("Sie haben keine Codierzeile eingelesen.")));
-                });
+                showInformation(agentText("Sie haben keine Codierzeile eingelesen."));
                 return;
             }
             if (!d_settings.failImageOn())

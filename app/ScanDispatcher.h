@@ -51,6 +51,8 @@ private:
     // A result dialog; like every window of the host, it waits until the run's keystrokes are typed.
     template <typename Dialog> void showTyped(const QString& text, const QImage& img);
     void showEngineError();
+    // A box of ours in front of the payment software, which gets the focus back after it.
+    void showInformation(const QString& text);
     // The failure sound once the keystrokes queued before are typed, then the host's box about it.
     void reportNoPaymentSoftware();
     void showInternalError();
